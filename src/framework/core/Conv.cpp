@@ -1,0 +1,15 @@
+#include "framework/core/Conv.h"
+
+#include <cmath>
+#include <limits>
+
+namespace fw {
+
+int32_t conv(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace fw

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/core/Dictionary.h"
+
+// The functions with which every PDF object writes its text. Everything they answer is a
+// byte string; nothing converts or validates it on the way into the file.
+namespace PDFUtil {
+
+// The text of a PDF number: at most `decimals` fraction digits (0 or fewer: an integer,
+// more than 10: 10), "." as the decimal point whatever the locale, no trailing zeros, no
+// exponent, and never "-0".
+std::string FStr(double value, int32_t decimals);
+
+// The line end of the PDF text: one line feed.
+inline constexpr std::string_view kLF = "\n";
+
+// The body of a literal string holding a text string: the byte-order mark FE FF, the text
+// (UTF-8) in UTF-16BE, and a backslash before every byte 5C, 28, 29 and 0D.
+std::string EncodeStringForPDF(std::string_view text);
+
+// Two hexadecimal digits for every byte, joined without separators.
+std::string HexString(std::string_view bytes);
+
+// The value in hexadecimal; for a width above 0, filled with zeros on the left (at most ten)
+// and cut to its last `width` digits.
+std::string FHex(int32_t value, int32_t width);
+
+// The module's font cache: none until the first call of ClearFontCache, then a new empty
+// dictionary after every call.
+using FontCacheDictionary = fw::Dictionary<std::string, std::string>;
+void ClearFontCache();
+std::shared_ptr<FontCacheDictionary> FontCache();
+
+}  // namespace PDFUtil
