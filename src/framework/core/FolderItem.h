@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fw {
+
+class BinaryStream;
+
+// A path and the framework's file operations on it. The item need not exist.
+class FolderItem {
+public:
+  explicit FolderItem(std::filesystem::path path);
+
+  const std::filesystem::path& Path() const { return mPath; }
+  // The last part of the path.
+  std::string Name() const;
+  std::string NativePath() const;
+  std::string AbsolutePath() const;
+
+  bool Exists() const;
+  bool Directory() const;
+  // The size of a file in bytes; 0 for a folder or a missing item.
+  int64_t Length() const;
+  // Removes a file or an empty folder; answers success.
+  bool Delete() const;
+
+  // The item of that name inside this folder. nullptr for a name that would lead
+  // elsewhere ("", ".", "..", or one with "/" in it), so an outside name stays inside.
+  std::shared_ptr<FolderItem> Child(const std::string& name) const;
+  // The enclosing folder; nullptr for the root.
+  std::shared_ptr<FolderItem> Parent() const;
+  bool CreateAsFolder() const;
+
+  // Creates the file, or empties it when it exists, for reading and writing. nullptr when
+  // it cannot be created or is not a regular file. The file type is the design's label
+  // for the kind of file; Linux keeps no such label.
+  std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+  // Opens an existing regular file, read-only unless writeable. nullptr when it cannot
+  // be opened or is something else (a folder, a pipe, a device), without waiting on it.
+  std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool writeable) const;
+
+private:
+  std::filesystem::path mPath;
+};
+
+}  // namespace fw

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace fw {
+
+// A moment of the local calendar and clock, as the system reports it.
+struct LocalDateTime {
+  int32_t Year = 0;
+  int32_t Month = 0;  // 1 to 12
+  int32_t Day = 0;    // 1 to 31
+  int32_t Hour = 0;
+  int32_t Minute = 0;
+  int32_t Second = 0;
+};
+
+// The one door to the world outside the program (clock, temporary folder, ...). The base
+// class is the real implementation; a test derives from it, overrides what it needs and
+// installs its version, so everything else keeps working for real.
+class SystemServices {
+public:
+  virtual ~SystemServices();
+
+  // The local date and time of the system clock.
+  virtual LocalDateTime Now();
+  // A folder only the current user can enter: "bildseite-<uid>" in $XDG_RUNTIME_DIR, $TMPDIR
+  // or /tmp, created with mode 0700. Raises RuntimeException when that name is taken by a
+  // symbolic link, something other than a folder, or a folder of another user.
+  virtual std::filesystem::path TemporaryFolder();
+
+  static SystemServices& Current();
+  // Puts a replacement in place and answers the one it replaces. Installing nullptr brings
+  // back the real services.
+  static std::unique_ptr<SystemServices> Install(std::unique_ptr<SystemServices> replacement);
+
+  // Installs a replacement for the lifetime of a scope (a test) and restores the previous
+  // services on every way out.
+  class Scope {
+  public:
+    explicit Scope(std::unique_ptr<SystemServices> replacement)
+        : mPrevious(Install(std::move(replacement))) {}
+    ~Scope() { Install(std::move(mPrevious)); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    std::unique_ptr<SystemServices> mPrevious;
+  };
+};
+
+}  // namespace fw

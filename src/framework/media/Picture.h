@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+#include "framework/core/FolderItem.h"
+#include "framework/media/RGBSurface.h"
+
+namespace fw {
+
+// A bitmap picture. Its pixels are always opaque; the image is kept as Format_RGB32 or
+// Format_ARGB32 with full alpha, so the encoders can rely on one layout.
+class Picture {
+public:
+  // The quality SaveAsJPEG uses, on the scale 0 to 100.
+  static constexpr int kDefaultJPEGQuality = 90;
+
+  // Every pixel opaque white. A size of 0 (or less) makes an empty picture without pixels.
+  Picture(int32_t width, int32_t height);
+  // Takes over the image; transparent parts are laid over white.
+  explicit Picture(QImage image);
+
+  int32_t Width() const { return mImage.width(); }
+  int32_t Height() const { return mImage.height(); }
+
+  RGBSurface Surface() { return RGBSurface(*this); }
+
+  const QImage& Image() const { return mImage; }
+  QImage& Image() { return mImage; }
+
+  // Writes the picture as a JPEG file at kDefaultJPEGQuality. Answers True only when every
+  // byte reached the file; on failure an existing file is left as it was.
+  bool SaveAsJPEG(const FolderItem& file) const;
+
+  // The picture in a file of any format Qt reads; nullptr when the file is not a complete
+  // picture (empty, cut short, something else, or not a regular file).
+  static std::shared_ptr<Picture> Open(const FolderItem& file);
+
+private:
+  QImage mImage;
+};
+
+// A new opaque white picture; nullptr for a size that is not positive or too large to hold.
+// The pictures of this framework are always 32-bit; depth is the design's parameter.
+std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t depth = 32);
+
+}  // namespace fw
