@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/RuntimeException.h"
+
+// The error of the PDF classes. Only the document writer catches it; it reports it to its
+// listener and answers that the write failed.
+class PDFDocumentException : public fw::RuntimeException {
+public:
+  PDFDocumentException(const std::string& message, int32_t errorNumber);
+
+  static constexpr int32_t kInvalidImageFormat = 9;
+  static constexpr int32_t kInvalidColorSpace = 11;
+  // A document whose pages are still marked as added by an earlier write.
+  static constexpr int32_t kAlreadyWritten = 12;
+  // An outline node reached twice while the outline is numbered.
+  static constexpr int32_t kOutlineCycle = 13;
+  // A byte offset that the ten digits of a cross-reference entry cannot hold.
+  static constexpr int32_t kFileTooLarge = 14;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/foundation/PDFObject.h"
+
+class PDFPage;
+class PDFVector;
+
+// A bookmark of the document's outline. The document owns one root; callers hang nodes
+// below it. While the root is numbered it makes one top-level item that carries its title
+// and target page and holds its children, so the file's outline has a single top-level
+// entry. Parent and sibling links exist only between numbering and ClearReferences_.
+//
+// The child list is 0-based; an index outside it raises fw::OutOfBoundsException.
+class PDFDocumentOutlineNode : public PDFObject {
+public:
+  // The page may be none.
+  PDFDocumentOutlineNode(const std::string& title, const std::shared_ptr<PDFPage>& page);
+
+  std::string GetPDFCode_(int64_t byteOffset) override;
+  // Numbers the node and its subtree depth first, a parent before its children, and links
+  // parents and siblings. A node reached twice (a cycle, or a node under two parents)
+  // raises PDFDocumentException kOutlineCycle; a none child raises fw::NilObjectException.
+  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
+  int32_t GetObjectIndex_() override;
+  int64_t GetByteOffset_() override;
+  // Drops the children and every link; title, target, position, number and offset stay.
+  void ClearReferences_() override;
+
+  virtual void Append(const std::shared_ptr<PDFDocumentOutlineNode>& node);
+  // Removes the first child that is this very node; nothing when it is not a child.
+  virtual void Remove(const std::shared_ptr<PDFDocumentOutlineNode>& node);
+  virtual void Remove(int32_t index);
+  virtual int32_t Count();
+  // Valid indexes run from 0 to Count().
+  virtual void Insert(int32_t index, const std::shared_ptr<PDFDocumentOutlineNode>& node);
+  virtual std::shared_ptr<PDFDocumentOutlineNode> Child(int32_t index);
+
+  virtual void SetNextSibling_(const std::shared_ptr<PDFDocumentOutlineNode>& node);
+  virtual void SetPrevSibling_(const std::shared_ptr<PDFDocumentOutlineNode>& node);
+  virtual void SetParent_(const std::shared_ptr<PDFDocumentOutlineNode>& node);
+
+  std::string Title;
+  std::shared_ptr<PDFPage> TargetPage;
+  // Shown at the top left of the viewer's window; page units from the top left of the
+  // target page, y downwards. None is written as (0, 0).
+  std::shared_ptr<PDFVector> PositionOnPage;
+
+protected:
+  // The outline dictionary of the root.
+  virtual std::string AppendPDFCodeAsRootNode();
+  // An item of the outline.
+  virtual std::string AppendPDFCodeAsChildNode();
+
+  std::vector<std::shared_ptr<PDFDocumentOutlineNode>> mChildren;
+  int64_t mByteOffset = 0;
+  int32_t mObjectIndex = 0;
+  // Parents own their children; the links across and up do not own, so a tree whose
+  // write failed half-way is still freed.
+  std::weak_ptr<PDFDocumentOutlineNode> mNextSibling;
+  std::weak_ptr<PDFDocumentOutlineNode> mPrevSibling;
+  std::weak_ptr<PDFDocumentOutlineNode> mParent;
+  std::shared_ptr<PDFDocumentOutlineNode> mTopLevelNode;
+
+private:
+  // Appends this item and its whole subtree, keeping its own stack instead of recursing,
+  // so that neither a deep tree nor a cycle can exhaust the call stack.
+  void numberSubtree(PDFObjectList& objects);
+};
