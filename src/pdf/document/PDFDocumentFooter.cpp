@@ -1,0 +1,48 @@
+#include "pdf/document/PDFDocumentFooter.h"
+
+#include "framework/core/NilObjectException.h"
+#include "pdf/document/PDFDocumentCatalogObject.h"
+#include "pdf/document/PDFDocumentCrossReferenceTable.h"
+#include "pdf/document/PDFDocumentInfoObject.h"
+#include "pdf/foundation/PDFUtil.h"
+
+int64_t PDFDocumentFooter::GetByteOffset_() { return mByteOffset; }
+
+void PDFDocumentFooter::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
+  AppendTo(objects);
+}
+
+int32_t PDFDocumentFooter::GetObjectIndex_() { return -1; }
+
+std::string PDFDocumentFooter::GetPDFCode_(int64_t byteOffset) {
+  mByteOffset = byteOffset;
+  PDFDocumentCrossReferenceTable& table = fw::Deref(XrefTable);
+  std::string text;
+  text.append("trailer");
+  text.append(PDFUtil::kLF);
+  text.append("<< ");
+  text.append("/Size ");
+  text.append(PDFUtil::FStr(table.GetDocumentObjectCount() + 1.0, 3));
+  text.append(" ");
+  text.append("/Root ");
+  text.append(PDFUtil::FStr(fw::Deref(DocumentCatalogObject).GetObjectIndex_(), 3));
+  text.append(" 0 R ");
+  text.append("/Info ");
+  text.append(PDFUtil::FStr(fw::Deref(DocumentInfoObject).GetObjectIndex_(), 3));
+  text.append(" 0 R ");
+  text.append(">>");
+  text.append(PDFUtil::kLF);
+  text.append("startxref");
+  text.append(PDFUtil::kLF);
+  // A double holds every offset below 2^53 exactly; only the entries are limited to ten digits.
+  text.append(PDFUtil::FStr(static_cast<double>(table.GetByteOffset_()), 3));
+  text.append(PDFUtil::kLF);
+  text.append("%%EOF");
+  return text;
+}
+
+void PDFDocumentFooter::ClearReferences_() {
+  DocumentCatalogObject = nullptr;
+  DocumentInfoObject = nullptr;
+  XrefTable = nullptr;
+}

@@ -1,0 +1,190 @@
+#include "pdf/document/PDFDocumentOutlineNode.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/core/OutOfBoundsException.h"
+#include "pdf/document/PDFDocumentException.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/foundation/PDFUtil.h"
+#include "pdf/foundation/PDFVector.h"
+
+namespace {
+
+std::string numberText(int32_t number) { return PDFUtil::FStr(number, 3); }
+
+std::string objectNumberOf(const std::weak_ptr<PDFDocumentOutlineNode>& node) {
+  return numberText(fw::Deref(node.lock()).GetObjectIndex_());
+}
+
+}  // namespace
+
+PDFDocumentOutlineNode::PDFDocumentOutlineNode(const std::string& title, const std::shared_ptr<PDFPage>& page)
+    : Title(title), TargetPage(page), PositionOnPage(std::make_shared<PDFVector>(0.0, 0.0)) {}
+
+std::string PDFDocumentOutlineNode::GetPDFCode_(int64_t byteOffset) {
+  mByteOffset = byteOffset;
+  if (!PositionOnPage) PositionOnPage = std::make_shared<PDFVector>(0.0, 0.0);
+  if (!mParent.expired()) return AppendPDFCodeAsChildNode();
+  return AppendPDFCodeAsRootNode();
+}
+
+void PDFDocumentOutlineNode::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
+  if (!mParent.expired()) {
+    numberSubtree(objects);
+    return;
+  }
+  mObjectIndex = AppendTo(objects);
+
+  // The file's outline gets one top-level entry, carrying the root's title and target,
+  // under which the caller's tree hangs.
+  mTopLevelNode = std::make_shared<PDFDocumentOutlineNode>("", nullptr);
+  mTopLevelNode->Title = Title;
+  mTopLevelNode->TargetPage = TargetPage;
+  const auto self = std::static_pointer_cast<PDFDocumentOutlineNode>(shared_from_this());
+  mTopLevelNode->SetParent_(self);
+  mTopLevelNode->SetPrevSibling_(nullptr);
+  mTopLevelNode->SetNextSibling_(nullptr);
+  for (const auto& child : mChildren) {
+    mTopLevelNode->Append(child);
+    fw::YieldToBackgroundTasks();
+  }
+  static_cast<PDFObject&>(*mTopLevelNode).AddObjects_(objects, nullptr);
+}
+
+void PDFDocumentOutlineNode::numberSubtree(PDFObjectList& objects) {
+  struct Frame {
+    PDFDocumentOutlineNode* node;
+    size_t nextChild;
+    size_t childCount;
+    std::shared_ptr<PDFDocumentOutlineNode> previous;
+  };
+  // The root that started the numbering counts as reached: a node of its own tree that
+  // leads back to it is a cycle as well.
+  std::unordered_set<const PDFDocumentOutlineNode*> reached{this};
+  if (const auto parent = mParent.lock()) reached.insert(parent.get());
+
+  mObjectIndex = AppendTo(objects);
+  std::vector<Frame> stack{{this, 0, mChildren.size(), nullptr}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.nextChild >= frame.childCount) {
+      stack.pop_back();
+      if (!stack.empty()) fw::YieldToBackgroundTasks();
+      continue;
+    }
+    PDFDocumentOutlineNode* parent = frame.node;
+    const std::shared_ptr<PDFDocumentOutlineNode> child = parent->mChildren[frame.nextChild++];
+    fw::RequireObject(child);
+    if (!reached.insert(child.get()).second)
+      throw PDFDocumentException("The outline holds the node \"" + child->Title + "\" more than once.",
+                                 PDFDocumentException::kOutlineCycle);
+
+    child->SetParent_(std::static_pointer_cast<PDFDocumentOutlineNode>(parent->shared_from_this()));
+    child->SetPrevSibling_(frame.previous);
+    if (frame.previous) frame.previous->SetNextSibling_(child);
+    frame.previous = child;
+
+    child->mObjectIndex = child->AppendTo(objects);
+    stack.push_back({child.get(), 0, child->mChildren.size(), nullptr});
+  }
+}
+
+int32_t PDFDocumentOutlineNode::GetObjectIndex_() { return mObjectIndex; }
+
+int64_t PDFDocumentOutlineNode::GetByteOffset_() { return mByteOffset; }
+
+void PDFDocumentOutlineNode::Append(const std::shared_ptr<PDFDocumentOutlineNode>& node) { mChildren.push_back(node); }
+
+void PDFDocumentOutlineNode::Remove(const std::shared_ptr<PDFDocumentOutlineNode>& node) {
+  const auto found = std::find(mChildren.begin(), mChildren.end(), node);
+  if (found != mChildren.end()) Remove(static_cast<int32_t>(found - mChildren.begin()));
+}
+
+void PDFDocumentOutlineNode::Remove(int32_t index) {
+  if (index < 0 || index >= Count()) throw fw::OutOfBoundsException();
+  mChildren.erase(mChildren.begin() + index);
+}
+
+int32_t PDFDocumentOutlineNode::Count() { return static_cast<int32_t>(mChildren.size()); }
+
+void PDFDocumentOutlineNode::Insert(int32_t index, const std::shared_ptr<PDFDocumentOutlineNode>& node) {
+  if (index < 0 || index > Count()) throw fw::OutOfBoundsException();
+  mChildren.insert(mChildren.begin() + index, node);
+}
+
+std::shared_ptr<PDFDocumentOutlineNode> PDFDocumentOutlineNode::Child(int32_t index) {
+  if (index < 0 || index >= Count()) throw fw::OutOfBoundsException();
+  return mChildren[static_cast<size_t>(index)];
+}
+
+void PDFDocumentOutlineNode::SetNextSibling_(const std::shared_ptr<PDFDocumentOutlineNode>& node) {
+  mNextSibling = node;
+}
+
+void PDFDocumentOutlineNode::SetPrevSibling_(const std::shared_ptr<PDFDocumentOutlineNode>& node) {
+  mPrevSibling = node;
+}
+
+void PDFDocumentOutlineNode::SetParent_(const std::shared_ptr<PDFDocumentOutlineNode>& node) { mParent = node; }
+
+std::string PDFDocumentOutlineNode::AppendPDFCodeAsRootNode() {
+  const std::string topLevel = numberText(fw::Deref(mTopLevelNode).GetObjectIndex_());
+  std::string text;
+  text.append(numberText(mObjectIndex));
+  text.append(" 0 obj");
+  text.append(PDFUtil::kLF);
+  text.append("<< /Type /Outlines ");
+  text.append("/First " + topLevel + " 0 R ");
+  text.append("/Last " + topLevel + " 0 R ");
+  text.append(">>");
+  text.append(PDFUtil::kLF);
+  text.append("endobj");
+  text.append(PDFUtil::kLF);
+  return text;
+}
+
+std::string PDFDocumentOutlineNode::AppendPDFCodeAsChildNode() {
+  std::string text;
+  text.append(numberText(mObjectIndex));
+  text.append(" 0 obj");
+  text.append(PDFUtil::kLF);
+  text.append("<< /Title (");
+  text.append(PDFUtil::EncodeStringForPDF(Title));
+  text.append(") ");
+  text.append("/Parent " + objectNumberOf(mParent) + " 0 R ");
+  if (!mPrevSibling.expired()) text.append("/Prev " + objectNumberOf(mPrevSibling) + " 0 R ");
+  if (!mNextSibling.expired()) text.append("/Next " + objectNumberOf(mNextSibling) + " 0 R ");
+  if (Count() > 0) {
+    text.append("/First " + numberText(fw::Deref(Child(0)).GetObjectIndex_()) + " 0 R ");
+    text.append("/Last " + numberText(fw::Deref(Child(Count() - 1)).GetObjectIndex_()) + " 0 R ");
+    // Negative: the item is shown closed.
+    text.append("/Count " + numberText(-Count()) + " ");
+  }
+  if (TargetPage) {
+    // Destinations count from the bottom of the physical page.
+    const double y = TargetPage->PhysicalHeight() - PositionOnPage->Y;
+    text.append("/Dest [ ");
+    text.append(numberText(TargetPage->GetObjectIndex_()));
+    text.append(" 0 R /XYZ ");
+    text.append(PDFUtil::FStr(PositionOnPage->X, 3));
+    text.append(" ");
+    text.append(PDFUtil::FStr(y, 3));
+    text.append(" 0 ]");
+  }
+  text.append(">>");
+  text.append(PDFUtil::kLF);
+  text.append("endobj");
+  text.append(PDFUtil::kLF);
+  return text;
+}
+
+void PDFDocumentOutlineNode::ClearReferences_() {
+  mChildren = {};
+  mNextSibling.reset();
+  mPrevSibling.reset();
+  mParent.reset();
+  mTopLevelNode = nullptr;
+}

@@ -1,0 +1,46 @@
+#include "pdf/document/PDFDocumentPagesObject.h"
+
+#include "framework/core/AutoBusyCursor.h"
+#include "framework/core/NilObjectException.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFResourcesDictionary.h"
+#include "pdf/foundation/PDFUtil.h"
+
+int32_t PDFDocumentPagesObject::GetObjectIndex_() { return mObjectIndex; }
+
+void PDFDocumentPagesObject::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
+  mObjectIndex = AppendTo(objects);
+  // Every page is handed these resources instead of making its own and appends none, so
+  // without this they would be referred to under a number they never got.
+  if (ResourcesDictionary && ResourcesDictionary->GetObjectIndex_() < 1) ResourcesDictionary->AddObjects_(objects, nullptr);
+}
+
+std::string PDFDocumentPagesObject::GetPDFCode_(int64_t byteOffset) {
+  const fw::AutoBusyCursor::Suspension busyCursorOff;
+  mByteOffset = byteOffset;
+  std::string text;
+  text.append(PDFUtil::FStr(mObjectIndex, 3));
+  text.append(" 0 obj << /Type /Pages ");
+  if (ResourcesDictionary) {
+    text.append("/Resources ");
+    text.append(PDFUtil::FStr(ResourcesDictionary->GetObjectIndex_(), 3));
+    text.append(" 0 R ");
+  }
+  text.append("/Kids [ ");
+  for (const auto& page : Pages) {
+    text.append(PDFUtil::FStr(fw::Deref(page).GetObjectIndex_(), 3));
+    text.append(" 0 R ");
+  }
+  text.append("] /Count ");
+  text.append(PDFUtil::FStr(static_cast<double>(Pages.size()), 3));
+  text.append(" >> endobj");
+  text.append(PDFUtil::kLF);
+  return text;
+}
+
+int64_t PDFDocumentPagesObject::GetByteOffset_() { return mByteOffset; }
+
+void PDFDocumentPagesObject::ClearReferences_() {
+  ResourcesDictionary = nullptr;
+  Pages = {};
+}
