@@ -1,0 +1,107 @@
+#include "framework/core/FolderItem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "framework/core/BinaryStream.h"
+
+namespace fw {
+
+namespace {
+
+// Opens path only if it is a regular file. O_NONBLOCK keeps a FIFO or a device from
+// holding the program up in open(); once the file is known to be regular, the descriptor
+// is switched back to ordinary blocking reads and writes.
+int openRegularFile(const std::filesystem::path& path, int flags) {
+  int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  int statusFlags = -1;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      (statusFlags = ::fcntl(descriptor, F_GETFL)) < 0 ||
+      ::fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+FolderItem::FolderItem(std::filesystem::path path) : mPath(std::move(path)) {}
+
+std::string FolderItem::Name() const {
+  std::filesystem::path path = mPath;
+  // "photos/" names the folder "photos".
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  return path.filename().string();
+}
+
+std::string FolderItem::NativePath() const { return mPath.string(); }
+
+std::string FolderItem::AbsolutePath() const {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(mPath, error);
+  return error ? mPath.string() : absolute.string();
+}
+
+bool FolderItem::Exists() const {
+  struct stat status {};
+  return ::stat(mPath.c_str(), &status) == 0;
+}
+
+bool FolderItem::Directory() const {
+  struct stat status {};
+  return ::stat(mPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int64_t FolderItem::Length() const {
+  struct stat status {};
+  if (::stat(mPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return status.st_size;
+}
+
+bool FolderItem::Delete() const { return std::remove(mPath.c_str()) == 0; }
+
+std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    return nullptr;
+  }
+  return std::make_shared<FolderItem>(mPath / name);
+}
+
+std::shared_ptr<FolderItem> FolderItem::Parent() const {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(mPath, error);
+  if (error) return nullptr;
+  path = path.lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  if (path == path.root_path()) return nullptr;
+  return std::make_shared<FolderItem>(path.parent_path());
+}
+
+bool FolderItem::CreateAsFolder() const { return ::mkdir(mPath.c_str(), 0777) == 0; }
+
+std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string& /*fileType*/) const {
+  // Emptied only after it is known to be a regular file.
+  int descriptor = openRegularFile(mPath, O_RDWR | O_CREAT);
+  if (descriptor < 0) return nullptr;
+  if (::ftruncate(descriptor, 0) != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return std::make_shared<BinaryStream>(descriptor);
+}
+
+std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writeable) const {
+  int descriptor = openRegularFile(mPath, writeable ? O_RDWR : O_RDONLY);
+  if (descriptor < 0) return nullptr;
+  return std::make_shared<BinaryStream>(descriptor);
+}
+
+}  // namespace fw

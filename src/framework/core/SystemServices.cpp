@@ -1,0 +1,88 @@
+#include "framework/core/SystemServices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "framework/core/RuntimeException.h"
+
+namespace fw {
+
+namespace {
+
+std::unique_ptr<SystemServices>& installedServices() {
+  static std::unique_ptr<SystemServices> services = std::make_unique<SystemServices>();
+  return services;
+}
+
+// The first of the usual places for temporary files that is an existing folder.
+std::filesystem::path temporaryBase() {
+  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] != '/') continue;
+    struct stat status {};
+    if (::stat(value, &status) == 0 && S_ISDIR(status.st_mode)) return value;
+  }
+  return "/tmp";
+}
+
+[[noreturn]] void refuseFolder(const std::filesystem::path& folder, const std::string& reason,
+                               int errorNumber = 0) {
+  throw RuntimeException("The temporary folder " + folder.string() + " " + reason, errorNumber);
+}
+
+}  // namespace
+
+SystemServices::~SystemServices() = default;
+
+LocalDateTime SystemServices::Now() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local {};
+  ::localtime_r(&now, &local);
+  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::filesystem::path SystemServices::TemporaryFolder() {
+  const uid_t user = ::geteuid();
+  std::filesystem::path folder = temporaryBase() / ("bildseite-" + std::to_string(user));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    refuseFolder(folder, std::string("cannot be created: ") + std::strerror(errno), errno);
+
+  // Everything is checked on the opened folder itself, so that the name cannot be swapped
+  // between the check and the use. O_NOFOLLOW refuses a symbolic link planted in its place.
+  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) {
+    int error = errno;
+    refuseFolder(folder, "is not a folder of its own (a link or a file?)", error);
+  }
+  struct stat status {};
+  std::string problem;
+  if (::fstat(descriptor, &status) != 0) {
+    problem = "cannot be examined";
+  } else if (status.st_uid != user) {
+    problem = "belongs to another user";
+  } else if ((status.st_mode & 07777) != 0700 && ::fchmod(descriptor, 0700) != 0) {
+    problem = "cannot be made private";
+  }
+  ::close(descriptor);
+  if (!problem.empty()) refuseFolder(folder, problem);
+  return folder;
+}
+
+SystemServices& SystemServices::Current() { return *installedServices(); }
+
+std::unique_ptr<SystemServices> SystemServices::Install(std::unique_ptr<SystemServices> replacement) {
+  if (!replacement) replacement = std::make_unique<SystemServices>();
+  installedServices().swap(replacement);
+  return replacement;
+}
+
+}  // namespace fw

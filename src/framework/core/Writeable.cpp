@@ -1,0 +1,7 @@
+#include "framework/core/Writeable.h"
+
+namespace fw {
+
+Writeable::~Writeable() = default;
+
+}  // namespace fw

@@ -1,0 +1,135 @@
+#include "framework/media/Picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QImageWriter>
+#include <string_view>
+
+#include "framework/core/BinaryStream.h"
+#include "framework/core/FileReplacement.h"
+
+namespace fw {
+
+namespace {
+
+// Larger files are not read into memory as a picture.
+constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
+
+constexpr uint8_t kMarkerStart = 0xFF;
+constexpr uint8_t kStartOfImage = 0xD8;
+constexpr uint8_t kEndOfImage = 0xD9;
+constexpr uint8_t kStartOfScan = 0xDA;
+constexpr uint8_t kFirstRestart = 0xD0;
+constexpr uint8_t kLastRestart = 0xD7;
+constexpr uint8_t kTemporary = 0x01;
+
+uint8_t byteAt(std::string_view bytes, size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
+
+bool isJPEG(std::string_view bytes) {
+  return bytes.size() >= 2 && byteAt(bytes, 0) == kMarkerStart && byteAt(bytes, 1) == kStartOfImage;
+}
+
+// libjpeg decodes a file that is cut short without complaint, filling the missing part
+// with grey. A complete file has its end-of-image marker after the first scan: the segments
+// before the scan are skipped by their lengths (so the marker of an embedded thumbnail
+// does not count), and inside the scan data 0xFF is always followed by 0x00 or a restart
+// marker, so the first other marker there ends the scan.
+bool jpegIsComplete(std::string_view bytes) {
+  size_t offset = 2;
+  for (;;) {
+    while (offset < bytes.size() && byteAt(bytes, offset) == kMarkerStart) ++offset;  // fill bytes
+    if (offset >= bytes.size() || offset < 1 || byteAt(bytes, offset - 1) != kMarkerStart)
+      return false;
+    uint8_t marker = byteAt(bytes, offset);
+    ++offset;
+    if (marker == kTemporary || (marker >= kFirstRestart && marker <= kLastRestart)) continue;
+    if (offset + 2 > bytes.size()) return false;
+    size_t length = size_t{byteAt(bytes, offset)} << 8 | byteAt(bytes, offset + 1);
+    if (length < 2 || offset + length > bytes.size()) return false;
+    offset += length;
+    if (marker == kStartOfScan) break;
+  }
+  // Progressive files hold several scans; the image ends with the end-of-image marker.
+  for (; offset + 1 < bytes.size(); ++offset) {
+    if (byteAt(bytes, offset) == kMarkerStart && byteAt(bytes, offset + 1) == kEndOfImage)
+      return true;
+  }
+  return false;
+}
+
+uint8_t overWhite(int channel, int alpha) {
+  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+QImage opaque(QImage image) {
+  if (image.isNull()) return QImage();
+  if (!image.hasAlphaChannel()) {
+    return image.format() == QImage::Format_RGB32 ? image
+                                                  : image.convertToFormat(QImage::Format_RGB32);
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      int alpha = qAlpha(line[x]);
+      line[x] = qRgb(overWhite(qRed(line[x]), alpha), overWhite(qGreen(line[x]), alpha),
+                     overWhite(qBlue(line[x]), alpha));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+Picture::Picture(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  mImage = QImage(width, height, QImage::Format_RGB32);
+  if (!mImage.isNull()) mImage.fill(qRgb(255, 255, 255));
+}
+
+Picture::Picture(QImage image) : mImage(opaque(std::move(image))) {}
+
+bool Picture::SaveAsJPEG(const FolderItem& file) const {
+  // JPEG has no way to store a picture without pixels.
+  if (mImage.isNull()) return false;
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(kDefaultJPEGQuality);
+  if (!writer.write(mImage)) return false;
+
+  auto replacement = FileReplacement::Begin(file);
+  if (!replacement) return false;
+  replacement->Stream().Write(
+      std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
+  return replacement->Commit();
+}
+
+std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
+  auto stream = file.OpenAsBinaryFile(false);
+  if (!stream) return nullptr;
+  int64_t length = stream->Length();
+  if (length <= 0 || length > kLargestPictureFile) return nullptr;
+  std::string bytes = stream->Read(length);
+  stream->Close();
+  if (isJPEG(bytes) && !jpegIsComplete(bytes)) return nullptr;
+
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return nullptr;
+  return std::make_shared<Picture>(std::move(image));
+}
+
+std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t /*depth*/) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto picture = std::make_shared<Picture>(width, height);
+  if (picture->Image().isNull()) return nullptr;
+  return picture;
+}
+
+}  // namespace fw
