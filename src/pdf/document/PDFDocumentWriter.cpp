@@ -1,0 +1,186 @@
+#include "pdf/document/PDFDocumentWriter.h"
+
+#include "framework/core/AutoBusyCursor.h"
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/FileReplacement.h"
+#include "framework/core/FolderItem.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/core/Writeable.h"
+#include "pdf/document/PDFBufferedStringWriter.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFDocumentCatalogObject.h"
+#include "pdf/document/PDFDocumentCrossReferenceTable.h"
+#include "pdf/document/PDFDocumentException.h"
+#include "pdf/document/PDFDocumentFooter.h"
+#include "pdf/document/PDFDocumentHeader.h"
+#include "pdf/document/PDFDocumentInfoForPDFPage.h"
+#include "pdf/document/PDFDocumentInfoObject.h"
+#include "pdf/document/PDFDocumentOutlineNode.h"
+#include "pdf/document/PDFDocumentPagesObject.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFWriteEventListener.h"
+#include "pdf/foundation/PDFUtil.h"
+
+bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file, const std::shared_ptr<PDFWriteEventListener>& listener) {
+  if (!SourceDocument) return false;
+  // A failed or cancelled write must not cost the user the file that stood there before.
+  const std::unique_ptr<fw::FileReplacement> replacement = fw::FileReplacement::Begin(file);
+  if (!replacement) return false;
+  if (!WriteDocument(&replacement->Stream(), listener)) return false;
+  return replacement->Commit();
+}
+
+PDFObjectList PDFDocumentWriter::CreateObjectArray() {
+  PDFUtil::ClearFontCache();
+  refuseWrittenDocument();
+  PDFObjectList objects;
+  try {
+    appendObjects(objects);
+  } catch (...) {
+    // The elements built so far refer to each other; nothing else will release them.
+    DeleteObjectArray(objects);
+    throw;
+  }
+  return objects;
+}
+
+void PDFDocumentWriter::refuseWrittenDocument() {
+  PDFDocument& document = fw::Deref(SourceDocument);
+  const int32_t pageCount = document.PageCount();
+  for (int32_t i = 0; i < pageCount; ++i) {
+    // The earlier write emptied the page's content list; writing it again would give a
+    // blank page without a word.
+    if (fw::Deref(document.Page(i)).AlreadyAdded())
+      throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
+  }
+}
+
+void PDFDocumentWriter::appendObjects(PDFObjectList& objects) {
+  PDFDocument& document = fw::Deref(SourceDocument);
+
+  std::make_shared<PDFDocumentHeader>()->AddObjects_(objects, nullptr);
+  const auto catalog = std::make_shared<PDFDocumentCatalogObject>();
+  catalog->AddObjects_(objects, nullptr);
+  const auto pagesObject = std::make_shared<PDFDocumentPagesObject>();
+  catalog->PagesObject = pagesObject;
+  pagesObject->AddObjects_(objects, nullptr);
+
+  const std::shared_ptr<PDFDocumentOutlineNode> outline = document.Outline;
+  if (outline && outline->Title.empty()) outline->Title = document.Title;
+  if (outline && !outline->Title.empty()) {
+    catalog->OutlinesObject = outline;
+    outline->AddObjects_(objects, nullptr);
+  } else {
+    catalog->OutlinesObject = nullptr;
+  }
+
+  const auto info = std::make_shared<PDFDocumentInfoForPDFPage>();
+  info->PagesObject = pagesObject;
+  info->ResourcesObject = pagesObject->ResourcesDictionary;
+  info->EmbedFonts = EmbedFonts;
+  info->Compress = Compress;
+
+  {
+    const fw::AutoBusyCursor::Suspension busyCursorOff;
+    const int32_t pageCount = document.PageCount();
+    for (int32_t i = 0; i < pageCount; ++i) {
+      const std::shared_ptr<PDFPage> page = document.Page(i);
+      fw::Deref(page).AddObjects_(objects, info);
+      pagesObject->Pages.push_back(page);
+      fw::YieldToBackgroundTasks();
+    }
+  }
+
+  const auto documentInfo = std::make_shared<PDFDocumentInfoObject>(SourceDocument);
+  documentInfo->AddObjects_(objects, nullptr);
+  const auto xrefTable = std::make_shared<PDFDocumentCrossReferenceTable>();
+  xrefTable->ObjectArray = objects;
+  xrefTable->AddObjects_(objects, nullptr);
+  // The table's copy of the list lacks the table and the trailer; both carry no number,
+  // and only numbered elements have entries.
+  const auto footer = std::make_shared<PDFDocumentFooter>();
+  footer->XrefTable = xrefTable;
+  footer->DocumentInfoObject = documentInfo;
+  footer->DocumentCatalogObject = catalog;
+  footer->AddObjects_(objects, nullptr);
+}
+
+bool PDFDocumentWriter::WriteDocument(fw::Writeable* target, const std::shared_ptr<PDFWriteEventListener>& listener) {
+  if (!SourceDocument || target == nullptr) return false;
+
+  PDFObjectList objects;
+  try {
+    objects = CreateObjectArray();
+  } catch (const PDFDocumentException& e) {
+    report(listener, e);
+    DeleteObjectArray(objects);
+    return false;
+  }
+
+  bool ok = false;
+  try {
+    ok = writeElements(objects, *target, listener) && !target->WriteError();
+  } catch (const PDFDocumentException& e) {
+    // Raised by the listener or the target rather than by an element.
+    report(listener, e);
+    ok = false;
+  } catch (...) {
+    // Left in place, the image objects and their images would keep each other alive.
+    DeleteObjectArray(objects);
+    throw;
+  }
+
+  try {
+    DeleteObjectArray(objects);
+  } catch (const PDFDocumentException& e) {
+    report(listener, e);
+    return false;
+  }
+  return ok;
+}
+
+bool PDFDocumentWriter::writeElements(const PDFObjectList& objects, fw::Writeable& target,
+                                      const std::shared_ptr<PDFWriteEventListener>& listener) {
+  const fw::AutoBusyCursor::Suspension busyCursorOff;
+  const size_t last = objects.size() - 1;
+  int64_t offset = 0;
+  for (size_t i = 0; i <= last; ++i) {
+    try {
+      // One element's text at a time: an image's data is the largest part of the file.
+      const std::string text = objects[i]->GetPDFCode_(offset);
+      offset += static_cast<int64_t>(text.size());
+      target.Write(text);
+    } catch (const PDFDocumentException& e) {
+      report(listener, e);
+      return false;
+    }
+    if (target.WriteError()) return false;
+    if (listener && listener->WriteProgress(static_cast<double>(i) / static_cast<double>(last))) return false;
+    fw::YieldToBackgroundTasks();
+  }
+  return true;
+}
+
+void PDFDocumentWriter::DeleteObjectArray(PDFObjectList& objects) {
+  {
+    const fw::AutoBusyCursor::Suspension busyCursorOff;
+    for (const std::shared_ptr<PDFObject>& element : objects) {
+      element->ClearReferences_();
+      fw::YieldToBackgroundTasks();
+    }
+  }
+  objects.clear();
+  PDFUtil::ClearFontCache();
+}
+
+bool PDFDocumentWriter::WriteToString(std::string& text, const std::shared_ptr<PDFWriteEventListener>& listener) {
+  if (!SourceDocument) return false;
+  PDFBufferedStringWriter collector;
+  if (!WriteDocument(&collector, listener)) return false;
+  text = collector.DataString();
+  return true;
+}
+
+void PDFDocumentWriter::report(const std::shared_ptr<PDFWriteEventListener>& listener, const PDFDocumentException& e) {
+  if (listener) listener->WriteFailed(e);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pdf/foundation/PDFObject.h"
+
+namespace fw {
+class FolderItem;
+class Writeable;
+}  // namespace fw
+
+class PDFDocument;
+class PDFDocumentException;
+class PDFDocumentPagesObject;
+class PDFWriteEventListener;
+
+// Turns one document into a PDF file: builds the write list (header, catalog, page tree,
+// outline, every page with its resources and content, information dictionary,
+// cross-reference section, trailer), so that every object's number is its position in the
+// list, then writes each element's text at its running byte offset, and clears the list.
+//
+// A writer serves one write. A document is written once: the write marks its pages as added
+// and empties their content lists, so a second write of it is refused (kAlreadyWritten).
+// Every PDFDocumentException of a write is reported to the listener, when one is given, and
+// the write answers false; other exceptions pass to the caller.
+class PDFDocumentWriter {
+public:
+  virtual ~PDFDocumentWriter() = default;
+
+  // Writes a new file beside the target and puts it in the target's place only when the
+  // whole write succeeded and the file was closed without error; otherwise the target is
+  // left as it was and the new file removed. False without a SourceDocument (no file made).
+  virtual bool WriteToFile(const fw::FolderItem& file, const std::shared_ptr<PDFWriteEventListener>& listener);
+  // False without a SourceDocument or a target; then nothing is built and the listener
+  // is not called.
+  virtual bool WriteDocument(fw::Writeable* target, const std::shared_ptr<PDFWriteEventListener>& listener);
+  // The whole file into text; on failure text keeps what it held.
+  virtual bool WriteToString(std::string& text, const std::shared_ptr<PDFWriteEventListener>& listener);
+
+  // Handed to the fonts through the page context; nothing in the program sets it.
+  bool EmbedFonts = false;
+  std::shared_ptr<PDFDocument> SourceDocument;
+
+protected:
+  // Raises kAlreadyWritten, before anything is built, when a page of the document is still
+  // marked as added by an earlier write.
+  virtual PDFObjectList CreateObjectArray();
+  // Every element drops its references, so the cycles between the objects are broken.
+  virtual void DeleteObjectArray(PDFObjectList& objects);
+
+private:
+  // Writes the texts in list order; false on a failure, a write error or a cancel.
+  bool writeElements(const PDFObjectList& objects, fw::Writeable& target,
+                     const std::shared_ptr<PDFWriteEventListener>& listener);
+  void appendObjects(PDFObjectList& objects);
+  void refuseWrittenDocument();
+  static void report(const std::shared_ptr<PDFWriteEventListener>& listener, const PDFDocumentException& e);
+
+  // Copied into the page context, where nothing reads it: streams stay uncompressed.
+  bool Compress = false;
+};

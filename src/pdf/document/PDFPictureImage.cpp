@@ -1,0 +1,174 @@
+#include "pdf/document/PDFPictureImage.h"
+
+#include <QImage>
+#include <algorithm>
+#include <utility>
+
+#include "framework/core/AutoBusyCursor.h"
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/BinaryStream.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/core/TemporaryFile.h"
+#include "framework/media/Picture.h"
+#include "pdf/document/PDFDocumentException.h"
+#include "pdf/document/PDFImageXObject.h"
+#include "pdf/document/PDFResourcesDictionary.h"
+#include "pdf/foundation/PDFPlacement.h"
+#include "pdf/foundation/PDFUtil.h"
+#include "pdf/foundation/PDFVector.h"
+
+namespace {
+
+constexpr int32_t kRawSamples = 0;
+constexpr int32_t kJPEG = 1;
+constexpr int32_t kDeviceRGB = 0;
+
+bool isOpaque32Bit(QImage::Format format) {
+  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
+PDFPictureImage::PDFPictureImage(std::shared_ptr<fw::Picture> pic, double left, double top, double displayWidth,
+                                 double displayHeight)
+    : PDFImageBase(left, top, displayWidth, displayHeight), Image(std::move(pic)) {
+  PDFImageBase::ImageFormat(kRawSamples);
+}
+
+double PDFPictureImage::effectiveWidth() {
+  const double width = DisplayWidth();
+  if (width > 0 || !Image) return width;
+  return static_cast<double>(Image->Width());
+}
+
+double PDFPictureImage::effectiveHeight() {
+  const double height = DisplayHeight();
+  if (height > 0 || !Image) return height;
+  return static_cast<double>(Image->Height());
+}
+
+std::shared_ptr<PDFVector> PDFPictureImage::Event_GetPointBottomLeft() {
+  return PDFVector::Make(Left(), Top() + effectiveHeight());
+}
+
+std::shared_ptr<PDFVector> PDFPictureImage::Event_GetPointBottomRight() {
+  return PDFVector::Make(Left() + effectiveWidth(), Top() + effectiveHeight());
+}
+
+std::shared_ptr<PDFVector> PDFPictureImage::Event_GetPointCenter() {
+  return PDFVector::Make(Left() + effectiveWidth() / 2, Top() + effectiveHeight() / 2);
+}
+
+std::shared_ptr<PDFVector> PDFPictureImage::Event_GetPointTopLeft() { return PDFVector::Make(Left(), Top()); }
+
+std::shared_ptr<PDFVector> PDFPictureImage::Event_GetPointTopRight() {
+  return PDFVector::Make(Left() + effectiveWidth(), Top());
+}
+
+double PDFPictureImage::Event_GetObjectHeight() { return effectiveHeight(); }
+double PDFPictureImage::Event_GetObjectLeft() { return Left(); }
+double PDFPictureImage::Event_GetObjectTop() { return Top(); }
+double PDFPictureImage::Event_GetObjectWidth() { return effectiveWidth(); }
+
+void PDFPictureImage::Event_AddObjects(PDFObjectList& objects, const std::shared_ptr<PDFResourcesDictionary>& resources,
+                                       bool) {
+  if (!Image) return;
+  PDFResourcesDictionary& pageResources = fw::Deref(resources);
+  const auto ownXObject = std::make_shared<PDFImageXObject>(shared_from_this(), Image->Width(), Image->Height());
+  mXObject = ownXObject;
+  for (const std::shared_ptr<PDFXObject>& entry : pageResources.XObjects) {
+    if (ownXObject->Matches(entry)) {
+      mXObject = std::static_pointer_cast<PDFImageXObject>(entry);
+      return;
+    }
+    fw::YieldToBackgroundTasks();
+  }
+  ownXObject->AddObjects_(objects, nullptr);
+  pageResources.XObjects.push_back(ownXObject);
+}
+
+bool PDFPictureImage::Event_Matches(const std::shared_ptr<PDFImage>& other) {
+  const auto otherPicture = std::dynamic_pointer_cast<PDFPictureImage>(other);
+  if (!otherPicture) return false;
+  if (DisplayWidth() != other->DisplayWidth()) return false;
+  if (DisplayHeight() != other->DisplayHeight()) return false;
+  return Image == otherPicture->Image;
+}
+
+std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, double pageHeight,
+                                              const std::shared_ptr<PDFGraphicsState>&) {
+  if (!Image) return "";
+  const double width = effectiveWidth();
+  const double height = effectiveHeight();
+  const auto found = std::find(xobjects.begin(), xobjects.end(), std::static_pointer_cast<PDFXObject>(mXObject));
+  const double index = found == xobjects.end() ? -1.0 : static_cast<double>(found - xobjects.begin());
+
+  std::string text = "q ";
+  text.append(PDFUtil::GetTransformCode(PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
+                                        mPointOfRotation ? mPointOfRotation : GetCenterPoint(),
+                                        mScale ? mScale : PDFVector::Make(1.0, 1.0),
+                                        mPointOfScale ? mPointOfScale : GetTopLeftPoint(),
+                                        PDFVector::Make(width, height)));
+  text.append("/XObj");
+  text.append(PDFUtil::FStr(index, 3));
+  text.append(" Do ");
+  text.append("Q");
+  text.append(PDFUtil::kLF);
+  return text;
+}
+
+std::string PDFPictureImage::Event_GetImageData() {
+  const int32_t format = ImageFormat();
+  if (format != kRawSamples && format != kJPEG)
+    throw PDFDocumentException("Invalid image format " + PDFUtil::FStr(format, 3) + ".",
+                               PDFDocumentException::kInvalidImageFormat);
+  const int32_t colorSpace = ColorSpace();
+  if (colorSpace != kDeviceRGB)
+    throw PDFDocumentException("Invalid colorspace " + PDFUtil::FStr(colorSpace, 3) + ".",
+                               PDFDocumentException::kInvalidColorSpace);
+
+  if (format == kJPEG) {
+    std::string jpeg = jpegData();
+    if (!jpeg.empty()) return jpeg;
+  }
+  return CreateMemoryblockWithBitmapData();
+}
+
+std::string PDFPictureImage::jpegData() {
+  const fw::Picture& picture = fw::Deref(Image);
+  // Removed by its destructor on every way out, an exception included.
+  const std::unique_ptr<fw::TemporaryFile> jpegFile = fw::TemporaryFile::Create(".jpg");
+  if (!jpegFile || !picture.SaveAsJPEG(jpegFile->Item())) return "";
+  const std::shared_ptr<fw::BinaryStream> stream = jpegFile->Item().OpenAsBinaryFile(false);
+  if (!stream) return "";
+  const int64_t length = stream->Length();
+  std::string bytes = stream->Read(length);
+  stream->Close();
+  if (static_cast<int64_t>(bytes.size()) != length) return "";
+  return bytes;
+}
+
+std::string PDFPictureImage::CreateMemoryblockWithBitmapData() {
+  const fw::Picture& picture = fw::Deref(Image);
+  const fw::AutoBusyCursor::Suspension busyCursorOff;
+
+  // Rows of 32-bit pixels are read directly; any other layout is converted once first.
+  const QImage& held = picture.Image();
+  const QImage source = isOpaque32Bit(held.format()) ? held : held.convertToFormat(QImage::Format_RGB32);
+  const int width = source.width();
+  const int height = source.height();
+
+  std::string samples(static_cast<size_t>(int64_t{width} * int64_t{height} * 3), '\0');
+  char* out = samples.data();
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = row[x];
+      *out++ = static_cast<char>(qRed(pixel));
+      *out++ = static_cast<char>(qGreen(pixel));
+      *out++ = static_cast<char>(qBlue(pixel));
+    }
+  }
+  return samples;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+namespace testsupport {
+
+// Adds a test failure for every real reader that finds fault with the file:
+// `qpdf --check` (exit 0 and no warning), `pdfinfo` (exit 0) and `mutool show ... trailer`
+// (exit 0).
+void ExpectReadersAccept(const std::filesystem::path& file);
+
+}  // namespace testsupport
