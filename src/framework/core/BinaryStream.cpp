@@ -120,10 +120,27 @@ void BinaryStream::Position(int64_t position) {
   mPosition = std::max<int64_t>(position, 0);
 }
 
-bool BinaryStream::EOF_() { return mPosition >= Length(); }
+bool BinaryStream::EOF_() {
+  // Inside what was read ahead, the end is not reached; no need to ask the system.
+  if (mPending.empty() && mPosition >= mReadStart &&
+      mPosition < mReadStart + static_cast<int64_t>(mReadBuffer.size())) {
+    return false;
+  }
+  return mPosition >= Length();
+}
 
 uint64_t BinaryStream::readUnsigned(int width) {
-  std::string bytes = Read(width);
+  std::string_view bytes;
+  std::string unbuffered;
+  if (mPending.empty() && mPosition >= mReadStart &&
+      mPosition + width <= mReadStart + static_cast<int64_t>(mReadBuffer.size())) {
+    bytes = std::string_view(mReadBuffer).substr(static_cast<size_t>(mPosition - mReadStart),
+                                                 static_cast<size_t>(width));
+    mPosition += width;
+  } else {
+    unbuffered = Read(width);
+    bytes = unbuffered;
+  }
   if (bytes.size() != static_cast<size_t>(width)) {
     // A value cut off by the end of the file is no value; leave the stream at the end.
     mPosition = std::max(mPosition, Length());

@@ -1,0 +1,315 @@
+#include "framework/media/Picture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/media/Color.h"
+#include "framework/media/RGBSurface.h"
+#include "support/TemporaryDirectory.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using fw::Color;
+using fw::FolderItem;
+using fw::NewPicture;
+using fw::Picture;
+
+const Color kWhite = Color::RGB(255, 255, 255);
+const Color kBlack = Color::RGB(0, 0, 0);
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<Color> allPixels(Picture& picture) {
+  std::vector<Color> pixels;
+  auto surface = picture.Surface();
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x) pixels.push_back(surface.Pixel(x, y));
+  return pixels;
+}
+
+// Four flat quarters of clearly different colours; JPEG keeps flat areas close to exact.
+const Color kQuarters[4] = {Color::RGB(220, 30, 30), Color::RGB(30, 200, 40),
+                            Color::RGB(20, 40, 210), Color::RGB(240, 220, 20)};
+
+std::shared_ptr<Picture> quarteredPicture() {
+  auto picture = NewPicture(32, 32);
+  auto surface = picture->Surface();
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x) surface.Pixel(x, y, kQuarters[(y / 16) * 2 + x / 16]);
+  return picture;
+}
+
+// Detail everywhere, so that most of its JPEG is scan data rather than tables.
+QImage detailedImage() {
+  QImage image(128, 128, QImage::Format_RGB32);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) image.setPixel(x, y, qRgb(x * 2, y * 2, (x * y) & 0xFF));
+  return image;
+}
+
+void expectCloseTo(Color actual, Color expected, int tolerance) {
+  EXPECT_NEAR(actual.Red, expected.Red, tolerance);
+  EXPECT_NEAR(actual.Green, expected.Green, tolerance);
+  EXPECT_NEAR(actual.Blue, expected.Blue, tolerance);
+}
+
+std::string encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  EXPECT_TRUE(writer.write(image)) << format;
+  return bytes.toStdString();
+}
+
+TEST(Picture, ANewPictureIsOpaqueWhite) {
+  auto picture = NewPicture(3, 2);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 3);
+  EXPECT_EQ(picture->Height(), 2);
+  EXPECT_EQ(allPixels(*picture), std::vector<Color>(6, kWhite));
+  EXPECT_EQ(picture->Image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(qAlpha(picture->Image().pixel(2, 1)), 255);
+}
+
+class NewPictureRefused : public testing::TestWithParam<std::pair<int32_t, int32_t>> {};
+
+TEST_P(NewPictureRefused, NonPositiveSizes) {
+  EXPECT_EQ(NewPicture(GetParam().first, GetParam().second), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NewPictureRefused,
+                         testing::Values(std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0},
+                                         std::pair{-1, 5}, std::pair{5, -1},
+                                         std::pair{std::numeric_limits<int32_t>::min(), 1}));
+
+TEST(Picture, AnEmptyPictureHasNoPixels) {
+  Picture empty(0, 0);
+  EXPECT_EQ(empty.Width(), 0);
+  EXPECT_EQ(empty.Height(), 0);
+  auto surface = empty.Surface();
+  surface.Pixel(0, 0, kWhite);
+  EXPECT_EQ(surface.Pixel(0, 0), kBlack);
+  EXPECT_EQ(Picture(-3, 4).Width(), 0);
+}
+
+// Distinct corners show a swapped or mirrored coordinate.
+TEST(Picture, PixelsAreSetAndReadWhereTheyAre) {
+  auto picture = NewPicture(3, 2);
+  auto surface = picture->Surface();
+  const Color topLeft = Color::RGB(1, 2, 3), topRight = Color::RGB(40, 50, 60),
+              bottomLeft = Color::RGB(200, 100, 0), bottomRight = Color::RGB(0, 255, 128);
+  surface.Pixel(0, 0, topLeft);
+  surface.Pixel(2, 0, topRight);
+  surface.Pixel(0, 1, bottomLeft);
+  surface.Pixel(2, 1, bottomRight);
+  EXPECT_EQ(allPixels(*picture),
+            (std::vector<Color>{topLeft, kWhite, topRight, bottomLeft, kWhite, bottomRight}));
+  EXPECT_EQ(qAlpha(picture->Image().pixel(0, 1)), 255);
+}
+
+class PictureOutside : public testing::TestWithParam<std::pair<int32_t, int32_t>> {};
+
+TEST_P(PictureOutside, ReadsBlackAndWritesNothing) {
+  auto picture = NewPicture(3, 2);
+  auto surface = picture->Surface();
+  auto [x, y] = GetParam();
+  EXPECT_EQ(surface.Pixel(x, y), kBlack);
+  surface.Pixel(x, y, Color::RGB(9, 9, 9));
+  EXPECT_EQ(allPixels(*picture), std::vector<Color>(6, kWhite));
+}
+
+INSTANTIATE_TEST_SUITE_P(Coordinates, PictureOutside,
+                         testing::Values(std::pair{-1, 0}, std::pair{0, -1}, std::pair{3, 0},
+                                         std::pair{0, 2}, std::pair{3, 2},
+                                         std::pair{std::numeric_limits<int32_t>::min(), 0},
+                                         std::pair{0, std::numeric_limits<int32_t>::max()}));
+
+TEST(Picture, TransparentPartsOfAnImageAreLaidOverWhite) {
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+  image.setPixel(1, 0, qRgba(255, 0, 0, 128));
+  Picture picture(image);
+  auto surface = picture.Surface();
+  EXPECT_EQ(surface.Pixel(0, 0), kWhite);
+  expectCloseTo(surface.Pixel(1, 0), Color::RGB(255, 127, 127), 1);
+  EXPECT_EQ(qAlpha(picture.Image().pixel(0, 0)), 255);
+  EXPECT_EQ(qAlpha(picture.Image().pixel(1, 0)), 255);
+}
+
+TEST(Picture, AnImageOfAnotherLayoutIsStillReadAndWrittenSafely) {
+  QImage gray(2, 2, QImage::Format_Grayscale8);
+  gray.fill(100);
+  Picture picture(gray);
+  picture.Image() = gray;  // put back behind the picture's back
+  auto surface = picture.Surface();
+  EXPECT_EQ(surface.Pixel(1, 1), Color::RGB(100, 100, 100));
+  surface.Pixel(1, 1, Color::RGB(10, 20, 30));
+  EXPECT_EQ(surface.Pixel(1, 1), Color::RGB(10, 20, 30));
+  EXPECT_EQ(surface.Pixel(0, 0), Color::RGB(100, 100, 100));
+}
+
+TEST(Picture, SaveAsJPEGWritesAJPEGThatOpensWithTheSameColours) {
+  testsupport::TemporaryDirectory folder;
+  FolderItem file(folder / "quarters.jpg");
+  ASSERT_TRUE(quarteredPicture()->SaveAsJPEG(file));
+
+  std::string bytes = contentOf(file.Path());
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xD8);
+
+  auto opened = Picture::Open(file);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->Width(), 32);
+  EXPECT_EQ(opened->Height(), 32);
+  auto surface = opened->Surface();
+  for (int quarter = 0; quarter < 4; ++quarter)
+    expectCloseTo(surface.Pixel(8 + (quarter % 2) * 16, 8 + (quarter / 2) * 16), kQuarters[quarter],
+                  12);
+}
+
+TEST(Picture, SaveAsJPEGUsesTheDefaultQuality) {
+  testsupport::TemporaryDirectory folder;
+  FolderItem file(folder / "quarters.jpg");
+  auto picture = quarteredPicture();
+  ASSERT_TRUE(picture->SaveAsJPEG(file));
+  QImage image = picture->Image();
+  QByteArray expected;
+  QBuffer buffer(&expected);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(Picture::kDefaultJPEGQuality);
+  ASSERT_TRUE(writer.write(image));
+  EXPECT_EQ(contentOf(file.Path()), expected.toStdString());
+  EXPECT_EQ(Picture::kDefaultJPEGQuality, 90);
+}
+
+// Root may write anywhere the mode bits forbid, but not below a file or into /proc.
+TEST(Picture, SaveAsJPEGWhereNoFileCanBeWrittenAnswersFalse) {
+  testsupport::TemporaryDirectory folder;
+  writeFile(folder / "plain", "not a folder");
+  auto picture = quarteredPicture();
+  for (const std::filesystem::path& path :
+       {folder / "plain" / "out.jpg", folder / "missing" / "out.jpg",
+        std::filesystem::path("/proc/out.jpg"), folder.Path()}) {
+    EXPECT_FALSE(picture->SaveAsJPEG(FolderItem(path))) << path;
+  }
+  EXPECT_EQ(contentOf(folder / "plain"), "not a folder");
+}
+
+TEST(Picture, SaveAsJPEGOfAnEmptyPictureAnswersFalse) {
+  testsupport::TemporaryDirectory folder;
+  EXPECT_FALSE(Picture(0, 0).SaveAsJPEG(FolderItem(folder / "empty.jpg")));
+  EXPECT_FALSE(std::filesystem::exists(folder / "empty.jpg"));
+}
+
+TEST(Picture, OpenReadsAPNGAndLaysItsTransparencyOverWhite) {
+  testsupport::TemporaryDirectory folder;
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(10, 20, 30, 255));
+  image.setPixel(1, 0, qRgba(10, 20, 30, 0));
+  writeFile(folder / "picture.png", encoded(image, "png"));
+  auto picture = Picture::Open(FolderItem(folder / "picture.png"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Surface().Pixel(0, 0), Color::RGB(10, 20, 30));
+  EXPECT_EQ(picture->Surface().Pixel(1, 0), kWhite);
+}
+
+// An APP1 segment holding a thumbnail with its own end-of-image marker, put in front of
+// the real image as cameras do.
+std::string withThumbnailSegment(const std::string& jpeg) {
+  std::string thumbnail = "Exif\0\0\xFF\xD8\xFF\xD9"s;
+  std::string segment = "\xFF\xE1"s;
+  segment += static_cast<char>(((thumbnail.size() + 2) >> 8) & 0xFF);
+  segment += static_cast<char>((thumbnail.size() + 2) & 0xFF);
+  return jpeg.substr(0, 2) + segment + thumbnail + jpeg.substr(2);
+}
+
+struct UnreadableCase {
+  const char* name;
+  std::string (*bytes)(const std::string& jpeg, const std::string& png);
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureOpenRefused : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(PictureOpenRefused, AnswersNil) {
+  testsupport::TemporaryDirectory folder;
+  std::string jpeg = encoded(detailedImage(), "jpeg");
+  std::string png = encoded(detailedImage(), "png");
+  writeFile(folder / "file", GetParam().bytes(jpeg, png));
+  EXPECT_EQ(Picture::Open(FolderItem(folder / "file")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureOpenRefused,
+    testing::Values(
+        UnreadableCase{"Text", [](const std::string&, const std::string&) {
+                         return std::string("%PDF-1.4 not a picture at all\n");
+                       }},
+        UnreadableCase{"Empty", [](const std::string&, const std::string&) { return std::string(); }},
+        UnreadableCase{"JPEGHeaderOnly",
+                       [](const std::string& jpeg, const std::string&) { return jpeg.substr(0, 20); }},
+        UnreadableCase{"JPEGCutInTheScan",
+                       [](const std::string& jpeg, const std::string&) {
+                         return jpeg.substr(0, jpeg.size() - jpeg.size() / 4);
+                       }},
+        UnreadableCase{"JPEGWithThumbnailCutInTheScan",
+                       [](const std::string& jpeg, const std::string&) {
+                         return withThumbnailSegment(jpeg).substr(0, jpeg.size() - jpeg.size() / 4);
+                       }},
+        UnreadableCase{"JPEGWithASegmentLongerThanTheFile",
+                       [](const std::string& jpeg, const std::string&) {
+                         return jpeg.substr(0, 2) + "\xFF\xE1\xFF\xFF" + jpeg.substr(2, 100);
+                       }},
+        UnreadableCase{"JPEGWithoutItsEndMarker",
+                       [](const std::string& jpeg, const std::string&) {
+                         return jpeg.substr(0, jpeg.size() - 2);
+                       }},
+        UnreadableCase{"PNGCutInHalf",
+                       [](const std::string&, const std::string& png) {
+                         return png.substr(0, png.size() / 2);
+                       }}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+
+TEST(Picture, OpenAcceptsAJPEGWithAThumbnailSegment) {
+  testsupport::TemporaryDirectory folder;
+  writeFile(folder / "camera.jpg", withThumbnailSegment(encoded(quarteredPicture()->Image(), "jpeg")));
+  auto picture = Picture::Open(FolderItem(folder / "camera.jpg"));
+  ASSERT_NE(picture, nullptr);
+  expectCloseTo(picture->Surface().Pixel(8, 8), kQuarters[0], 12);
+}
+
+TEST(Picture, OpenOfSomethingOtherThanAFileAnswersNil) {
+  testsupport::TemporaryDirectory folder;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Picture::Open(FolderItem(folder / "pipe")), nullptr);
+  EXPECT_EQ(Picture::Open(FolderItem(folder.Path())), nullptr);
+  EXPECT_EQ(Picture::Open(FolderItem(folder / "missing.jpg")), nullptr);
+}
+
+}  // namespace
