@@ -21,7 +21,8 @@
 #include "pdf/document/PDFWriteEventListener.h"
 #include "pdf/foundation/PDFUtil.h"
 
-bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file, const std::shared_ptr<PDFWriteEventListener>& listener) {
+bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
+                                    const std::shared_ptr<PDFWriteEventListener>& listener) {
   if (!SourceDocument) return false;
   // A failed or cancelled write must not cost the user the file that stood there before.
   const std::unique_ptr<fw::FileReplacement> replacement = fw::FileReplacement::Begin(file);
