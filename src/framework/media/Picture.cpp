@@ -15,6 +15,8 @@ namespace {
 
 // Larger files are not read into memory as a picture.
 constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
+// Qt's default of 256 MB of pixels refuses photos of today's larger cameras (100 MP and up).
+constexpr int kLargestDecodedPictureMegabytes = 2048;
 
 constexpr uint8_t kMarkerStart = 0xFF;
 constexpr uint8_t kStartOfImage = 0xD8;
@@ -120,6 +122,7 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
+  reader.setAllocationLimit(kLargestDecodedPictureMegabytes);
   QImage image;
   if (!reader.read(&image) || image.isNull()) return nullptr;
   return std::make_shared<Picture>(std::move(image));
