@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/NilObjectException.h"
@@ -23,6 +24,21 @@ std::string objectNumberOf(const std::weak_ptr<PDFDocumentOutlineNode>& node) {
 
 PDFDocumentOutlineNode::PDFDocumentOutlineNode(const std::string& title, const std::shared_ptr<PDFPage>& page)
     : Title(title), TargetPage(page), PositionOnPage(std::make_shared<PDFVector>(0.0, 0.0)) {}
+
+PDFDocumentOutlineNode::~PDFDocumentOutlineNode() {
+  std::vector<std::shared_ptr<PDFDocumentOutlineNode>> pending = std::move(mChildren);
+  if (mTopLevelNode) pending.push_back(std::move(mTopLevelNode));
+  while (!pending.empty()) {
+    std::shared_ptr<PDFDocumentOutlineNode> node = std::move(pending.back());
+    pending.pop_back();
+    // Only a node about to die here hands its children over; one still owned elsewhere
+    // keeps them.
+    if (!node || node.use_count() != 1) continue;
+    for (auto& child : node->mChildren) pending.push_back(std::move(child));
+    node->mChildren.clear();
+    if (node->mTopLevelNode) pending.push_back(std::move(node->mTopLevelNode));
+  }
+}
 
 std::string PDFDocumentOutlineNode::GetPDFCode_(int64_t byteOffset) {
   mByteOffset = byteOffset;

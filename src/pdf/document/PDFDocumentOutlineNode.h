@@ -20,6 +20,8 @@ class PDFDocumentOutlineNode : public PDFObject {
 public:
   // The page may be none.
   PDFDocumentOutlineNode(const std::string& title, const std::shared_ptr<PDFPage>& page);
+  // Frees a deep tree without one nested destructor call per level.
+  ~PDFDocumentOutlineNode() override;
 
   std::string GetPDFCode_(int64_t byteOffset) override;
   // Numbers the node and its subtree depth first, a parent before its children, and links

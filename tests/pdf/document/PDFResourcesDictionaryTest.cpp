@@ -1,0 +1,105 @@
+#include "pdf/document/PDFResourcesDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DocumentTestDoubles.h"
+#include "framework/core/NilObjectException.h"
+#include "pdf/document/PDFXObject.h"
+
+namespace {
+
+using document_test::TestFont;
+
+struct FontEntry {
+  std::string postScriptName;
+  int32_t number;
+};
+
+// A resources dictionary numbered 3 whose XObjects take the given numbers, in this order.
+struct Resources {
+  std::shared_ptr<PDFResourcesDictionary> resources = std::make_shared<PDFResourcesDictionary>();
+  PDFObjectList objects;
+
+  explicit Resources(const std::vector<int32_t>& xobjectNumbers, const std::vector<FontEntry>& fonts = {}) {
+    document_test::FillTo(objects, 3);
+    resources->AddObjects_(objects, nullptr);
+    for (const int32_t number : xobjectNumbers) {
+      auto xobject = std::make_shared<PDFXObject>();
+      document_test::FillTo(objects, static_cast<size_t>(number));
+      xobject->AddObjects_(objects, nullptr);
+      resources->XObjects.push_back(xobject);
+    }
+    for (const auto& font : fonts)
+      resources->Fonts.Value("F" + font.postScriptName, std::make_shared<TestFont>(font.postScriptName, font.number));
+  }
+  ~Resources() { document_test::ReleaseAll(objects); }
+};
+
+TEST(PDFResourcesDictionaryTest, NamesXObjectsByTheirPlaceInTheListAndFontsByTheirPostScriptNames) {
+  struct Case {
+    std::vector<int32_t> xobjects;
+    std::vector<FontEntry> fonts;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] >> endobj\n"},
+      {{4}, {}, "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] /XObject << /XObj0 4 0 R >> >> endobj\n"},
+      {{4, 7},
+       {},
+       "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] /XObject << /XObj0 4 0 R /XObj1 7 0 R >> >> "
+       "endobj\n"},
+      {{4},
+       {{"Helvetica-Bold", 9}},
+       "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] /XObject << /XObj0 4 0 R >> "
+       "/Font << /Helvetica-Bold 9 0 R >> >> endobj\n"},
+      {{},
+       {{"Times New Roman", 12}, {"Arial(Bold)", 10}},
+       "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] "
+       "/Font << /Times#20New#20Roman 12 0 R /Arial#28Bold#29 10 0 R >> >> endobj\n"},
+  };
+  for (const auto& c : cases) {
+    Resources page(c.xobjects, c.fonts);
+    EXPECT_EQ(page.resources->GetPDFCode_(120), c.text);
+    EXPECT_EQ(page.resources->GetByteOffset_(), 120);
+  }
+}
+
+TEST(PDFResourcesDictionaryTest, ANilXObjectOrFontRaisesTheNilObjectException) {
+  {
+    Resources page({4});
+    page.resources->XObjects.push_back(nullptr);
+    EXPECT_THROW(page.resources->GetPDFCode_(0), fw::NilObjectException);
+  }
+  {
+    Resources page({});
+    page.resources->Fonts.Value("F1", nullptr);
+    EXPECT_THROW(page.resources->GetPDFCode_(0), fw::NilObjectException);
+  }
+}
+
+TEST(PDFResourcesDictionaryTest, AppendsNeitherItsXObjectsNorItsFonts) {
+  const auto resources = std::make_shared<PDFResourcesDictionary>();
+  resources->XObjects.push_back(std::make_shared<PDFXObject>());
+  resources->Fonts.Value("F1", std::make_shared<TestFont>("Symbol", 0));
+  PDFObjectList objects;
+  document_test::FillTo(objects, 3);
+  resources->AddObjects_(objects, nullptr);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(resources->GetObjectIndex_(), 3);
+  EXPECT_EQ(resources->XObjects.front()->GetObjectIndex_(), 0);
+}
+
+TEST(PDFResourcesDictionaryTest, ClearingEmptiesXObjectsAndFonts) {
+  Resources page({4}, {{"Symbol", 5}});
+  page.resources->ClearReferences_();
+  EXPECT_TRUE(page.resources->XObjects.empty());
+  EXPECT_EQ(page.resources->Fonts.Count(), 0);
+  EXPECT_EQ(page.resources->GetObjectIndex_(), 3);
+}
+
+}  // namespace
