@@ -9,4 +9,7 @@ namespace testsupport {
 // (exit 0).
 void ExpectReadersAccept(const std::filesystem::path& file);
 
+// The parts of that check that hold for every file: qpdf and mutool.
+void ExpectQpdfAndMutoolAccept(const std::filesystem::path& file);
+
 }  // namespace testsupport

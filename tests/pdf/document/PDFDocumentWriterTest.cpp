@@ -16,6 +16,7 @@
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFWriteEventListener.h"
 #include "support/PDFLayout.h"
+#include "support/PDFReaders.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -155,6 +156,7 @@ TEST_F(PDFDocumentWriterTest, StringAndFileHoldTheSameBytes) {
   const std::string text = WriteToString(OnePictureDocument(SmallPicture(), 1));
   EXPECT_EQ(ReadFile(target), text);
   EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"page.pdf"});
+  testsupport::ExpectReadersAccept(target);
 }
 
 // --- failures -------------------------------------------------------------------------
