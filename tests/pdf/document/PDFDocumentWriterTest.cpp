@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/NilObjectException.h"
 #include "framework/core/Writeable.h"
+#include "pdf/document/PDFBufferedStringWriter.h"
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFWriteEventListener.h"
@@ -182,6 +183,8 @@ struct FileFailureCase {
   size_t progressCalls;
 };
 
+void PrintTo(const FileFailureCase& c, std::ostream* out) { *out << c.name; }
+
 class WriteToFileFailureTest : public PDFDocumentWriterTest, public ::testing::WithParamInterface<FileFailureCase> {};
 
 // Whatever goes wrong, the file that stood there is kept and nothing else is left behind.
@@ -207,7 +210,7 @@ const auto pictureDocument = [](int32_t format, int32_t colorSpace) {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Writer, WriteToFileFailureTest,
+    PDFWriter, WriteToFileFailureTest,
     ::testing::Values(
         FileFailureCase{"NoSourceDocument", nullptr, "page.pdf", 0, {}, 0},
         FileFailureCase{"FolderMissing", EmptyDocument, "missing/page.pdf", 0, {}, 0},
@@ -287,6 +290,53 @@ TEST_F(PDFDocumentWriterTest, OtherErrorsPassToTheCallerAndKeepTheFile) {
   EXPECT_TRUE(listener->Failures.empty());
   EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"page.pdf"});
   EXPECT_EQ(ReadFile(mFiles / "page.pdf"), "the earlier file");
+}
+
+// Throws something other than a PDF error at the first write.
+class ThrowingWriteable : public fw::Writeable {
+public:
+  void Write(std::string_view) override { throw std::runtime_error("device gone"); }
+  void Flush() override {}
+  bool WriteError() override { return false; }
+};
+
+// The image and its XObject refer to each other during a write; however the write ends,
+// that cycle is broken and the image goes with its document.
+TEST_F(PDFDocumentWriterTest, ImagesAreFreedWithTheirDocumentHoweverTheWriteEnds) {
+  struct WayOut {
+    std::string name;
+    int32_t format;
+    size_t cancelAtCall;
+    std::function<std::unique_ptr<fw::Writeable>()> target;
+  };
+  const auto collector = [] { return std::make_unique<PDFBufferedStringWriter>(); };
+  const std::vector<WayOut> ways{
+      {"Success", 1, 0, collector},
+      {"Cancel", 0, 2, collector},
+      {"ImageFormatError", 5, 0, collector},
+      {"WriteError", 0, 0, [] { return std::make_unique<FullWriteable>(200); }},
+      {"OtherException", 0, 0, [] { return std::make_unique<ThrowingWriteable>(); }}};
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::weak_ptr<PDFPage> page;
+    std::weak_ptr<PDFImage> image;
+    {
+      auto document = OnePictureDocument(SmallPicture(), way.format);
+      page = document->Page(0);
+      image = std::dynamic_pointer_cast<PDFImage>(document->Page(0)->Item(0));
+      PDFDocumentWriter writer;
+      writer.SourceDocument = document;
+      const auto target = way.target();
+      try {
+        EXPECT_EQ(writer.WriteDocument(target.get(), std::make_shared<RecordingListener>(way.cancelAtCall)),
+                  way.name == "Success");
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(way.name, "OtherException") << e.what();
+      }
+    }
+    EXPECT_TRUE(page.expired());
+    EXPECT_TRUE(image.expired());
+  }
 }
 
 }  // namespace

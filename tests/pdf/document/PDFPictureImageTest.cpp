@@ -53,6 +53,8 @@ struct RawSamplesCase {
   std::string samples;
 };
 
+void PrintTo(const RawSamplesCase& c, std::ostream* out) { *out << c.name; }
+
 class RawSamplesTest : public ::testing::TestWithParam<RawSamplesCase> {};
 
 TEST_P(RawSamplesTest, AreRedGreenBluePerPixelRowsFromTheTop) {
@@ -65,7 +67,7 @@ TEST_P(RawSamplesTest, AreRedGreenBluePerPixelRowsFromTheTop) {
 const fw::Color kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
-    PictureImage, RawSamplesTest,
+    PDFPictureImage, RawSamplesTest,
     ::testing::Values(RawSamplesCase{"RedThenBlue", 2, 1, {kRed, kBlue}, std::string("\xFF\0\0\0\0\xFF", 6)},
                       RawSamplesCase{"WhiteAboveBlack", 1, 2, {kWhite, kBlack}, std::string("\xFF\xFF\xFF\0\0\0", 6)},
                       RawSamplesCase{"DistinctCorners",
@@ -84,6 +86,8 @@ struct RefusedDataCase {
   std::string message;
 };
 
+void PrintTo(const RefusedDataCase& c, std::ostream* out) { *out << c.name; }
+
 class RefusedDataTest : public ::testing::TestWithParam<RefusedDataCase> {};
 
 TEST_P(RefusedDataTest, RaisesTheNumberedError) {
@@ -101,14 +105,14 @@ TEST_P(RefusedDataTest, RaisesTheNumberedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PictureImage, RefusedDataTest,
+    PDFPictureImage, RefusedDataTest,
     ::testing::Values(RefusedDataCase{"Format2", 2, 0, 9, "Invalid image format 2."},
                       RefusedDataCase{"FormatMinus1", -1, 0, 9, "Invalid image format -1."},
                       RefusedDataCase{"CMYKOverRGB", 0, 1, 11, "Invalid colorspace 1."},
                       RefusedDataCase{"ColorSpace2", 1, 2, 11, "Invalid colorspace 2."}),
     [](const ::testing::TestParamInfo<RefusedDataCase>& info) { return info.param.name; });
 
-TEST(PictureImageData, JPEGIsACompleteFileOfThePictureAndItsTemporaryFileIsGone) {
+TEST(PDFPictureImageData, JPEGIsACompleteFileOfThePictureAndItsTemporaryFileIsGone) {
   TemporaryDirectory temporary;
   auto services = std::make_unique<TestServices>(temporary.Path());
   TestServices& asked = *services;
@@ -134,7 +138,7 @@ TEST(PictureImageData, JPEGIsACompleteFileOfThePictureAndItsTemporaryFileIsGone)
   }
 }
 
-TEST(PictureImageData, JPEGWithoutTemporaryFileFallsBackToRawSamples) {
+TEST(PDFPictureImageData, JPEGWithoutTemporaryFileFallsBackToRawSamples) {
   fw::SystemServices::Scope scope(std::make_unique<TestServices>(""));
   auto picture = PixelPicture(2, 1, {kRed, kBlue});
   auto image = PlacedPicture(picture, 0, 0, 1);
@@ -142,7 +146,7 @@ TEST(PictureImageData, JPEGWithoutTemporaryFileFallsBackToRawSamples) {
   EXPECT_EQ(image->ImageData_(), std::string("\xFF\0\0\0\0\xFF", 6));
 }
 
-TEST(PictureImagePlacement, PageWindowImageIsDrawnByOneMatrix) {
+TEST(PDFPictureImagePlacement, PageWindowImageIsDrawnByOneMatrix) {
   PageStandIn page;
   auto image = PageWindowDocument(std::make_shared<fw::Picture>(1680, 2376))->Page(0)->Item(0);
   auto& pictureImage = dynamic_cast<PDFPictureImage&>(*image);
@@ -152,13 +156,13 @@ TEST(PictureImagePlacement, PageWindowImageIsDrawnByOneMatrix) {
   EXPECT_EQ(page.resources->XObjects.size(), 1u);
 }
 
-TEST(PictureImagePlacement, IdentityMatrixLeavesNoPlacementText) {
+TEST(PDFPictureImagePlacement, IdentityMatrixLeavesNoPlacementText) {
   PageStandIn page;
   auto image = std::make_shared<PDFPictureImage>(std::make_shared<fw::Picture>(3, 3), 0, 0, 1, 1);
   EXPECT_EQ(page.Place(*image, 1), "q /XObj0 Do Q\n");
 }
 
-TEST(PictureImagePlacement, WithoutPictureNothingIsDrawnOrAdded) {
+TEST(PDFPictureImagePlacement, WithoutPictureNothingIsDrawnOrAdded) {
   PageStandIn page;
   auto image = std::make_shared<PDFPictureImage>(nullptr, 5, 5, 10, 10);
   EXPECT_EQ(page.Place(*image, 100), "");
@@ -173,6 +177,8 @@ struct SharingCase {
   size_t xobjects;
   std::string secondLine;
 };
+
+void PrintTo(const SharingCase& c, std::ostream* out) { *out << c.name; }
 
 class XObjectSharingTest : public ::testing::TestWithParam<SharingCase> {};
 
@@ -191,13 +197,13 @@ TEST_P(XObjectSharingTest, SamePictureAtSameStoredSizeSharesOneXObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PictureImage, XObjectSharingTest,
+    PDFPictureImage, XObjectSharingTest,
     ::testing::Values(SharingCase{"SamePictureSameSize", true, 100, 1, "q 100 0 0 50 0 0 cm /XObj0 Do Q\n"},
                       SharingCase{"SamePictureOtherWidth", true, 200, 2, "q 200 0 0 50 0 0 cm /XObj1 Do Q\n"},
                       SharingCase{"EqualPixelsOtherPicture", false, 100, 2, "q 100 0 0 50 0 0 cm /XObj1 Do Q\n"}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
 
-TEST(PictureImageGeometry, SizeNotAboveZeroMeansThePixelSize) {
+TEST(PDFPictureImageGeometry, SizeNotAboveZeroMeansThePixelSize) {
   auto image = std::make_shared<PDFPictureImage>(std::make_shared<fw::Picture>(30, 20), 5, 7, 0, -1);
   EXPECT_EQ(image->DisplayWidth(), 0);
   EXPECT_EQ(image->DisplayHeight(), -1);
@@ -215,7 +221,7 @@ TEST(PictureImageGeometry, SizeNotAboveZeroMeansThePixelSize) {
   EXPECT_TRUE(empty->GetTopRightPoint()->Equals(PDFVector::Make(2, 7)));
 }
 
-TEST(PictureImageGeometry, AdjustMovesThePosition) {
+TEST(PDFPictureImageGeometry, AdjustMovesThePosition) {
   auto image = std::make_shared<PDFPictureImage>(nullptr, 10, 10, 1, 1);
   image->AdjustLeft(-5.0);
   image->AdjustTop(2.5);
@@ -231,7 +237,7 @@ public:
   BareImage() : PDFImageBase(1, 2, 3, 4) {}
 };
 
-TEST(PictureImageMatching, SamenessNeedsPictureImagesOfOnePictureAtOneStoredSize) {
+TEST(PDFPictureImageMatching, SamenessNeedsPictureImagesOfOnePictureAtOneStoredSize) {
   auto picture = std::make_shared<fw::Picture>(4, 4);
   auto image = std::make_shared<PDFPictureImage>(picture, 0, 0, 10, 20);
   auto elsewhere = std::make_shared<PDFPictureImage>(picture, 99, 99, 10, 20);
@@ -247,7 +253,7 @@ TEST(PictureImageMatching, SamenessNeedsPictureImagesOfOnePictureAtOneStoredSize
                   ->Matches_(std::make_shared<PDFPictureImage>(nullptr, 5, 5, 1, 1)));
 }
 
-TEST(ImageBase, WithoutHandlersHasNoDataAndMatchesNothing) {
+TEST(PDFImageBaseHooks, WithoutHandlersHasNoDataAndMatchesNothing) {
   auto bare = std::make_shared<BareImage>();
   EXPECT_EQ(bare->Left(), 1);
   EXPECT_EQ(bare->Top(), 2);
