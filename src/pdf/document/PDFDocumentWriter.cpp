@@ -142,6 +142,7 @@ bool PDFDocumentWriter::WriteDocument(fw::Writeable* target, const std::shared_p
 
 bool PDFDocumentWriter::writeElements(const PDFObjectList& objects, fw::Writeable& target,
                                       const std::shared_ptr<PDFWriteEventListener>& listener) {
+  if (objects.empty()) return true;
   const fw::AutoBusyCursor::Suspension busyCursorOff;
   const size_t last = objects.size() - 1;
   int64_t offset = 0;

@@ -12,7 +12,6 @@ class Writeable;
 
 class PDFDocument;
 class PDFDocumentException;
-class PDFDocumentPagesObject;
 class PDFWriteEventListener;
 
 // Turns one document into a PDF file: builds the write list (header, catalog, page tree,
@@ -20,10 +19,12 @@ class PDFWriteEventListener;
 // cross-reference section, trailer), so that every object's number is its position in the
 // list, then writes each element's text at its running byte offset, and clears the list.
 //
-// A writer serves one write. A document is written once: the write marks its pages as added
-// and empties their content lists, so a second write of it is refused (kAlreadyWritten).
-// Every PDFDocumentException of a write is reported to the listener, when one is given, and
-// the write answers false; other exceptions pass to the caller.
+// A writer serves one write. So does a document: the write empties its pages' content
+// lists, and a document with a page still marked as added by an earlier write is refused
+// (kAlreadyWritten). Every PDFDocumentException of a write is reported to the listener,
+// when one is given, and the write answers false; other exceptions pass to the caller.
+// However the write ends, the elements of the write list drop their references to each
+// other.
 class PDFDocumentWriter {
 public:
   virtual ~PDFDocumentWriter() = default;
