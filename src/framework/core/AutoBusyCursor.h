@@ -5,7 +5,8 @@
 namespace fw {
 
 // The framework's automatic busy cursor. Long loops of the PDF classes switch it off on
-// entry and on again on every way out; an AutoBusyCursor::Suspension does both.
+// entry and on again on every way out; an AutoBusyCursor::Suspension does both. Suspensions
+// nest (a page's loop runs inside the writer's): only the outermost one switches it on again.
 class AutoBusyCursor {
 public:
   static bool Enabled();
@@ -15,8 +16,8 @@ public:
 
   class Suspension {
   public:
-    Suspension() { AutoBusyCursor::Enabled(false); }
-    ~Suspension() { AutoBusyCursor::Enabled(true); }
+    Suspension();
+    ~Suspension();
     Suspension(const Suspension&) = delete;
     Suspension& operator=(const Suspension&) = delete;
   };
