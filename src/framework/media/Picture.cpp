@@ -92,6 +92,26 @@ Picture::Picture(int32_t width, int32_t height) {
 
 Picture::Picture(QImage image) : mImage(opaque(std::move(image))) {}
 
+std::string Picture::RGBSamples() const {
+  // Rows of 32-bit pixels are read directly; any other layout is converted once first.
+  const bool direct = mImage.format() == QImage::Format_RGB32 || mImage.format() == QImage::Format_ARGB32;
+  const QImage source = direct ? mImage : mImage.convertToFormat(QImage::Format_RGB32);
+  const int width = source.width();
+  const int height = source.height();
+  std::string samples(static_cast<size_t>(int64_t{width} * int64_t{height} * 3), '\0');
+  char* out = samples.data();
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = row[x];
+      *out++ = static_cast<char>(qRed(pixel));
+      *out++ = static_cast<char>(qGreen(pixel));
+      *out++ = static_cast<char>(qBlue(pixel));
+    }
+  }
+  return samples;
+}
+
 bool Picture::SaveAsJPEG(const FolderItem& file) const {
   // JPEG has no way to store a picture without pixels.
   if (mImage.isNull()) return false;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "framework/core/FolderItem.h"
 #include "framework/media/RGBSurface.h"
@@ -28,6 +29,10 @@ public:
 
   const QImage& Image() const { return mImage; }
   QImage& Image() { return mImage; }
+
+  // The pixels as raw samples: three bytes red, green, blue per pixel, left to right, rows
+  // from top to bottom, nothing between rows.
+  std::string RGBSamples() const;
 
   // Writes the picture as a JPEG file at kDefaultJPEGQuality. Answers True only when every
   // byte reached the file; on failure an existing file is left as it was.

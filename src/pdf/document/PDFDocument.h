@@ -46,6 +46,11 @@ public:
   virtual void Remove(const std::shared_ptr<PDFPage>& page);
   virtual void AppendPages(const std::vector<std::shared_ptr<PDFPage>>& pages);
 
+  // A document is written once: the write empties its pages' content lists. The writer
+  // marks the document when it starts to build the file and refuses one marked before.
+  bool WriteStarted() const { return mWriteStarted; }
+  void MarkWriteStarted() { mWriteStarted = true; }
+
   std::string Author;
   // Also the outline root's title when that is empty at write time.
   std::string Title;
@@ -58,4 +63,5 @@ public:
 
 protected:
   std::vector<std::shared_ptr<PDFPage>> mPages;
+  bool mWriteStarted = false;
 };

@@ -13,10 +13,12 @@ public:
 
   static constexpr int32_t kInvalidImageFormat = 9;
   static constexpr int32_t kInvalidColorSpace = 11;
-  // A document whose pages are still marked as added by an earlier write.
+  // A document that a write has started on before: that write emptied its pages.
   static constexpr int32_t kAlreadyWritten = 12;
   // An outline node reached twice while the outline is numbered.
   static constexpr int32_t kOutlineCycle = 13;
   // A byte offset that the ten digits of a cross-reference entry cannot hold.
   static constexpr int32_t kFileTooLarge = 14;
+  // A document without pages: PDF readers refuse a page tree that counts none.
+  static constexpr int32_t kNoPages = 15;
 };

@@ -47,13 +47,16 @@ PDFObjectList PDFDocumentWriter::CreateObjectArray() {
 
 void PDFDocumentWriter::refuseWrittenDocument() {
   PDFDocument& document = fw::Deref(SourceDocument);
+  // An earlier write, finished or not, emptied the pages' content lists; writing again
+  // would give blank pages without a word. A page shared with a document written before
+  // is just as empty.
+  bool written = document.WriteStarted();
   const int32_t pageCount = document.PageCount();
-  for (int32_t i = 0; i < pageCount; ++i) {
-    // The earlier write emptied the page's content list; writing it again would give a
-    // blank page without a word.
-    if (fw::Deref(document.Page(i)).AlreadyAdded())
-      throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
-  }
+  for (int32_t i = 0; i < pageCount && !written; ++i) written = fw::Deref(document.Page(i)).AlreadyAdded();
+  if (written)
+    throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
+  if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);
+  document.MarkWriteStarted();
 }
 
 void PDFDocumentWriter::appendObjects(PDFObjectList& objects) {

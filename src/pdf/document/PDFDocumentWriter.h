@@ -20,8 +20,8 @@ class PDFWriteEventListener;
 // list, then writes each element's text at its running byte offset, and clears the list.
 //
 // A writer serves one write. So does a document: the write empties its pages' content
-// lists, and a document with a page still marked as added by an earlier write is refused
-// (kAlreadyWritten). Every PDFDocumentException of a write is reported to the listener,
+// lists, so a document that a write has started on before is refused (kAlreadyWritten).
+// A document without pages is refused too (kNoPages): readers reject such a file. Every PDFDocumentException of a write is reported to the listener,
 // when one is given, and the write answers false; other exceptions pass to the caller.
 // However the write ends, the elements of the write list drop their references to each
 // other.
@@ -44,8 +44,7 @@ public:
   std::shared_ptr<PDFDocument> SourceDocument;
 
 protected:
-  // Raises kAlreadyWritten, before anything is built, when a page of the document is still
-  // marked as added by an earlier write.
+  // Raises kAlreadyWritten or kNoPages before anything is built.
   virtual PDFObjectList CreateObjectArray();
   // Every element drops its references, so the cycles between the objects are broken.
   virtual void DeleteObjectArray(PDFObjectList& objects);

@@ -1,6 +1,5 @@
 #include "pdf/document/PDFPictureImage.h"
 
-#include <QImage>
 #include <algorithm>
 #include <utility>
 
@@ -22,11 +21,6 @@ namespace {
 constexpr int32_t kRawSamples = 0;
 constexpr int32_t kJPEG = 1;
 constexpr int32_t kDeviceRGB = 0;
-
-bool isOpaque32Bit(QImage::Format format) {
-  return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-         format == QImage::Format_ARGB32_Premultiplied;
-}
 
 }  // namespace
 
@@ -152,23 +146,5 @@ std::string PDFPictureImage::jpegData() {
 std::string PDFPictureImage::CreateMemoryblockWithBitmapData() {
   const fw::Picture& picture = fw::Deref(Image);
   const fw::AutoBusyCursor::Suspension busyCursorOff;
-
-  // Rows of 32-bit pixels are read directly; any other layout is converted once first.
-  const QImage& held = picture.Image();
-  const QImage source = isOpaque32Bit(held.format()) ? held : held.convertToFormat(QImage::Format_RGB32);
-  const int width = source.width();
-  const int height = source.height();
-
-  std::string samples(static_cast<size_t>(int64_t{width} * int64_t{height} * 3), '\0');
-  char* out = samples.data();
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const QRgb pixel = row[x];
-      *out++ = static_cast<char>(qRed(pixel));
-      *out++ = static_cast<char>(qGreen(pixel));
-      *out++ = static_cast<char>(qBlue(pixel));
-    }
-  }
-  return samples;
+  return picture.RGBSamples();
 }
