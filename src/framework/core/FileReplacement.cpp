@@ -49,7 +49,9 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
   std::filesystem::path folder = targetPath.parent_path();
   if (folder.empty()) folder = ".";
 
-  std::string namePart = "." + targetName.substr(0, kLongestTargetNamePart) + ".";
+  std::string namePart = ".";
+  namePart.append(targetName, 0, kLongestTargetNamePart);
+  namePart.append(".");
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::filesystem::path newFile = folder / (namePart + randomPart() + ".new");
     int descriptor =
