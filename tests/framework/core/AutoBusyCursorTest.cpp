@@ -56,6 +56,56 @@ TEST_F(AutoBusyCursorTest, SuspensionSwitchesOnAgainWhenAnExceptionPasses) {
   EXPECT_EQ(changes, (std::vector<bool>{false, true}));
 }
 
+// A page's loop runs inside the writer's loop; the cursor must not come back between them.
+TEST_F(AutoBusyCursorTest, NestedSuspensionsKeepItOffUntilTheOutermostEnds) {
+  {
+    AutoBusyCursor::Suspension writer;
+    {
+      AutoBusyCursor::Suspension page;
+      {
+        AutoBusyCursor::Suspension image;
+      }
+      EXPECT_FALSE(AutoBusyCursor::Enabled());
+    }
+    EXPECT_FALSE(AutoBusyCursor::Enabled());
+    {
+      AutoBusyCursor::Suspension nextPage;
+    }
+    EXPECT_FALSE(AutoBusyCursor::Enabled());
+    EXPECT_EQ(changes, (std::vector<bool>{false}));
+  }
+  EXPECT_TRUE(AutoBusyCursor::Enabled());
+  EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AutoBusyCursorTest, NestedSuspensionsLeftByAnExceptionKeepItOffUntilTheOutermostEnds) {
+  bool offAfterThePageFailed = false;
+  auto pageThatFails = [] {
+    AutoBusyCursor::Suspension page;
+    throw std::runtime_error("image failed");
+  };
+  auto writerThatFails = [&] {
+    AutoBusyCursor::Suspension writer;
+    EXPECT_THROW(pageThatFails(), std::runtime_error);
+    offAfterThePageFailed = !AutoBusyCursor::Enabled();
+    // Passes through this suspension and one below it.
+    AutoBusyCursor::Suspension cleanup;
+    throw std::runtime_error("write failed");
+  };
+  EXPECT_THROW(writerThatFails(), std::runtime_error);
+  EXPECT_TRUE(offAfterThePageFailed);
+  EXPECT_TRUE(AutoBusyCursor::Enabled());
+  EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+
+  // The count is back at rest: a new suspension switches the cursor off and on again.
+  {
+    AutoBusyCursor::Suspension next;
+    EXPECT_FALSE(AutoBusyCursor::Enabled());
+  }
+  EXPECT_TRUE(AutoBusyCursor::Enabled());
+  EXPECT_EQ(changes, (std::vector<bool>{false, true, false, true}));
+}
+
 TEST_F(AutoBusyCursorTest, WithoutAHookTheSwitchStillWorks) {
   AutoBusyCursor::SetHook(nullptr);
   {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -170,6 +171,59 @@ TEST(Picture, AnImageOfAnotherLayoutIsStillReadAndWrittenSafely) {
   EXPECT_EQ(surface.Pixel(1, 1), Color::RGB(10, 20, 30));
   EXPECT_EQ(surface.Pixel(0, 0), Color::RGB(100, 100, 100));
 }
+
+struct SamplesCase {
+  std::string name;
+  std::function<Picture()> picture;
+  std::string samples;
+};
+
+void PrintTo(const SamplesCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureRGBSamples : public testing::TestWithParam<SamplesCase> {};
+
+TEST_P(PictureRGBSamples, AreRedGreenBluePerPixelRowByRowFromTheTop) {
+  EXPECT_EQ(GetParam().picture().RGBSamples(), GetParam().samples);
+}
+
+Picture pictureOf(int32_t width, int32_t height, const std::vector<Color>& pixels) {
+  Picture picture(width, height);
+  auto surface = picture.Surface();
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) surface.Pixel(x, y, pixels[static_cast<size_t>(y * width + x)]);
+  return picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PictureRGBSamples,
+    testing::Values(
+        SamplesCase{"RedBesideBlue",
+                    [] { return pictureOf(2, 1, {Color::RGB(255, 0, 0), Color::RGB(0, 0, 255)}); },
+                    "\xFF\x00\x00\x00\x00\xFF"s},
+        SamplesCase{"WhiteAboveBlack", [] { return pictureOf(1, 2, {kWhite, kBlack}); },
+                    "\xFF\xFF\xFF\x00\x00\x00"s},
+        SamplesCase{"Empty", [] { return Picture(0, 0); }, ""},
+        // An ARGB32 picture is read as it is; its transparency was laid over white.
+        SamplesCase{"FromATransparentImage",
+                    [] {
+                      QImage image(2, 1, QImage::Format_ARGB32);
+                      image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+                      image.setPixel(1, 0, qRgba(10, 20, 30, 255));
+                      return Picture(image);
+                    },
+                    "\xFF\xFF\xFF\x0A\x14\x1E"s},
+        // Put back behind the picture's back: any other layout is converted first.
+        SamplesCase{"AnotherLayout",
+                    [] {
+                      QImage gray(2, 1, QImage::Format_Grayscale8);
+                      gray.setPixel(0, 0, qRgb(100, 100, 100));
+                      gray.setPixel(1, 0, qRgb(200, 200, 200));
+                      Picture picture(1, 1);
+                      picture.Image() = gray;
+                      return picture;
+                    },
+                    "\x64\x64\x64\xC8\xC8\xC8"s}),
+    [](const testing::TestParamInfo<SamplesCase>& info) { return info.param.name; });
 
 TEST(Picture, SaveAsJPEGWritesAJPEGThatOpensWithTheSameColours) {
   testsupport::TemporaryDirectory folder;

@@ -23,6 +23,11 @@ using document_test::TestImage;
 
 std::shared_ptr<PDFPage> newPage() { return std::make_shared<PDFPage>(100.0, 100.0, 0, 0, 0, 0); }
 
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The offset after "startxref" and every in-use entry of the cross-reference section,
 // read back from the text.
 struct CrossReferences {
@@ -114,25 +119,47 @@ TEST(PDFDocumentTest, ShortNamesAndAppendPagesGoThroughThePrimaryOperations) {
   EXPECT_EQ(doc->Removals, 2);
 }
 
-TEST(PDFDocumentTest, ADocumentWithoutPagesIsHeaderCatalogPageTreeAndInformation) {
+TEST(PDFDocumentTest, ABlankPageIsHeaderCatalogPageTreeResourcesContentPageAndInformation) {
   const auto clock = document_test::StopClockAt(2027, 3, 5, 9, 7, 3);
   const auto doc = std::make_shared<PDFDocument>();
+  doc->AppendPage(newPage());
   EXPECT_EQ(doc->GeneratePDFCode(),
             "%PDF-1.5\n%\x82\x9D\xF3\xC7\n"
             "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-            "2 0 obj << /Type /Pages /Kids [ ] /Count 0 >> endobj\n"
-            "3 0 obj << /CreationDate (D:20270305090703) /ModDate (D:20270305090703) >> endobj\n"
+            "2 0 obj << /Type /Pages /Kids [ 5 0 R ] /Count 1 >> endobj\n"
+            "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] >> endobj\n"
+            "4 0 obj << /Length 0 >>\nstream\nendstream\nendobj\n"
+            "5 0 obj << /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 4 0 R /Resources 3 0 R >> "
+            "endobj\n"
+            "6 0 obj << /CreationDate (D:20270305090703) /ModDate (D:20270305090703) >> endobj\n"
             "xref\n"
-            "0 4\n"
+            "0 7\n"
             "0000000000 65535 f \n"
             "0000000015 00000 n \n"
             "0000000064 00000 n \n"
-            "0000000117 00000 n \n"
+            "0000000123 00000 n \n"
+            "0000000192 00000 n \n"
+            "0000000240 00000 n \n"
+            "0000000346 00000 n \n"
             "trailer\n"
-            "<< /Size 4 /Root 1 0 R /Info 3 0 R >>\n"
+            "<< /Size 7 /Root 1 0 R /Info 6 0 R >>\n"
             "startxref\n"
-            "199\n"
+            "428\n"
             "%%EOF");
+}
+
+// Readers refuse a page tree that counts no page, so no such file is made.
+TEST(PDFDocumentTest, ADocumentWithoutPagesIsNotWritten) {
+  const testsupport::TemporaryDirectory folder;
+  const auto doc = std::make_shared<PDFDocument>();
+  doc->Title = "Fotos";
+  EXPECT_EQ(doc->GeneratePDFCode(), "");
+  const fw::FolderItem file(folder / "Seite.pdf");
+  std::ofstream(file.Path(), std::ios::binary) << "the earlier file";
+  EXPECT_FALSE(doc->SavePDF(file));
+  EXPECT_EQ(readFile(file.Path()), "the earlier file");
+  const std::filesystem::directory_iterator entries(folder.Path());
+  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing beside the file";
 }
 
 TEST(PDFDocumentTest, ThePageWindowsFileNumbersItsObjectsOneToSeven) {
@@ -180,24 +207,29 @@ TEST(PDFDocumentTest, APageStandingTwiceIsWrittenOnceAndListedTwice) {
 TEST(PDFDocumentTest, TheOutlineTakesTheDocumentTitleAndKeepsIt) {
   const auto clock = document_test::StopClockAt(2027, 3, 5, 9, 7, 3);
   const auto doc = std::make_shared<PDFDocument>();
+  doc->AppendPage(newPage());
   doc->Title = "Fotos";
   const std::string text = doc->GeneratePDFCode();
   EXPECT_EQ(doc->Outline->Title, "Fotos");
   EXPECT_NE(text.find("1 0 obj << /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >> endobj\n"), std::string::npos);
   EXPECT_NE(text.find("3 0 obj\n<< /Type /Outlines /First 4 0 R /Last 4 0 R >>\nendobj\n"), std::string::npos);
-  EXPECT_NE(text.find("<< /Size 6 /Root 1 0 R /Info 5 0 R >>"), std::string::npos);
+  EXPECT_NE(text.find("2 0 obj << /Type /Pages /Kids [ 7 0 R ] /Count 1 >> endobj\n"), std::string::npos);
+  EXPECT_NE(text.find("<< /Size 9 /Root 1 0 R /Info 8 0 R >>"), std::string::npos);
 }
 
 TEST(PDFDocumentTest, WithoutAnyTitleTheFileHasNoOutline) {
   const auto clock = document_test::StopClockAt(2027, 3, 5, 9, 7, 3);
   const auto doc = std::make_shared<PDFDocument>();
+  doc->AppendPage(newPage());
   doc->Outline->Append(std::make_shared<PDFDocumentOutlineNode>("Kapitel", nullptr));
   const std::string text = doc->GeneratePDFCode();
+  ASSERT_TRUE(text.ends_with("%%EOF"));
+  EXPECT_NE(text.find("<< /Size 7 /Root 1 0 R /Info 6 0 R >>"), std::string::npos);
   EXPECT_EQ(text.find("/Outlines"), std::string::npos);
   EXPECT_EQ(text.find("/Title"), std::string::npos);
 }
 
-TEST(PDFDocumentTest, AfterASavedWriteEveryPageIsEmpty) {
+TEST(PDFDocumentTest, AfterASavedWriteEveryPageIsEmptyAndTheDocumentIsNotWrittenAgain) {
   const auto clock = document_test::StopClockAt(2027, 3, 5, 9, 7, 3);
   const testsupport::TemporaryDirectory folder;
   const auto doc = std::make_shared<PDFDocument>();
@@ -210,15 +242,22 @@ TEST(PDFDocumentTest, AfterASavedWriteEveryPageIsEmpty) {
   ASSERT_TRUE(doc->SavePDF(file));
   EXPECT_EQ(first->Count(), 0);
   EXPECT_EQ(second->Count(), 0);
-  std::ifstream saved(file.Path(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  const std::string bytes = readFile(file.Path());
   EXPECT_EQ(bytes.substr(0, 9), "%PDF-1.5\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 5), "%%EOF");
+
+  // Written again, the pages would be blank: the file of the first write stays as it is.
+  EXPECT_FALSE(doc->SavePDF(file));
+  EXPECT_EQ(doc->GeneratePDFCode(), "");
+  EXPECT_EQ(readFile(file.Path()), bytes);
+  const std::filesystem::directory_iterator entries(folder.Path());
+  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing beside the file";
 }
 
 TEST(PDFDocumentTest, SavingIntoAMissingFolderAnswersFalse) {
   const testsupport::TemporaryDirectory folder;
   const auto doc = std::make_shared<PDFDocument>();
+  doc->AppendPage(newPage());
   EXPECT_FALSE(doc->SavePDF(fw::FolderItem(folder / "missing" / "Seite.pdf")));
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }

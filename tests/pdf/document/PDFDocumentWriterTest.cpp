@@ -27,24 +27,6 @@ using testsupport::ExpectClassicLayout;
 using testsupport::ObjectText;
 using testsupport::TemporaryDirectory;
 
-class RecordingListener : public PDFWriteEventListener {
-public:
-  // Answers true (cancel) at that call of WriteProgress, counted from 1; 0 never cancels.
-  explicit RecordingListener(size_t cancelAtCall = 0) : mCancelAtCall(cancelAtCall) {}
-
-  bool WriteProgress(double fraction) override {
-    Progress.push_back(fraction);
-    return Progress.size() == mCancelAtCall;
-  }
-  void WriteFailed(const PDFDocumentException& e) override { Failures.emplace_back(e.ErrorNumber(), e.Message()); }
-
-  std::vector<double> Progress;
-  std::vector<std::pair<int32_t, std::string>> Failures;
-
-private:
-  size_t mCancelAtCall;
-};
-
 // Takes the first `capacity` bytes; the write that does not fit fails, and so does every
 // one after it.
 class FullWriteable : public fw::Writeable {
@@ -96,32 +78,38 @@ private:
   fw::SystemServices::Scope mServices;
 };
 
-TEST_F(PDFDocumentWriterTest, DocumentWithoutPagesHasCatalogPageTreeAndInformation) {
-  const std::string pdf = WriteToString(std::make_shared<PDFDocument>());
+TEST_F(PDFDocumentWriterTest, OneBlankPageIsCatalogPageTreeResourcesContentPageAndInformation) {
+  const std::string pdf = WriteToString(BlankPageDocument());
 
-  ExpectClassicLayout(pdf, 4);
-  EXPECT_NE(ObjectText(pdf, 1).find("/Type /Catalog"), std::string::npos) << ObjectText(pdf, 1);
-  EXPECT_EQ(ObjectText(pdf, 1).find("/Outlines"), std::string::npos);
-  EXPECT_NE(ObjectText(pdf, 2).find("/Type /Pages"), std::string::npos) << ObjectText(pdf, 2);
-  EXPECT_NE(ObjectText(pdf, 2).find("/Count 0"), std::string::npos) << ObjectText(pdf, 2);
-  EXPECT_NE(ObjectText(pdf, 3).find("/CreationDate (D:20261214093005"), std::string::npos) << ObjectText(pdf, 3);
-  EXPECT_NE(pdf.find("/Root 1 0 R /Info 3 0 R"), std::string::npos);
+  ExpectClassicLayout(pdf, 7);
+  const std::vector<std::pair<int64_t, std::string>> objects{
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [ 5 0 R ] /Count 1 >>"},
+      {3, "<< /ProcSet "},
+      {4, "<< /Length 0 >>\nstream\nendstream"},
+      {5, "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 4 0 R /Resources 3 0 R >>"},
+      {6, "<< /CreationDate (D:20261214093005"}};
+  for (const auto& [number, text] : objects)
+    EXPECT_NE(ObjectText(pdf, number).find(text), std::string::npos) << ObjectText(pdf, number);
+  EXPECT_NE(pdf.find("/Root 1 0 R /Info 6 0 R"), std::string::npos);
   // The catalog follows the 15-byte header directly.
-  EXPECT_NE(pdf.find("xref\n0 4\n0000000000 65535 f \n0000000015 00000 n \n"), std::string::npos);
+  EXPECT_NE(pdf.find("xref\n0 7\n0000000000 65535 f \n0000000015 00000 n \n"), std::string::npos);
 }
 
 TEST_F(PDFDocumentWriterTest, OutlineTakesTheDocumentTitleAndKeepsIt) {
-  auto titled = std::make_shared<PDFDocument>();
+  auto titled = BlankPageDocument();
   titled->Title = "Fotos";
   const std::string pdf = WriteToString(titled);
 
   EXPECT_EQ(titled->Outline->Title, "Fotos");
-  // The root and the one top-level item made for the write.
-  ExpectClassicLayout(pdf, 6);
+  // The root and the one top-level item made for the write come before the page's objects.
+  ExpectClassicLayout(pdf, 9);
   EXPECT_NE(ObjectText(pdf, 1).find("/Outlines 3 0 R"), std::string::npos) << ObjectText(pdf, 1);
   EXPECT_NE(ObjectText(pdf, 3).find("/Type /Outlines"), std::string::npos) << ObjectText(pdf, 3);
+  EXPECT_NE(ObjectText(pdf, 7).find("/Type /Page "), std::string::npos) << ObjectText(pdf, 7);
 
-  const std::string untitled = WriteToString(std::make_shared<PDFDocument>());
+  const std::string untitled = WriteToString(BlankPageDocument());
+  ExpectClassicLayout(untitled, 7);
   EXPECT_EQ(untitled.find("/Outlines"), std::string::npos);
 }
 
@@ -142,9 +130,10 @@ TEST_F(PDFDocumentWriterTest, PageAppendedTwiceIsWrittenOnceAndListedTwice) {
 
 TEST_F(PDFDocumentWriterTest, ProgressIsReportedOncePerElementEvenlySpaced) {
   auto listener = std::make_shared<RecordingListener>();
-  WriteToString(std::make_shared<PDFDocument>(), listener);
+  WriteToString(BlankPageDocument(), listener);
 
-  EXPECT_EQ(listener->Progress, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1}));
+  // Nine elements: i / 8 after the i-th, counted from 0.
+  EXPECT_EQ(listener->Progress, (std::vector<double>{0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1}));
   EXPECT_TRUE(listener->Failures.empty());
 }
 
@@ -162,9 +151,10 @@ TEST_F(PDFDocumentWriterTest, StringAndFileHoldTheSameBytes) {
 
 // --- failures -------------------------------------------------------------------------
 
-std::shared_ptr<PDFDocument> EmptyDocument() { return std::make_shared<PDFDocument>(); }
+std::shared_ptr<PDFDocument> DocumentWithoutPages() { return std::make_shared<PDFDocument>(); }
 
-// A document whose write was cancelled after its pages had entered the write list.
+// A document whose write was cancelled after its pages had entered the write list and
+// before their texts were made: the pages are still marked as added.
 std::shared_ptr<PDFDocument> CancelledDocument() {
   auto document = OnePictureDocument(SmallPicture(), 0);
   PDFDocumentWriter writer;
@@ -174,12 +164,19 @@ std::shared_ptr<PDFDocument> CancelledDocument() {
   return document;
 }
 
+// A document never written itself, whose second page belongs to a document written before.
+std::shared_ptr<PDFDocument> DocumentSharingAWrittenPage() {
+  auto document = BlankPageDocument();
+  document->AppendPage(fw::Deref(CancelledDocument()).Page(0));
+  return document;
+}
+
 struct FileFailureCase {
   std::string name;
   std::function<std::shared_ptr<PDFDocument>()> document;  // none: no SourceDocument
   std::filesystem::path target;                            // inside the test folder
   size_t cancelAtCall;
-  std::vector<std::pair<int32_t, std::string>> failures;
+  std::vector<Failure> failures;
   size_t progressCalls;
 };
 
@@ -213,18 +210,88 @@ INSTANTIATE_TEST_SUITE_P(
     PDFWriter, WriteToFileFailureTest,
     ::testing::Values(
         FileFailureCase{"NoSourceDocument", nullptr, "page.pdf", 0, {}, 0},
-        FileFailureCase{"FolderMissing", EmptyDocument, "missing/page.pdf", 0, {}, 0},
-        FileFailureCase{"FolderIsAFile", EmptyDocument, "plain/page.pdf", 0, {}, 0},
-        FileFailureCase{"CancelAfterHeader", EmptyDocument, "page.pdf", 1, {}, 1},
-        FileFailureCase{"CancelAfterTrailer", EmptyDocument, "page.pdf", 6, {}, 6},
+        FileFailureCase{"FolderMissing", BlankPageDocument, "missing/page.pdf", 0, {}, 0},
+        FileFailureCase{"FolderIsAFile", BlankPageDocument, "plain/page.pdf", 0, {}, 0},
+        FileFailureCase{"CancelAfterHeader", BlankPageDocument, "page.pdf", 1, {}, 1},
+        FileFailureCase{"CancelAfterTrailer", BlankPageDocument, "page.pdf", 9, {}, 9},
+        // Readers refuse a page tree that counts no page.
+        FileFailureCase{"NoPages", DocumentWithoutPages, "page.pdf", 0, {kNoPagesFailure}, 0},
         // header, catalog, page tree, resources: the image is the fifth element.
         FileFailureCase{"ImageFormat2", pictureDocument(2, 0), "page.pdf", 0, {{9, "Invalid image format 2."}}, 4},
         FileFailureCase{"ColorSpace2", pictureDocument(0, 2), "page.pdf", 0, {{11, "Invalid colorspace 2."}}, 4},
         // CMYK would be declared over RGB samples.
         FileFailureCase{"ColorSpace1", pictureDocument(1, 1), "page.pdf", 0, {{11, "Invalid colorspace 1."}}, 4},
-        FileFailureCase{"DocumentWrittenBefore", CancelledDocument, "page.pdf", 0,
-                        {{12, "The document has been written already."}}, 0}),
+        FileFailureCase{"DocumentWrittenBefore", CancelledDocument, "page.pdf", 0, {kWrittenBeforeFailure}, 0},
+        FileFailureCase{"PageOfADocumentWrittenBefore", DocumentSharingAWrittenPage, "page.pdf", 0,
+                        {kWrittenBeforeFailure}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
+
+// However the document came to have no pages, the write is refused before the first byte.
+TEST_F(PDFDocumentWriterTest, DocumentWithoutPagesIsRefusedBeforeAnythingIsWritten) {
+  const auto allPagesRemoved = [] {
+    auto document = BlankPageDocument();
+    document->RemovePage(0);
+    return document;
+  };
+  const auto titledWithOutline = [] {
+    auto document = std::make_shared<PDFDocument>();
+    document->Title = "Fotos";
+    document->Outline->Append(std::make_shared<PDFDocumentOutlineNode>("Kapitel", nullptr));
+    return document;
+  };
+  const std::vector<std::pair<std::string, std::function<std::shared_ptr<PDFDocument>()>>> documents{
+      {"new", DocumentWithoutPages}, {"all pages removed", allPagesRemoved}, {"title and outline", titledWithOutline}};
+  for (const auto& [name, makeDocument] : documents) {
+    SCOPED_TRACE(name);
+    PDFDocumentWriter writer;
+    writer.SourceDocument = makeDocument();
+    PDFBufferedStringWriter target;
+    auto listener = std::make_shared<RecordingListener>();
+
+    EXPECT_FALSE(writer.WriteDocument(&target, listener));
+    EXPECT_EQ(listener->Failures, std::vector<Failure>{kNoPagesFailure});
+    EXPECT_TRUE(listener->Progress.empty());
+    EXPECT_EQ(target.DataString(), "");
+  }
+}
+
+// A write empties the pages' content lists, so a document is written once. However its
+// first write ended, the second is refused before anything is written.
+TEST_F(PDFDocumentWriterTest, SecondWriteIsRefusedAndKeepsTheFileOfTheFirst) {
+  struct FirstWrite {
+    std::string name;
+    size_t cancelAtCall;  // 0: the write is finished
+    bool pageStillMarked;
+  };
+  // The one-picture document has ten elements; a cancel at the tenth comes after the page's
+  // text was made, so only the document remembers the write.
+  const std::vector<FirstWrite> firstWrites{
+      {"Finished", 0, false}, {"CancelledAfterHeader", 1, true}, {"CancelledAfterTrailer", 10, false}};
+  const std::string wholeFile = WriteToString(OnePictureDocument(SmallPicture(), 0));
+  for (const FirstWrite& first : firstWrites) {
+    SCOPED_TRACE(first.name);
+    const auto target = mFiles / (first.name + ".pdf");
+    WriteFile(target, "the earlier file");
+    const auto document = OnePictureDocument(SmallPicture(), 0);
+    PDFDocumentWriter firstWriter;
+    firstWriter.SourceDocument = document;
+    const auto firstListener = std::make_shared<RecordingListener>(first.cancelAtCall);
+    EXPECT_EQ(firstWriter.WriteToFile(fw::FolderItem(target), firstListener), first.cancelAtCall == 0);
+    EXPECT_EQ(document->Page(0)->AlreadyAdded(), first.pageStillMarked);
+    const std::string firstFile = first.cancelAtCall == 0 ? wholeFile : "the earlier file";
+    ASSERT_EQ(ReadFile(target), firstFile);
+    const std::vector<std::string> entriesBefore = Entries(mFiles.Path());
+
+    PDFDocumentWriter secondWriter;
+    secondWriter.SourceDocument = document;
+    auto listener = std::make_shared<RecordingListener>();
+    EXPECT_FALSE(secondWriter.WriteToFile(fw::FolderItem(target), listener));
+    EXPECT_EQ(listener->Failures, std::vector<Failure>{kWrittenBeforeFailure});
+    EXPECT_TRUE(listener->Progress.empty());
+    EXPECT_EQ(ReadFile(target), firstFile);
+    EXPECT_EQ(Entries(mFiles.Path()), entriesBefore);
+  }
+}
 
 TEST_F(PDFDocumentWriterTest, WriteDocumentWithoutTargetBuildsNothing) {
   auto document = OnePictureDocument(SmallPicture(), 0);
@@ -240,13 +307,13 @@ TEST_F(PDFDocumentWriterTest, WriteDocumentWithoutTargetBuildsNothing) {
 }
 
 TEST_F(PDFDocumentWriterTest, WriteErrorStopsTheWriteWithoutAFailureReport) {
-  const std::string whole = WriteToString(EmptyDocument());
+  const std::string whole = WriteToString(BlankPageDocument());
   // capacity -> elements written completely before the one that did not fit
-  const std::vector<std::pair<size_t, size_t>> cases{{0, 0}, {15, 1}, {100, 2}, {whole.size() - 1, 5}};
+  const std::vector<std::pair<size_t, size_t>> cases{{0, 0}, {15, 1}, {100, 2}, {whole.size() - 1, 8}};
   for (const auto& [capacity, written] : cases) {
     SCOPED_TRACE("capacity " + std::to_string(capacity));
     PDFDocumentWriter writer;
-    writer.SourceDocument = EmptyDocument();
+    writer.SourceDocument = BlankPageDocument();
     FullWriteable target(capacity);
     auto listener = std::make_shared<RecordingListener>();
 
@@ -258,15 +325,26 @@ TEST_F(PDFDocumentWriterTest, WriteErrorStopsTheWriteWithoutAFailureReport) {
 }
 
 TEST_F(PDFDocumentWriterTest, WriteToStringKeepsTheCallersTextOnFailure) {
-  const std::vector<std::pair<std::shared_ptr<PDFDocument>, size_t>> cases{
-      {OnePictureDocument(SmallPicture(), 2), 0},  // image format error
-      {EmptyDocument(), 3},                        // cancel half-way
-      {nullptr, 0}};                               // no source document
-  for (const auto& [document, cancelAtCall] : cases) {
+  struct StringFailureCase {
+    std::string name;
+    std::shared_ptr<PDFDocument> document;
+    size_t cancelAtCall;
+    std::vector<Failure> failures;
+  };
+  const std::vector<StringFailureCase> cases{
+      {"ImageFormatError", OnePictureDocument(SmallPicture(), 2), 0, {{9, "Invalid image format 2."}}},
+      {"CancelHalfWay", BlankPageDocument(), 3, {}},
+      {"NoPages", DocumentWithoutPages(), 0, {kNoPagesFailure}},
+      {"WrittenBefore", CancelledDocument(), 0, {kWrittenBeforeFailure}},
+      {"NoSourceDocument", nullptr, 0, {}}};
+  for (const StringFailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
     PDFDocumentWriter writer;
-    writer.SourceDocument = document;
+    writer.SourceDocument = c.document;
     std::string text = "kept";
-    EXPECT_FALSE(writer.WriteToString(text, std::make_shared<RecordingListener>(cancelAtCall)));
+    auto listener = std::make_shared<RecordingListener>(c.cancelAtCall);
+    EXPECT_FALSE(writer.WriteToString(text, listener));
+    EXPECT_EQ(listener->Failures, c.failures);
     EXPECT_EQ(text, "kept");
   }
 }
@@ -279,7 +357,7 @@ TEST_F(PDFDocumentWriterTest, FailureWithoutListenerAnswersFalse) {
 }
 
 TEST_F(PDFDocumentWriterTest, OtherErrorsPassToTheCallerAndKeepTheFile) {
-  auto document = EmptyDocument();
+  auto document = std::make_shared<PDFDocument>();
   document->AppendPage(nullptr);
   WriteFile(mFiles / "page.pdf", "the earlier file");
   PDFDocumentWriter writer;

@@ -91,14 +91,34 @@ private:
   std::unique_ptr<fw::SystemServices::Scope> mScope;
 };
 
-TEST_F(PDFFileReadersTest, DocumentWithoutPages) {
-  const auto file = Write(std::make_shared<PDFDocument>(), "empty.pdf");
+// Poppler and mutool refuse a page tree that counts no page, so no such file is made.
+TEST_F(PDFFileReadersTest, DocumentWithoutPagesIsRefusedAndNoFileAppears) {
+  const auto path = mFiles / "empty.pdf";
+  PDFDocumentWriter writer;
+  writer.SourceDocument = std::make_shared<PDFDocument>();
+  auto listener = std::make_shared<RecordingListener>();
 
-  ExpectClassicLayout(ReadFile(file), 4);
-  testsupport::ExpectQpdfAndMutoolAccept(file);
-  // Poppler opens no document without a page; qpdf and mutool read the page tree as it is.
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(path), listener));
+  EXPECT_EQ(listener->Failures, std::vector<Failure>{kNoPagesFailure});
+  EXPECT_TRUE(std::filesystem::is_empty(mFiles.Path()));
+}
+
+TEST_F(PDFFileReadersTest, OneBlankPageIsTheSmallestFileEveryReaderOpens) {
+  const auto file = Write(BlankPageDocument(), "blank.pdf");
+
+  ExpectClassicLayout(ReadFile(file), 7);
+  ExpectReadersAccept(file);
   const auto info = RunProgram("pdfinfo", {file.string()});
-  EXPECT_NE(info.err.find("Invalid page count 0"), std::string::npos) << info.err;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Page size:       100 x 100 pts\n"), std::string::npos) << info.out;
+  const auto mutoolInfo = RunProgram("mutool", {"info", file.string()});
+  EXPECT_EQ(mutoolInfo.exitCode, 0) << mutoolInfo.err;
+  EXPECT_NE(mutoolInfo.out.find("Pages: 1\n"), std::string::npos) << mutoolInfo.out;
+
+  const QImage rendered = Render(file, 1, 72);
+  ASSERT_EQ(rendered.size(), QSize(100, 100));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {50, 50}, {99, 99}})
+    EXPECT_EQ(ColorDistance(rendered.pixel(x, y), kPaper), 0) << x << ", " << y;
 }
 
 TEST_F(PDFFileReadersTest, PageWindowFile) {

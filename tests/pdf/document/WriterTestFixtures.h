@@ -10,14 +10,18 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/core/RuntimeException.h"
 #include "framework/core/SystemServices.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
 #include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPictureImage.h"
+#include "pdf/document/PDFWriteEventListener.h"
 
 // Documents, pictures and services shared by the writer and picture image tests.
 namespace writer_test {
@@ -41,6 +45,39 @@ public:
 private:
   std::filesystem::path mTemporaryFolder;
 };
+
+// The numbers are part of the program's interface, so they are spelled out.
+using Failure = std::pair<int32_t, std::string>;
+inline const Failure kNoPagesFailure{15, "The document has no pages."};
+inline const Failure kWrittenBeforeFailure{12, "The document has been written already."};
+
+// Keeps every progress fraction and every failure (number, message) of a write.
+class RecordingListener : public PDFWriteEventListener {
+public:
+  // Answers true (cancel) at that call of WriteProgress, counted from 1; 0 never cancels.
+  explicit RecordingListener(size_t cancelAtCall = 0) : mCancelAtCall(cancelAtCall) {}
+
+  bool WriteProgress(double fraction) override {
+    Progress.push_back(fraction);
+    return Progress.size() == mCancelAtCall;
+  }
+  void WriteFailed(const PDFDocumentException& e) override { Failures.emplace_back(e.ErrorNumber(), e.Message()); }
+
+  std::vector<double> Progress;
+  std::vector<Failure> Failures;
+
+private:
+  size_t mCancelAtCall;
+};
+
+// The smallest document a reader opens: one blank page of 100 x 100 units. Its write list
+// is header, catalog, page tree, resources, content stream, page, information,
+// cross-reference section and trailer.
+inline std::shared_ptr<PDFDocument> BlankPageDocument() {
+  auto document = std::make_shared<PDFDocument>();
+  document->AppendPage(std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0));
+  return document;
+}
 
 // Colours far apart in every channel, so that JPEG error never mistakes one for another.
 inline constexpr std::array<fw::Color, 6> kPalette{{
