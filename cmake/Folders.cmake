@@ -16,12 +16,22 @@ endfunction()
 
 # One test program per folder of tests, registered with CTest test by test.
 function(bildseite_folder_tests name folder)
+  _bildseite_tests(${name} ${folder} GTest::gtest_main ${ARGN})
+endfunction()
+
+# The same for tests of windows: their main makes Qt's application first, and the fake
+# desktop services are at hand.
+function(bildseite_gui_tests name folder)
+  _bildseite_tests(${name} ${folder} gui_test_support ${ARGN})
+endfunction()
+
+function(_bildseite_tests name folder)
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT _sources)
     return()
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main bildseite_warnings)
+  target_link_libraries(${name} PRIVATE ${ARGN} bildseite_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

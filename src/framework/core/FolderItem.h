@@ -34,6 +34,15 @@ public:
   std::shared_ptr<FolderItem> Parent() const;
   bool CreateAsFolder() const;
 
+  // The number of entries of a folder; 0 for a file or a missing item.
+  int32_t Count() const;
+  // The index-th entry of a folder, counted from 1, in the order of their names (byte by
+  // byte); nullptr outside 1 to Count(). Entries are listed afresh at every call.
+  std::shared_ptr<FolderItem> Item(int32_t index) const;
+  // Renames the entry where it lies; on success this item names the new entry. Refuses a
+  // name that would lead elsewhere, as Child does.
+  bool Name(const std::string& newName);
+
   // Creates the file, or empties it when it exists, for reading and writing. nullptr when
   // it cannot be created or is not a regular file. The file type is the design's label
   // for the kind of file; Linux keeps no such label.

@@ -29,6 +29,11 @@ public:
   // or /tmp, created with mode 0700. Raises RuntimeException when that name is taken by a
   // symbolic link, something other than a folder, or a folder of another user.
   virtual std::filesystem::path TemporaryFolder();
+  // The tick counter: 60 ticks a second since an arbitrary start, never going backwards.
+  virtual int64_t Ticks();
+  // The application's resource folder: the child "Resources" of the parent of the folder
+  // that holds the running executable. Empty when there is no such folder.
+  virtual std::filesystem::path ResourceFolder();
 
   static SystemServices& Current();
   // Puts a replacement in place and answers the one it replaces. Installing nullptr brings

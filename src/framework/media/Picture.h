@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/core/FolderItem.h"
+#include "framework/media/Graphics.h"
 #include "framework/media/RGBSurface.h"
 
 namespace fw {
@@ -14,6 +15,9 @@ namespace fw {
 // Format_ARGB32 with full alpha, so the encoders can rely on one layout.
 class Picture {
 public:
+  // The store format of SaveAsPicture: lossless and quick to read back.
+  static constexpr int32_t kStoreFormat = 350;
+
   // The quality SaveAsJPEG uses, on the scale 0 to 100.
   static constexpr int kDefaultJPEGQuality = 90;
 
@@ -26,6 +30,8 @@ public:
   int32_t Height() const { return mImage.height(); }
 
   RGBSurface Surface() { return RGBSurface(*this); }
+  // A drawing context on the picture's pixels.
+  fw::Graphics Graphics();
 
   const QImage& Image() const { return mImage; }
   QImage& Image() { return mImage; }
@@ -37,6 +43,11 @@ public:
   // Writes the picture as a JPEG file at kDefaultJPEGQuality. Answers True only when every
   // byte reached the file; on failure an existing file is left as it was.
   bool SaveAsJPEG(const FolderItem& file) const;
+
+  // Writes the picture in the given format (kStoreFormat: binary PPM, whatever the file's
+  // name), replacing the file only when every byte was written. Answers success; an
+  // unknown format writes nothing and answers False.
+  bool SaveAsPicture(const FolderItem& file, int32_t format = kStoreFormat) const;
 
   // The picture in a file of any format Qt reads; nullptr when the file is not a complete
   // picture (empty, cut short, something else, or not a regular file).

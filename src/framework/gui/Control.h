@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace fw {
+
+class Window;
+
+// Anything a window holds under a name: canvases and timers.
+class Control {
+public:
+  Control(Window& owner, std::string name) : mWindow(&owner), mName(std::move(name)) {}
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return mName; }
+  Window& TrueWindow() const { return *mWindow; }
+
+private:
+  Window* mWindow;
+  std::string mName;
+};
+
+}  // namespace fw

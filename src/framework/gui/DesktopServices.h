@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/core/FolderItem.h"
+#include "framework/core/SystemServices.h"
+
+class QPrinter;
+
+namespace fw {
+
+// A position on the desktop, in screen pixels.
+struct ScreenPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+// The desktop's share of the one door to the outside world: screen, mouse, Trash, dialogs,
+// messages, the browser and quitting. The program installs one at start-up (Runtime does);
+// a test derives from it, overrides what would reach a person or the desktop, and installs
+// its version with SystemServices::Scope, so no test waits on anyone.
+class DesktopServices : public SystemServices {
+public:
+  // The installed services. When the installed ones are not desktop services, real
+  // desktop services are installed first.
+  static DesktopServices& Current();
+
+  // The width of the main screen in pixels; 0 without a screen.
+  virtual int32_t MainScreenWidth();
+  // The mouse pointer's position on the desktop.
+  virtual ScreenPoint MousePosition();
+
+  // Moves the file or folder into the user's Trash ($XDG_DATA_HOME/Trash, made when
+  // missing), where the file manager can restore it. Answers success.
+  virtual bool MoveToTrash(const FolderItem& item);
+
+  // The modal save dialog, proposing the name, with the extension of the registered file
+  // type of that name. nullptr when cancelled.
+  virtual std::shared_ptr<FolderItem> SaveFileDialog(const std::string& proposedName,
+                                                     const std::string& fileTypeName);
+  // The modal print dialog for the printer. True when the user chose to print.
+  virtual bool PrintDialog(QPrinter& printer);
+  // A modal message box with the text and an OK button.
+  virtual void MessageBox(const std::string& text);
+  // Opens the address in the user's browser. Answers whether the desktop took it.
+  virtual bool ShowURL(const std::string& address);
+  // Ends the event loop; the program then exits with the code.
+  virtual void Quit(int32_t code);
+};
+
+// The framework's global Quit: through the installed services.
+void Quit(int32_t code = 0);
+
+}  // namespace fw

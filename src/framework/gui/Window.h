@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "framework/gui/Control.h"
+#include "framework/gui/DragItem.h"
+#include "framework/gui/MouseCursor.h"
+#include "framework/media/Color.h"
+#include "framework/media/Graphics.h"
+#include "framework/media/Picture.h"
+
+class QWidget;
+
+namespace fw {
+
+class WindowWidget;
+
+// A top-level window of the program. Each window class has at most one open instance,
+// reached through Implicit<T>(): it answers the open one or builds a new one (Layout,
+// CreateControls, Open, and Show when the design is visible). Close ends the instance;
+// the next Implicit<T>() builds a fresh one.
+//
+// Presses on the window's own surface (outside its visible controls) raise MouseDown;
+// when that answers True, MouseDrag and MouseUp follow to the window. MouseExit comes only
+// when the pointer leaves the whole window, not when it moves onto a control.
+class Window {
+public:
+  // The frame types of the design.
+  static constexpr int32_t kFrameDocument = 0;
+  static constexpr int32_t kFrameMovableModal = 1;
+  static constexpr int32_t kFrameModal = 2;
+  static constexpr int32_t kFrameFloating = 3;
+  static constexpr int32_t kFramePlainBox = 4;  // no title bar, no buttons
+
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  template <class T>
+  static T& Implicit() {
+    if (Window* open = FindOpen(typeid(T))) return static_cast<T&>(*open);
+    auto window = std::make_unique<T>();
+    T& built = *window;
+    Adopt(typeid(T), std::move(window));
+    built.Build();
+    return built;
+  }
+  // The open instance of the class, or nullptr.
+  template <class T>
+  static T* Open() {
+    return static_cast<T*>(FindOpen(typeid(T)));
+  }
+  // Closes every open window and releases them (the program's end, and tests).
+  static void CloseAll();
+
+  int32_t Left() const;
+  void Left(int32_t x);
+  int32_t Top() const;
+  void Top(int32_t y);
+  int32_t Width() const;
+  void Width(int32_t width);
+  int32_t Height() const;
+  void Height(int32_t height);
+
+  std::string Title() const;
+  void Title(const std::string& title);
+  int32_t Frame() const { return mFrame; }
+  void Frame(int32_t type);
+  Color BackColor() const { return mBackColor; }
+  void BackColor(Color color);
+  bool HasBackColor() const { return mHasBackColor; }
+  void HasBackColor(bool on);
+  // Drawn at (0, 0) at its own size over the back colour; nullptr shows none.
+  std::shared_ptr<Picture> Backdrop() const { return mBackdrop; }
+  void Backdrop(std::shared_ptr<Picture> picture);
+  // Set during Layout: whether the window shows as soon as it is built.
+  bool Visible() const;
+  void Visible(bool visible);
+  void MouseCursor(fw::MouseCursor cursor);
+  fw::MouseCursor MouseCursor() const { return mCursor; }
+
+  void Show();
+  void Hide();
+  // Raises Close, hides the window and ends the instance. The object is released once the
+  // current event is handled, so a window may close itself from its own handler.
+  void Close();
+
+  // Drops of files and folders of the registered file type of that name reach DropObject.
+  void AcceptFileDrop(const std::string& fileTypeName);
+
+  // The controls in the order they were added.
+  const std::vector<std::unique_ptr<Control>>& Controls() const { return mControls; }
+  Control* ControlNamed(const std::string& name) const;
+
+  // What the window's content shows now, as on screen.
+  QImage Grab();
+  // The Qt widget, for tests that drive it with real events.
+  QWidget* Widget() const;
+
+  // The window's own events, raised by the framework.
+  virtual void Event_Open() {}
+  virtual void Event_Activate() {}
+  virtual void Event_Paint(Graphics& /*g*/) {}
+  virtual bool Event_MouseDown(int32_t /*x*/, int32_t /*y*/) { return false; }
+  virtual void Event_MouseDrag(int32_t /*x*/, int32_t /*y*/) {}
+  virtual void Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {}
+  virtual void Event_MouseMove(int32_t /*x*/, int32_t /*y*/) {}
+  virtual void Event_MouseEnter() {}
+  virtual void Event_MouseExit() {}
+  virtual void Event_Close() {}
+  virtual void Event_DropObject(DragItem& /*obj*/, int32_t /*action*/) {}
+
+protected:
+  // The building hooks: Layout sets the backdrop and the design, CreateControls makes
+  // the controls.
+  virtual void Layout() {}
+  virtual void CreateControls() {}
+
+  // Makes a control of the window, adds it under its name and answers it.
+  template <class C>
+  C& NewControl(const std::string& name) {
+    auto control = std::make_unique<C>(*this, name);
+    C& made = *control;
+    mControls.push_back(std::move(control));
+    return made;
+  }
+
+private:
+  friend class WindowWidget;
+  friend class Canvas;
+
+  static Window* FindOpen(std::type_index type);
+  static void Adopt(std::type_index type, std::unique_ptr<Window> window);
+  void Build();
+  void closeAndRelease(bool raiseClose);
+
+  WindowWidget* mWidget;  // deleted with the window
+  std::shared_ptr<Picture> mBackdrop;
+  std::vector<std::unique_ptr<Control>> mControls;
+  int32_t mFrame = kFrameDocument;
+  Color mBackColor{255, 255, 255};
+  bool mHasBackColor = false;
+  bool mDesignVisible = true;
+  fw::MouseCursor mCursor = fw::MouseCursor::StandardPointer;
+};
+
+}  // namespace fw

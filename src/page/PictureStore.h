@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/core/Date.h"
+#include "framework/core/FolderItem.h"
+#include "framework/media/Picture.h"
+
+// The pictures of the page as numbered files in the private folder "Tempo" inside the
+// temporary folder: picture k of the page is the file "Bild" followed by k - 1, without an
+// extension, in the framework's store format. The main window holds the folder (its `ff`)
+// and calls these on behalf of its own store operations.
+//
+// Every operation takes the folder it works in; a nullptr folder, a folder that is gone or
+// one that cannot be made behaves as if its pictures were unreadable: reads answer nullptr,
+// saves and discards do nothing.
+class PictureStore {
+public:
+  // The biggest size a picture enters the store with.
+  static constexpr int32_t kStoreSide = 500;
+  // bild_holen's wait before its second attempt, in ticks (strictly more than this).
+  static constexpr int64_t kRetryTicks = 120;
+
+  // neuerOrdner: the entry "Tempo" of the temporary folder, made as a folder when it does
+  // not exist; an existing folder keeps its files. nullptr when there is no temporary
+  // folder to be had.
+  static std::shared_ptr<fw::FolderItem> Open();
+
+  // "Bild" followed by the number in decimal.
+  static std::string FileName(int32_t number);
+
+  // skalieren: the picture fitted into width x height, keeping its shape, scaled up or
+  // down; always a new picture, each side at least 1 pixel. nullptr for a nullptr picture,
+  // an empty one, or a box that is not positive.
+  static std::shared_ptr<fw::Picture> Fit(const std::shared_ptr<fw::Picture>& picture,
+                                          int32_t width, int32_t height);
+  // skalierenO: as Fit, but only shrinks: a picture that already fits (touching the box
+  // included) is answered itself, the same object.
+  static std::shared_ptr<fw::Picture> FitShrinking(const std::shared_ptr<fw::Picture>& picture,
+                                                   int32_t width, int32_t height);
+
+  // sichernO: the picture shrunk to fit 500 x 500, saved as file number `number`,
+  // replacing one of that number.
+  static void SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+                         int32_t number);
+  // bild_sichern: the picture saved unchanged as file number `number`.
+  static void Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+                   int32_t number);
+  // One attempt to read file number `number`; nullptr when it is missing or no picture.
+  static std::shared_ptr<fw::Picture> Load(const fw::FolderItem* folder, int32_t number);
+  // bild_holen: Load; when that fails, a busy wait (yielding to background tasks, handling
+  // no events) until the tick counter has moved on by more than 120 ticks, then Load once
+  // more, whatever it answers.
+  static std::shared_ptr<fw::Picture> LoadWithRetry(const fw::FolderItem* folder, int32_t number);
+
+  // The name a discarded store takes: "Tempo" with day, month, hour, minute and second,
+  // "-" between them, no leading zeros (7 March 09:05:03 gives "Tempo7-3-9-5-3").
+  static std::string DiscardName(const fw::Date& moment);
+  // ordner_weg: renames the folder after the current date and time and moves it to the
+  // Trash. Nothing happens when it does not exist.
+  static void Discard(const fw::FolderItem* folder);
+};
