@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,8 @@ public:
 private:
   template <class Draw>
   void paint(Draw&& draw);
+  // The part of the rectangle inside the drawing area; empty when nothing of it shows.
+  QRect visiblePart(int64_t x, int64_t y, int64_t width, int64_t height) const;
 
   QImage* mImage = nullptr;
   QPainter* mPainter = nullptr;

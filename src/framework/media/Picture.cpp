@@ -92,6 +92,8 @@ Picture::Picture(int32_t width, int32_t height) {
 
 Picture::Picture(QImage image) : mImage(opaque(std::move(image))) {}
 
+fw::Graphics Picture::Graphics() { return fw::Graphics(mImage); }
+
 std::string Picture::RGBSamples() const {
   // Rows of 32-bit pixels are read directly; any other layout is converted once first.
   const bool direct = mImage.format() == QImage::Format_RGB32 || mImage.format() == QImage::Format_ARGB32;
