@@ -7,6 +7,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/SystemServices.h"
 
+class QFileDialog;
 class QPrinter;
 
 namespace fw {
@@ -33,13 +34,18 @@ public:
   virtual ScreenPoint MousePosition();
 
   // Moves the file or folder into the user's Trash ($XDG_DATA_HOME/Trash, made when
-  // missing), where the file manager can restore it. Answers success.
+  // missing), where the file manager can restore it; a second item of the same name gets a
+  // numbered name there. Answers success. An item on another file system than the home
+  // folder goes to that file system's own Trash (.Trash-<uid> at its top), as Qt does.
   virtual bool MoveToTrash(const FolderItem& item);
 
   // The modal save dialog, proposing the name, with the extension of the registered file
   // type of that name. nullptr when cancelled.
   virtual std::shared_ptr<FolderItem> SaveFileDialog(const std::string& proposedName,
                                                      const std::string& fileTypeName);
+  // That save dialog, made but not shown: a test looks at its settings without a person.
+  static std::unique_ptr<QFileDialog> NewSaveFileDialog(const std::string& proposedName,
+                                                        const std::string& fileTypeName);
   // The modal print dialog for the printer. True when the user chose to print.
   virtual bool PrintDialog(QPrinter& printer);
   // A modal message box with the text and an OK button.
