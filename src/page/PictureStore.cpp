@@ -1,0 +1,143 @@
+#include "page/PictureStore.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/Conv.h"
+#include "framework/core/RuntimeException.h"
+#include "framework/core/SystemServices.h"
+#include "framework/gui/DesktopServices.h"
+#include "framework/media/Graphics.h"
+
+namespace {
+
+const char* const kStoreFolderName = "Tempo";
+const char* const kFilePrefix = "Bild";
+
+// The store file of that number, or nullptr when there is no store folder to look in: a
+// lookup inside a missing folder answers no reference, so nothing is written beside it.
+std::shared_ptr<fw::FolderItem> storeFile(const fw::FolderItem* folder, int32_t number) {
+  if (folder == nullptr || !folder->Directory()) return nullptr;
+  return folder->Child(PictureStore::FileName(number));
+}
+
+bool hasPixels(const std::shared_ptr<fw::Picture>& picture) {
+  return picture && picture->Width() > 0 && picture->Height() > 0;
+}
+
+// The scale that fits the picture into the box, computed in double as the design does.
+double fitScale(const fw::Picture& picture, int32_t width, int32_t height) {
+  return std::min(static_cast<double>(width) / static_cast<double>(picture.Width()),
+                  static_cast<double>(height) / static_cast<double>(picture.Height()));
+}
+
+std::shared_ptr<fw::Picture> drawScaled(const fw::Picture& picture, double scale) {
+  // A very thin picture would lose its short side altogether; one pixel keeps it a picture.
+  int32_t width = std::max(1, fw::conv(static_cast<double>(picture.Width()) * scale));
+  int32_t height = std::max(1, fw::conv(static_cast<double>(picture.Height()) * scale));
+  auto result = fw::NewPicture(width, height, 32);
+  if (!result) return nullptr;
+  result->Graphics().DrawPicture(&picture, 0, 0, width, height, 0, 0, picture.Width(),
+                                 picture.Height());
+  return result;
+}
+
+// Two discards within one second give the same dated name; should the first one's folder
+// still lie in the temporary folder (its move to the Trash failed), the later one takes a
+// numbered variant so that the store still leaves its place.
+std::string freeDiscardName(const fw::FolderItem& folder, const std::string& datedName) {
+  auto parent = folder.Parent();
+  if (!parent) return datedName;
+  std::string name = datedName;
+  for (int32_t copy = 2;; ++copy) {
+    auto sibling = parent->Child(name);
+    if (!sibling || !sibling->Exists()) return name;
+    name = datedName + "-" + std::to_string(copy);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<fw::FolderItem> PictureStore::Open() {
+  std::filesystem::path temporary;
+  try {
+    temporary = fw::SystemServices::Current().TemporaryFolder();
+  } catch (const fw::RuntimeException&) {
+    return nullptr;
+  }
+  if (temporary.empty()) return nullptr;
+  auto store = fw::FolderItem(temporary).Child(kStoreFolderName);
+  if (!store->Exists()) store->CreateAsFolder();
+  // A file of that name, or a temporary folder that cannot take a new folder, leaves the
+  // program without a store; every store operation then reads nothing and writes nothing.
+  if (!store->Directory()) return nullptr;
+  return store;
+}
+
+std::string PictureStore::FileName(int32_t number) {
+  return kFilePrefix + std::to_string(number);
+}
+
+std::shared_ptr<fw::Picture> PictureStore::Fit(const std::shared_ptr<fw::Picture>& picture,
+                                               int32_t width, int32_t height) {
+  if (!hasPixels(picture) || width <= 0 || height <= 0) return nullptr;
+  return drawScaled(*picture, fitScale(*picture, width, height));
+}
+
+std::shared_ptr<fw::Picture> PictureStore::FitShrinking(
+    const std::shared_ptr<fw::Picture>& picture, int32_t width, int32_t height) {
+  if (!hasPixels(picture) || width <= 0 || height <= 0) return nullptr;
+  double scale = fitScale(*picture, width, height);
+  if (scale >= 1.0) return picture;
+  return drawScaled(*picture, scale);
+}
+
+void PictureStore::SaveShrunk(const fw::FolderItem* folder,
+                              const std::shared_ptr<fw::Picture>& picture, int32_t number) {
+  Save(folder, FitShrinking(picture, kStoreSide, kStoreSide), number);
+}
+
+void PictureStore::Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+                        int32_t number) {
+  // Without a picture the file keeps what it holds: a failed read before an edit must not
+  // wipe the stored picture.
+  if (!picture) return;
+  auto file = storeFile(folder, number);
+  if (!file) return;
+  picture->SaveAsPicture(*file, fw::Picture::kStoreFormat);
+}
+
+std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, int32_t number) {
+  auto file = storeFile(folder, number);
+  if (!file) return nullptr;
+  return fw::Picture::Open(*file);
+}
+
+std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* folder,
+                                                         int32_t number) {
+  if (auto picture = Load(folder, number)) return picture;
+  // A file just being written may not read yet; give the writer a moment. Events stay
+  // unhandled meanwhile, so nothing else touches the store during the wait.
+  int64_t start = fw::SystemServices::Current().Ticks();
+  while (fw::SystemServices::Current().Ticks() - start <= kRetryTicks) {
+    fw::YieldToBackgroundTasks();
+  }
+  return Load(folder, number);
+}
+
+std::string PictureStore::DiscardName(const fw::Date& moment) {
+  return std::string(kStoreFolderName) + std::to_string(moment.Day()) + "-" +
+         std::to_string(moment.Month()) + "-" + std::to_string(moment.Hour()) + "-" +
+         std::to_string(moment.Minute()) + "-" + std::to_string(moment.Second());
+}
+
+void PictureStore::Discard(const fw::FolderItem* folder) {
+  if (folder == nullptr || !folder->Directory()) return;
+  // The caller's reference keeps naming "Tempo", so store operations before the next Open
+  // find no folder and do nothing instead of writing into the discarded one.
+  fw::FolderItem discarded(folder->Path());
+  // A failed rename goes unnoticed: the folder then enters the Trash under its old name.
+  discarded.Name(freeDiscardName(discarded, DiscardName(fw::Date())));
+  fw::DesktopServices::Current().MoveToTrash(discarded);
+}
