@@ -1,11 +1,18 @@
 #include "framework/core/FolderItem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "framework/core/BinaryStream.h"
 
@@ -28,6 +35,43 @@ int openRegularFile(const std::filesystem::path& path, int flags) {
     return -1;
   }
   return descriptor;
+}
+
+bool leadsElsewhere(const std::string& name) {
+  return name.empty() || name == "." || name == ".." ||
+         name.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
+}
+
+// The names of a folder's entries in byte order, without "." and "..". A missing item, a
+// file, an unreadable folder or a loop of links lists nothing. The folder is opened
+// without blocking, so that a pipe under that name cannot hold the program up.
+std::vector<std::string> entryNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return names;
+  DIR* listing = ::fdopendir(descriptor);
+  if (listing == nullptr) {
+    ::close(descriptor);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Renames without replacing an entry of the new name. Where the file system cannot say so
+// atomically, the name is checked first.
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0 || errno != ENOENT) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -68,10 +112,7 @@ int64_t FolderItem::Length() const {
 bool FolderItem::Delete() const { return std::remove(mPath.c_str()) == 0; }
 
 std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
-    return nullptr;
-  }
+  if (leadsElsewhere(name)) return nullptr;
   return std::make_shared<FolderItem>(mPath / name);
 }
 
@@ -86,6 +127,30 @@ std::shared_ptr<FolderItem> FolderItem::Parent() const {
 }
 
 bool FolderItem::CreateAsFolder() const { return ::mkdir(mPath.c_str(), 0777) == 0; }
+
+int32_t FolderItem::Count() const {
+  const size_t count = entryNames(mPath).size();
+  return static_cast<int32_t>(std::min<size_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+std::shared_ptr<FolderItem> FolderItem::Item(int32_t index) const {
+  if (index < 1) return nullptr;
+  const std::vector<std::string> names = entryNames(mPath);
+  if (static_cast<size_t>(index) > names.size()) return nullptr;
+  return std::make_shared<FolderItem>(mPath / names[static_cast<size_t>(index) - 1]);
+}
+
+bool FolderItem::Name(const std::string& newName) {
+  if (leadsElsewhere(newName)) return false;
+  std::filesystem::path entry = mPath;
+  if (!entry.has_filename() && entry.has_relative_path()) entry = entry.parent_path();
+  if (leadsElsewhere(entry.filename().string())) return false;
+  const std::filesystem::path renamed = entry.parent_path() / newName;
+  if (newName == entry.filename().string()) return Exists();
+  if (!renameWithoutReplacing(entry, renamed)) return false;
+  mPath = renamed;
+  return true;
+}
 
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string& /*fileType*/) const {
   // Emptied only after it is known to be a regular file.

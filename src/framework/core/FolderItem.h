@@ -40,7 +40,7 @@ public:
   // byte); nullptr outside 1 to Count(). Entries are listed afresh at every call.
   std::shared_ptr<FolderItem> Item(int32_t index) const;
   // Renames the entry where it lies; on success this item names the new entry. Refuses a
-  // name that would lead elsewhere, as Child does.
+  // name that would lead elsewhere, as Child does, and one that another entry already has.
   bool Name(const std::string& newName);
 
   // Creates the file, or empties it when it exists, for reading and writing. nullptr when

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ratio>
+#include <system_error>
 #include <ctime>
 #include <string>
 
@@ -32,6 +34,8 @@ std::filesystem::path temporaryBase() {
   }
   return "/tmp";
 }
+
+constexpr int64_t kTicksPerSecond = 60;
 
 [[noreturn]] void refuseFolder(const std::filesystem::path& folder, const std::string& reason,
                                int errorNumber = 0) {
@@ -74,6 +78,25 @@ std::filesystem::path SystemServices::TemporaryFolder() {
   }
   ::close(descriptor);
   if (!problem.empty()) refuseFolder(folder, problem);
+  return folder;
+}
+
+int64_t SystemServices::Ticks() {
+  using Ticks60 = std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>;
+  // The counter starts at the first question; only differences between ticks matter.
+  static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<Ticks60>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::filesystem::path SystemServices::ResourceFolder() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !executable.is_absolute()) return {};
+  // X/bin/bildseite finds X/Resources, as an application bundle keeps them beside its
+  // executable's folder.
+  const std::filesystem::path folder = executable.parent_path().parent_path() / "Resources";
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
   return folder;
 }
 
