@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QImageWriter>
+#include <string>
 #include <string_view>
 
 #include "framework/core/BinaryStream.h"
@@ -128,6 +129,18 @@ bool Picture::SaveAsJPEG(const FolderItem& file) const {
   if (!replacement) return false;
   replacement->Stream().Write(
       std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
+  return replacement->Commit();
+}
+
+bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
+  // A store file always holds pixels; a picture without any has nothing to store.
+  if (format != kStoreFormat || mImage.isNull()) return false;
+  auto replacement = FileReplacement::Begin(file);
+  if (!replacement) return false;
+  // Binary PPM: a short text header, then the raw samples, which is quick to write and read.
+  replacement->Stream().Write("P6\n" + std::to_string(Width()) + " " + std::to_string(Height()) +
+                              "\n255\n");
+  replacement->Stream().Write(RGBSamples());
   return replacement->Commit();
 }
 

@@ -366,4 +366,102 @@ TEST(Picture, OpenOfSomethingOtherThanAFileAnswersNil) {
   EXPECT_EQ(Picture::Open(FolderItem(folder / "missing.jpg")), nullptr);
 }
 
+// Every channel value in every position, so that a swapped or rounded sample shows.
+std::shared_ptr<Picture> everyValuePicture() {
+  auto picture = NewPicture(37, 23);
+  auto surface = picture->Surface();
+  for (int32_t y = 0; y < 23; ++y)
+    for (int32_t x = 0; x < 37; ++x) {
+      const int32_t i = y * 37 + x;
+      surface.Pixel(x, y, Color::RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7 + 3),
+                                     static_cast<uint8_t>(255 - i * 13)));
+    }
+  return picture;
+}
+
+TEST(Picture, TheStoreFormatIsBinaryPPMWhateverTheFileIsCalled) {
+  testsupport::TemporaryDirectory folder;
+  auto picture = NewPicture(2, 1);
+  picture->Surface().Pixel(1, 0, Color::RGB(1, 2, 3));
+  ASSERT_TRUE(picture->SaveAsPicture(FolderItem(folder / "Bild0.jpg"), Picture::kStoreFormat));
+  EXPECT_EQ(contentOf(folder / "Bild0.jpg"), "P6\n2 1\n255\n\xFF\xFF\xFF\x01\x02\x03"s);
+  EXPECT_EQ(Picture::kStoreFormat, 350);
+}
+
+TEST(Picture, AStoreFileWithoutExtensionOpensPixelForPixel) {
+  testsupport::TemporaryDirectory folder;
+  FolderItem file(folder / "Bild12");
+  auto picture = everyValuePicture();
+  ASSERT_TRUE(picture->SaveAsPicture(file));
+  auto opened = Picture::Open(file);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->Width(), 37);
+  EXPECT_EQ(opened->Height(), 23);
+  EXPECT_EQ(allPixels(*opened), allPixels(*picture));
+}
+
+TEST(Picture, SaveAsPictureReplacesAnExistingFile) {
+  testsupport::TemporaryDirectory folder;
+  writeFile(folder / "Bild7", "older content that is longer than the new picture's file");
+  ASSERT_TRUE(NewPicture(1, 1)->SaveAsPicture(FolderItem(folder / "Bild7")));
+  EXPECT_EQ(contentOf(folder / "Bild7"), "P6\n1 1\n255\n\xFF\xFF\xFF"s);
+}
+
+TEST(Picture, SaveAsPictureInAnotherFormatOrWithoutPixelsWritesNothing) {
+  testsupport::TemporaryDirectory folder;
+  for (int32_t format : {0, 349, 351, -350}) {
+    EXPECT_FALSE(everyValuePicture()->SaveAsPicture(FolderItem(folder / "Bild0"), format)) << format;
+  }
+  EXPECT_FALSE(Picture(0, 0).SaveAsPicture(FolderItem(folder / "Bild0")));
+  EXPECT_FALSE(std::filesystem::exists(folder / "Bild0"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(Picture, SaveAsPictureWhereNoFileCanBeWrittenAnswersFalse) {
+  testsupport::TemporaryDirectory folder;
+  EXPECT_FALSE(everyValuePicture()->SaveAsPicture(FolderItem(folder / "missing" / "Bild0")));
+  EXPECT_FALSE(everyValuePicture()->SaveAsPicture(FolderItem(folder.Path())));
+}
+
+struct BrokenStoreFileCase {
+  const char* name;
+  std::string (*bytes)(const std::string& complete);
+};
+
+void PrintTo(const BrokenStoreFileCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureOpenRefusesStoreFile : public testing::TestWithParam<BrokenStoreFileCase> {};
+
+TEST_P(PictureOpenRefusesStoreFile, AnswersNil) {
+  testsupport::TemporaryDirectory folder;
+  ASSERT_TRUE(everyValuePicture()->SaveAsPicture(FolderItem(folder / "Bild0")));
+  writeFile(folder / "Bild1", GetParam().bytes(contentOf(folder / "Bild0")));
+  EXPECT_EQ(Picture::Open(FolderItem(folder / "Bild1")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureOpenRefusesStoreFile,
+    testing::Values(
+        BrokenStoreFileCase{"Empty", [](const std::string&) { return std::string(); }},
+        BrokenStoreFileCase{"HeaderOnly", [](const std::string&) { return "P6\n37 23\n255\n"s; }},
+        BrokenStoreFileCase{"OneSampleShort",
+                            [](const std::string& complete) {
+                              return complete.substr(0, complete.size() - 1);
+                            }},
+        BrokenStoreFileCase{"CutInHalf",
+                            [](const std::string& complete) {
+                              return complete.substr(0, complete.size() / 2);
+                            }},
+        BrokenStoreFileCase{"HeaderCutShort", [](const std::string&) { return "P6\n37 2"s; }},
+        // A size far beyond the data must not make the reader allocate it first.
+        BrokenStoreFileCase{"HugeSizeFewBytes",
+                            [](const std::string&) { return "P6\n2000000000 2000000000\n255\n\x01\x02\x03"s; }},
+        BrokenStoreFileCase{"ZeroSize", [](const std::string&) { return "P6\n0 0\n255\n"s; }},
+        BrokenStoreFileCase{"NegativeSize", [](const std::string&) { return "P6\n-2 1\n255\n\x01\x02\x03\x04\x05\x06"s; }},
+        BrokenStoreFileCase{"NoMaximum",
+                            [](const std::string&) { return "P6\n1 1\n0\n\x01\x02\x03"s; }},
+        BrokenStoreFileCase{"Garbage",
+                            [](const std::string&) { return "P6 garbage \x01\x02\x03\x04\x05\x06"s; }}),
+    [](const testing::TestParamInfo<BrokenStoreFileCase>& info) { return info.param.name; });
+
 }  // namespace
