@@ -15,7 +15,7 @@ public:
 
   // The file or folder of the current item; nullptr when the item is no local file.
   std::shared_ptr<fw::FolderItem> FolderItem() const;
-  // Moves to the next item; False when there is none.
+  // Moves to the next item; False when there is none, and the last item stays current.
   bool NextItem();
   int32_t ItemCount() const { return static_cast<int32_t>(mFiles.size()); }
 

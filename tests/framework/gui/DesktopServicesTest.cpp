@@ -1,0 +1,226 @@
+#include "framework/gui/DesktopServices.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+#include "framework/gui/FileType.h"
+#include "gui_support/FakeDesktop.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::DesktopServices;
+
+TEST(DesktopServices, CurrentAnswersTheInstalledDesktop) {
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope fake(root.Path());
+  EXPECT_EQ(&DesktopServices::Current(), &*fake);
+}
+
+TEST(DesktopServices, CurrentInstallsRealDesktopInPlaceOfPlainServices) {
+  fw::SystemServices::Scope plain(std::make_unique<fw::SystemServices>());
+  DesktopServices& desktop = DesktopServices::Current();
+  EXPECT_EQ(typeid(desktop), typeid(DesktopServices));
+  EXPECT_EQ(&fw::SystemServices::Current(), &desktop);
+  EXPECT_EQ(&DesktopServices::Current(), &desktop);
+}
+
+TEST(DesktopServices, GlobalQuitGoesThroughTheInstalledDesktop) {
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope fake(root.Path());
+  fw::Quit(4);
+  fw::Quit();
+  EXPECT_EQ(fake->quitCodes, (std::vector<int32_t>{4, 0}));
+}
+
+TEST(DesktopServices, MainScreenWidthIsThePrimaryScreens) {
+  DesktopServices desktop;
+  ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+  EXPECT_GT(desktop.MainScreenWidth(), 0);
+  EXPECT_EQ(desktop.MainScreenWidth(), QGuiApplication::primaryScreen()->geometry().width());
+}
+
+TEST(DesktopServices, MousePositionFollowsThePointer) {
+  DesktopServices desktop;
+  for (QPoint point : {QPoint(37, 21), QPoint(5, 300)}) {
+    QCursor::setPos(point);
+    fw::ScreenPoint answered = desktop.MousePosition();
+    EXPECT_EQ(answered.X, point.x());
+    EXPECT_EQ(answered.Y, point.y());
+  }
+}
+
+TEST(DesktopServices, QuitEndsTheEventLoopWithTheCode) {
+  QTimer::singleShot(0, [] { DesktopServices().Quit(3); });
+  // Should Quit fail, the loop ends anyway after a bounded number of passes.
+  int passes = 0;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (++passes == 1000) QCoreApplication::exit(-1);
+  });
+  guard.start(0);
+  EXPECT_EQ(QCoreApplication::exec(), 3);
+  EXPECT_LT(passes, 1000);
+}
+
+struct SaveDialogCase {
+  std::string typeName;
+  std::string filter;  // empty: no filter of its own
+  std::string suffix;
+};
+
+void PrintTo(const SaveDialogCase& c, std::ostream* out) { *out << c.typeName; }
+
+class DesktopServicesSaveDialog : public testing::TestWithParam<SaveDialogCase> {
+protected:
+  void SetUp() override {
+    auto all = std::make_shared<fw::FileType>();
+    all->Name = "All";
+    auto pdf = std::make_shared<fw::FileType>();
+    pdf->Name = "application/pdf";
+    pdf->Extensions = ".pdf";
+    fw::FileType::Register(all);
+    fw::FileType::Register(pdf);
+  }
+  void TearDown() override { fw::FileType::UnregisterAll(); }
+};
+
+TEST_P(DesktopServicesSaveDialog, ProposesTheNameWithTheTypesExtension) {
+  const SaveDialogCase& c = GetParam();
+  auto dialog = DesktopServices::NewSaveFileDialog("Seite.pdf", c.typeName);
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog->defaultSuffix().toStdString(), c.suffix);
+  if (c.filter.empty()) {
+    EXPECT_EQ(dialog->nameFilters().size(), 1);
+    EXPECT_FALSE(dialog->nameFilters().join(' ').contains(QStringLiteral("*.")));
+  } else {
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QString::fromStdString(c.filter)});
+  }
+  ASSERT_EQ(dialog->selectedFiles().size(), 1);
+  EXPECT_TRUE(dialog->selectedFiles().front().endsWith(QStringLiteral("/Seite.pdf")))
+      << dialog->selectedFiles().front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DesktopServicesSaveDialog,
+                         testing::Values(SaveDialogCase{"application/pdf",
+                                                        "application/pdf (*.pdf)", "pdf"},
+                                         SaveDialogCase{"APPLICATION/PDF",
+                                                        "application/pdf (*.pdf)", "pdf"},
+                                         SaveDialogCase{"All", "", ""},
+                                         SaveDialogCase{"image/unknown", "", ""}));
+
+std::string contentOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& file, const std::string& content) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+std::string madeFolder(const fs::path& folder) {
+  fs::create_directories(folder);
+  return folder.string();
+}
+
+// Sets an environment variable (nullptr: removes it) for the guard's lifetime.
+class EnvironmentGuard {
+public:
+  EnvironmentGuard(const char* name, const char* value) : mName(name) {
+    if (const char* previous = std::getenv(name)) mPrevious = previous;
+    set(value);
+  }
+  ~EnvironmentGuard() { set(mPrevious ? mPrevious->c_str() : nullptr); }
+  EnvironmentGuard(const EnvironmentGuard&) = delete;
+  EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+  void set(const char* value) {
+    if (value)
+      ::setenv(mName.c_str(), value, 1);
+    else
+      ::unsetenv(mName.c_str());
+  }
+  std::string mName;
+  std::optional<std::string> mPrevious;
+};
+
+// Home and the user's data folder point into a temporary folder for each test, so the items
+// and the Trash share one file system wherever the test runs.
+class DesktopServicesTrash : public testing::Test {
+protected:
+  fs::path trash() const { return mRoot / "data" / "Trash"; }
+
+  testsupport::TemporaryDirectory mRoot;
+  // Qt takes an item that is not on the home folder's file system (nor is a missing home)
+  // to that file system's own Trash.
+  EnvironmentGuard mHome{"HOME", madeFolder(mRoot / "home").c_str()};
+  EnvironmentGuard mDataHome{"XDG_DATA_HOME", (mRoot / "data").c_str()};
+};
+
+TEST_F(DesktopServicesTrash, FolderLandsInTheUsersTrashWithItsFiles) {
+  const fs::path store = mRoot / "temp" / "Tempo7-3-9-5-3";
+  writeFile(store / "Bild0", "picture bytes");
+
+  EXPECT_TRUE(DesktopServices().MoveToTrash(fw::FolderItem(store)));
+
+  EXPECT_FALSE(fs::exists(store));
+  EXPECT_EQ(contentOf(trash() / "files" / "Tempo7-3-9-5-3" / "Bild0"), "picture bytes");
+  const std::string info = contentOf(trash() / "info" / "Tempo7-3-9-5-3.trashinfo");
+  EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
+  EXPECT_NE(info.find("Path=" + store.string()), std::string::npos) << info;
+  for (const fs::path& folder : {trash(), trash() / "files", trash() / "info"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 077, 0u) << folder << " is open to others";
+  }
+}
+
+TEST_F(DesktopServicesTrash, TwoItemsOfOneNameAreBothKept) {
+  writeFile(mRoot / "first" / "Tempo" / "Bild0", "first");
+  writeFile(mRoot / "second" / "Tempo" / "Bild0", "second");
+
+  DesktopServices desktop;
+  EXPECT_TRUE(desktop.MoveToTrash(fw::FolderItem(mRoot / "first" / "Tempo")));
+  EXPECT_TRUE(desktop.MoveToTrash(fw::FolderItem(mRoot / "second" / "Tempo")));
+
+  std::set<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(trash() / "files"))
+    kept.insert(contentOf(entry.path() / "Bild0"));
+  EXPECT_EQ(kept, (std::set<std::string>{"first", "second"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(trash() / "info"), fs::directory_iterator()), 2);
+}
+
+TEST_F(DesktopServicesTrash, WithoutADataFolderNamedTheTrashIsInHome) {
+  EnvironmentGuard unset("XDG_DATA_HOME", nullptr);
+  writeFile(mRoot / "temp" / "Tempo" / "Bild0", "bytes");
+
+  EXPECT_TRUE(DesktopServices().MoveToTrash(fw::FolderItem(mRoot / "temp" / "Tempo")));
+
+  const fs::path homeTrash = mRoot / "home" / ".local" / "share" / "Trash";
+  EXPECT_EQ(contentOf(homeTrash / "files" / "Tempo" / "Bild0"), "bytes");
+  EXPECT_TRUE(fs::exists(homeTrash / "info" / "Tempo.trashinfo"));
+}
+
+TEST_F(DesktopServicesTrash, MissingItemIsRefused) {
+  EXPECT_FALSE(DesktopServices().MoveToTrash(fw::FolderItem(mRoot / "gone")));
+}
+
+}  // namespace
