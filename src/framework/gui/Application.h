@@ -4,7 +4,8 @@
 
 namespace fw {
 
-// The program's application object. There is one; its constructor registers it.
+// The program's application object. There is one; its constructor registers it (a later
+// one takes the place of an earlier). Needs Qt's application, which Runtime makes.
 class Application {
 public:
   Application();
@@ -19,14 +20,19 @@ public:
   bool AutoQuit() const;
   void AutoQuit(bool on);
 
-  // Handles the pending events, for at most that many milliseconds of work.
+  // Handles the pending events, for at most that many milliseconds of work. It never
+  // waits for events to come.
   void DoEvents(int32_t milliseconds = 0);
 
-  // Raises Open, then runs the event loop until Quit; answers the exit code.
+  // Raises Open (on the first call only), then runs the event loop until Quit; answers
+  // the exit code.
   int32_t Run();
 
 protected:
   virtual void Event_Open() {}
+
+private:
+  bool mOpened = false;
 };
 
 }  // namespace fw

@@ -10,6 +10,7 @@
 #include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
 
+class QPainter;
 class QWidget;
 
 namespace fw {
@@ -27,7 +28,7 @@ class CanvasWidget;
 // held. MouseEnter and MouseExit come when the pointer crosses its edge.
 class Canvas : public Control {
 public:
-  // Created as a hidden child of the window's surface.
+  // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).
   Canvas(Window& owner, std::string name);
   ~Canvas() override;
 
@@ -53,7 +54,8 @@ public:
   bool DoubleBuffer() const { return mDoubleBuffer; }
   void DoubleBuffer(bool on) { mDoubleBuffer = on; }
   // Whether a repaint first lets the window's surface show through (True), or paints over
-  // what the canvas showed before (False).
+  // what the canvas showed before (False). Double buffering is Qt's anyway; the setting is
+  // kept for the design.
   bool EraseBackground() const { return mEraseBackground; }
   void EraseBackground(bool on);
   bool AcceptFocus() const;
@@ -61,7 +63,8 @@ public:
   bool AcceptTabs() const { return mAcceptTabs; }
   void AcceptTabs(bool on) { mAcceptTabs = on; }
 
-  // Drawing straight onto the canvas, outside Paint.
+  // Drawing straight onto the canvas, outside Paint. The Graphics draws at the canvas's
+  // size of the moment it was taken.
   fw::Graphics Graphics();
   // Repaints: backdrop, then Paint. With erasing, what was drawn through Graphics() goes.
   void Refresh(bool eraseBackground = true);
@@ -81,6 +84,9 @@ public:
 
 private:
   friend class CanvasWidget;
+
+  void paintContent(QPainter& painter);
+  void fitLayer();
 
   CanvasWidget* mWidget;  // owned by the window's surface
   std::shared_ptr<Picture> mBackdrop;

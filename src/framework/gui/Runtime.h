@@ -12,9 +12,22 @@ namespace fw {
 class Runtime {
 public:
   Runtime(int& argc, char** argv);
+  // Closes and releases every window while Qt's application still exists.
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+
+  // Steps of the constructor, each usable alone (tests already have their application).
+  //
+  // Asks for the xcb platform when none is asked for and an X display (also XWayland's)
+  // is there: Wayland does not let a window place itself.
+  static void PreferX11Platform();
+  // Lets the automatic busy cursor show Qt's wait cursor: switched on, it shows until the
+  // event loop runs again, that is while a handler keeps the program busy; switched off,
+  // none shows.
+  static void InstallBusyCursor();
+  // Takes the hook and any wait cursor it shows away again, while Qt still exists.
+  static void RemoveBusyCursor();
 
 private:
   std::unique_ptr<QApplication> mApplication;

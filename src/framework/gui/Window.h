@@ -14,6 +14,8 @@
 #include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
 
+class QMimeData;
+class QPainter;
 class QWidget;
 
 namespace fw {
@@ -56,7 +58,9 @@ public:
   static T* Open() {
     return static_cast<T*>(FindOpen(typeid(T)));
   }
-  // Closes every open window and releases them (the program's end, and tests).
+  // Closes every open window and releases them together with every closed window still
+  // waiting for its release (the program's end, and tests). Not for a window's handler:
+  // the windows are gone when it returns.
   static void CloseAll();
 
   int32_t Left() const;
@@ -79,7 +83,8 @@ public:
   // Drawn at (0, 0) at its own size over the back colour; nullptr shows none.
   std::shared_ptr<Picture> Backdrop() const { return mBackdrop; }
   void Backdrop(std::shared_ptr<Picture> picture);
-  // Set during Layout: whether the window shows as soon as it is built.
+  // Set during Layout: whether the window shows as soon as it is built. Once built, the
+  // window's visibility: setting it shows or hides the window.
   bool Visible() const;
   void Visible(bool visible);
   void MouseCursor(fw::MouseCursor cursor);
@@ -88,10 +93,12 @@ public:
   void Show();
   void Hide();
   // Raises Close, hides the window and ends the instance. The object is released once the
-  // current event is handled, so a window may close itself from its own handler.
+  // current event is handled, so a window may close itself from its own handler. Closing
+  // through the window system does the same.
   void Close();
 
   // Drops of files and folders of the registered file type of that name reach DropObject.
+  // A window may accept several types; a drag without any admitted local file is refused.
   void AcceptFileDrop(const std::string& fileTypeName);
 
   // The controls in the order they were added.
@@ -134,19 +141,30 @@ protected:
 private:
   friend class WindowWidget;
   friend class Canvas;
+  friend class CanvasWidget;
 
   static Window* FindOpen(std::type_index type);
   static void Adopt(std::type_index type, std::unique_ptr<Window> window);
   void Build();
+  void placeByDefault();
   void closeAndRelease(bool raiseClose);
+  // Whether the window still takes events: a closed one gets none while it waits for its
+  // release, also not from its controls.
+  bool live() const { return !mClosed; }
+  void paintSurface(QPainter& painter);
+  bool admitsDrop(const QMimeData& data) const;
 
   WindowWidget* mWidget;  // deleted with the window
   std::shared_ptr<Picture> mBackdrop;
   std::vector<std::unique_ptr<Control>> mControls;
+  std::vector<std::string> mDropTypes;
   int32_t mFrame = kFrameDocument;
   Color mBackColor{255, 255, 255};
   bool mHasBackColor = false;
   bool mDesignVisible = true;
+  bool mBuilt = false;
+  bool mClosed = false;
+  bool mPlaced = false;  // Left or Top set: the default placement leaves the window alone
   fw::MouseCursor mCursor = fw::MouseCursor::StandardPointer;
 };
 

@@ -1,0 +1,75 @@
+#include "framework/gui/CanvasWidget.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "framework/gui/Canvas.h"
+#include "framework/gui/Window.h"
+
+namespace fw {
+
+namespace {
+int32_t pixel(double coordinate) { return static_cast<int32_t>(std::floor(coordinate)); }
+}  // namespace
+
+// Handlers run only while the canvas and its window are there and the window is not closed.
+bool CanvasWidget::live() const { return mCanvas != nullptr && mCanvas->TrueWindow().live(); }
+
+CanvasWidget::CanvasWidget(Canvas& owner, QWidget* parent) : QWidget(parent), mCanvas(&owner) {
+  // MouseMove comes without a button held.
+  setMouseTracking(true);
+  // A press on a control never reaches the window's MouseDown, whether the control takes
+  // it or not, and also not while the control is disabled.
+  setAttribute(Qt::WA_NoMousePropagation);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* /*event*/) {
+  if (mCanvas == nullptr) return;
+  QPainter painter(this);
+  mCanvas->paintContent(painter);
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* /*event*/) {
+  if (mCanvas != nullptr) mCanvas->fitLayer();
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (!live() || event->button() != Qt::LeftButton) return;
+  const int32_t x = pixel(event->position().x());
+  const int32_t y = pixel(event->position().y());
+  mPressTaken = mCanvas->MouseDown ? mCanvas->MouseDown(*mCanvas, x, y) : false;
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!live()) return;
+  const int32_t x = pixel(event->position().x());
+  const int32_t y = pixel(event->position().y());
+  if (event->buttons() & Qt::LeftButton) {
+    if (mPressTaken && mCanvas->MouseDrag) mCanvas->MouseDrag(*mCanvas, x, y);
+  } else if (mCanvas->MouseMove) {
+    mCanvas->MouseMove(*mCanvas, x, y);
+  }
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (!live() || event->button() != Qt::LeftButton || !mPressTaken) return;
+  mPressTaken = false;
+  if (mCanvas->MouseUp)
+    mCanvas->MouseUp(*mCanvas, pixel(event->position().x()), pixel(event->position().y()));
+}
+
+void CanvasWidget::enterEvent(QEnterEvent* /*event*/) {
+  if (live() && mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
+}
+
+void CanvasWidget::leaveEvent(QEvent* /*event*/) {
+  if (live() && mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
+}
+
+}  // namespace fw

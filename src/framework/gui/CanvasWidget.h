@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+namespace fw {
+
+class Canvas;
+
+// The Qt surface of a Canvas, a child of its window's surface: paints backdrop, Paint and
+// the drawing layer, and turns Qt's events into the canvas's handlers.
+class CanvasWidget : public QWidget {
+public:
+  CanvasWidget(Canvas& owner, QWidget* parent);
+
+  void Detach() { mCanvas = nullptr; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  bool live() const;
+
+  Canvas* mCanvas;
+  bool mPressTaken = false;  // MouseDown answered True: drags and the release follow
+};
+
+}  // namespace fw

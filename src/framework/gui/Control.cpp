@@ -1,0 +1,7 @@
+#include "framework/gui/Control.h"
+
+namespace fw {
+
+Control::~Control() = default;
+
+}  // namespace fw

@@ -1,0 +1,253 @@
+#include "framework/gui/Window.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QObject>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "framework/gui/FileType.h"
+#include "framework/gui/WindowWidget.h"
+
+namespace fw {
+
+namespace {
+
+std::map<std::type_index, std::unique_ptr<Window>>& openWindows() {
+  static std::map<std::type_index, std::unique_ptr<Window>> windows;
+  return windows;
+}
+
+// A closed window waits in one of these until Qt's deferred deletion runs: that happens
+// only once the event being handled (and any loop nested in it) has returned, so a window
+// may close itself from inside its own handler.
+class PendingRelease : public QObject {
+public:
+  explicit PendingRelease(std::unique_ptr<Window> window) : mWindow(std::move(window)) {
+    pending().push_back(this);
+  }
+  ~PendingRelease() override { std::erase(pending(), this); }
+
+  static std::vector<PendingRelease*>& pending() {
+    static std::vector<PendingRelease*> releases;
+    return releases;
+  }
+
+private:
+  std::unique_ptr<Window> mWindow;
+};
+
+Qt::WindowFlags flagsFor(int32_t frame) {
+  switch (frame) {
+    case Window::kFrameMovableModal:
+    case Window::kFrameModal:
+      return Qt::Dialog;
+    case Window::kFrameFloating:
+      return Qt::Tool;
+    case Window::kFramePlainBox:
+      return Qt::Window | Qt::FramelessWindowHint;
+    default:
+      return Qt::Window;
+  }
+}
+
+QColor qtColor(Color color) { return QColor(color.Red, color.Green, color.Blue); }
+
+// The file name a file type judges: the last part of the path, also for a folder whose
+// URL ends in a slash.
+std::string fileNameOf(const QUrl& url) {
+  std::filesystem::path path(QFile::encodeName(url.toLocalFile()).toStdString());
+  if (!path.has_filename()) path = path.parent_path();
+  return path.filename().string();
+}
+
+}  // namespace
+
+Window::Window() : mWidget(new WindowWidget(*this)) {}
+
+Window::~Window() {
+  mWidget->Detach();
+  // Controls go first: their widgets are children of the surface.
+  mControls.clear();
+  delete mWidget;
+}
+
+Window* Window::FindOpen(std::type_index type) {
+  auto found = openWindows().find(type);
+  return found == openWindows().end() ? nullptr : found->second.get();
+}
+
+void Window::Adopt(std::type_index type, std::unique_ptr<Window> window) {
+  openWindows()[type] = std::move(window);
+}
+
+void Window::Build() {
+  Layout();
+  CreateControls();
+  if (!mPlaced) placeByDefault();
+  mBuilt = true;
+  Event_Open();
+  if (mDesignVisible && !mClosed) Show();
+}
+
+// Centred on the main screen's free area, so Left and Top have their values already in
+// Open, where a window may move itself.
+void Window::placeByDefault() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = mWidget->geometry();
+  frame.moveTo(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+               area.y() + std::max(0, (area.height() - frame.height()) / 2));
+  mWidget->setGeometry(frame);
+}
+
+void Window::CloseAll() {
+  // A Close handler may open another window; a bound keeps such a chain from running on.
+  for (int round = 0; round < 100 && !openWindows().empty(); ++round)
+    openWindows().begin()->second->Close();
+  while (!PendingRelease::pending().empty()) delete PendingRelease::pending().back();
+}
+
+void Window::Close() {
+  if (mClosed) return;
+  closeAndRelease(true);
+  // Through the window system, so Qt sees a closed window (AutoQuit); the close event
+  // finds the window closed already.
+  mWidget->close();
+}
+
+void Window::closeAndRelease(bool raiseClose) {
+  if (mClosed) return;
+  mClosed = true;
+  if (raiseClose) Event_Close();
+  mWidget->hide();
+  for (auto entry = openWindows().begin(); entry != openWindows().end(); ++entry) {
+    if (entry->second.get() != this) continue;
+    std::unique_ptr<Window> self = std::move(entry->second);
+    openWindows().erase(entry);
+    (new PendingRelease(std::move(self)))->deleteLater();
+    break;
+  }
+}
+
+int32_t Window::Left() const { return mWidget->geometry().x(); }
+
+void Window::Left(int32_t x) {
+  QRect content = mWidget->geometry();
+  content.moveLeft(x);
+  mWidget->setGeometry(content);
+  mPlaced = true;
+}
+
+int32_t Window::Top() const { return mWidget->geometry().y(); }
+
+void Window::Top(int32_t y) {
+  QRect content = mWidget->geometry();
+  content.moveTop(y);
+  mWidget->setGeometry(content);
+  mPlaced = true;
+}
+
+int32_t Window::Width() const { return mWidget->width(); }
+void Window::Width(int32_t width) { mWidget->resize(width, mWidget->height()); }
+int32_t Window::Height() const { return mWidget->height(); }
+void Window::Height(int32_t height) { mWidget->resize(mWidget->width(), height); }
+
+std::string Window::Title() const { return mWidget->windowTitle().toStdString(); }
+void Window::Title(const std::string& title) {
+  mWidget->setWindowTitle(QString::fromStdString(title));
+}
+
+void Window::Frame(int32_t type) {
+  mFrame = type;
+  // Qt hides a window whose flags change; a shown window comes back.
+  const bool shown = mWidget->isVisible();
+  mWidget->setWindowFlags(flagsFor(type));
+  if (shown) mWidget->show();
+}
+
+void Window::BackColor(Color color) {
+  mBackColor = color;
+  mWidget->update();
+}
+
+void Window::HasBackColor(bool on) {
+  mHasBackColor = on;
+  mWidget->update();
+}
+
+void Window::Backdrop(std::shared_ptr<Picture> picture) {
+  mBackdrop = std::move(picture);
+  mWidget->update();
+}
+
+bool Window::Visible() const { return mBuilt ? mWidget->isVisible() : mDesignVisible; }
+
+void Window::Visible(bool visible) {
+  if (!mBuilt) {
+    mDesignVisible = visible;
+  } else if (visible) {
+    Show();
+  } else {
+    Hide();
+  }
+}
+
+void Window::MouseCursor(fw::MouseCursor cursor) {
+  mCursor = cursor;
+  mWidget->setCursor(cursor == fw::MouseCursor::Wait ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
+void Window::Show() {
+  if (mClosed) return;
+  // A window that shows anew comes up in front; one already shown is brought there.
+  if (mWidget->isVisible()) mWidget->raise();
+  mWidget->show();
+  mWidget->activateWindow();
+}
+
+void Window::Hide() { mWidget->hide(); }
+
+void Window::AcceptFileDrop(const std::string& fileTypeName) {
+  mDropTypes.push_back(fileTypeName);
+  mWidget->setAcceptDrops(true);
+}
+
+bool Window::admitsDrop(const QMimeData& data) const {
+  for (const QUrl& url : data.urls()) {
+    if (!url.isLocalFile()) continue;
+    const std::string name = fileNameOf(url);
+    for (const std::string& typeName : mDropTypes) {
+      std::shared_ptr<FileType> type = FileType::Find(typeName);
+      if (type && type->Admits(name)) return true;
+    }
+  }
+  return false;
+}
+
+Control* Window::ControlNamed(const std::string& name) const {
+  for (const auto& control : mControls)
+    if (control->Name() == name) return control.get();
+  return nullptr;
+}
+
+void Window::paintSurface(QPainter& painter) {
+  if (mHasBackColor) painter.fillRect(mWidget->rect(), qtColor(mBackColor));
+  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->Image());
+  painter.save();
+  fw::Graphics graphics(painter, mWidget->width(), mWidget->height());
+  Event_Paint(graphics);
+  painter.restore();
+}
+
+QImage Window::Grab() { return mWidget->grab().toImage(); }
+
+QWidget* Window::Widget() const { return mWidget; }
+
+}  // namespace fw

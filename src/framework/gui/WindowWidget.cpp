@@ -1,0 +1,120 @@
+#include "framework/gui/WindowWidget.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "framework/gui/Window.h"
+
+namespace fw {
+
+namespace {
+
+// Qt reports fractional positions on scaled screens; the window's events take the pixel
+// the position lies in.
+int32_t pixel(double coordinate) { return static_cast<int32_t>(std::floor(coordinate)); }
+
+DragItem dragItemOf(const QMimeData& data) {
+  std::vector<std::shared_ptr<FolderItem>> files;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile())
+      files.push_back(
+          std::make_shared<FolderItem>(QFile::encodeName(url.toLocalFile()).toStdString()));
+    else
+      files.push_back(nullptr);
+  }
+  return DragItem(std::move(files));
+}
+
+}  // namespace
+
+WindowWidget::WindowWidget(Window& owner) : QWidget(nullptr), mWindow(&owner) {
+  // Moves without a button held are the window's MouseMove.
+  setMouseTracking(true);
+}
+
+bool WindowWidget::live() const { return mWindow != nullptr && mWindow->live(); }
+
+bool WindowWidget::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && live()) mWindow->Event_Activate();
+  return QWidget::event(event);
+}
+
+void WindowWidget::paintEvent(QPaintEvent* /*event*/) {
+  if (mWindow == nullptr) return;
+  QPainter painter(this);
+  mWindow->paintSurface(painter);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event) {
+  if (!live() || event->button() != Qt::LeftButton) return;
+  mPressTaken = mWindow->Event_MouseDown(pixel(event->position().x()), pixel(event->position().y()));
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!live()) return;
+  const int32_t x = pixel(event->position().x());
+  const int32_t y = pixel(event->position().y());
+  if (event->buttons() & Qt::LeftButton) {
+    if (mPressTaken) mWindow->Event_MouseDrag(x, y);
+  } else {
+    mWindow->Event_MouseMove(x, y);
+  }
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!live() || event->button() != Qt::LeftButton || !mPressTaken) return;
+  mPressTaken = false;
+  mWindow->Event_MouseUp(pixel(event->position().x()), pixel(event->position().y()));
+}
+
+// Qt sends the window no Leave while the pointer moves onto one of its controls, only when
+// it leaves the window, which is what MouseExit means.
+void WindowWidget::enterEvent(QEnterEvent* /*event*/) {
+  if (live()) mWindow->Event_MouseEnter();
+}
+
+void WindowWidget::leaveEvent(QEvent* /*event*/) {
+  if (live()) mWindow->Event_MouseExit();
+}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (live()) mWindow->closeAndRelease(true);
+}
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (live() && mWindow->admitsDrop(*event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void WindowWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (live() && mWindow->admitsDrop(*event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void WindowWidget::dropEvent(QDropEvent* event) {
+  if (!live() || !mWindow->admitsDrop(*event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  DragItem item = dragItemOf(*event->mimeData());
+  mWindow->Event_DropObject(item, 0);
+}
+
+}  // namespace fw
