@@ -9,6 +9,7 @@
 
 #include "framework/core/BinaryStream.h"
 #include "framework/core/FileReplacement.h"
+#include "framework/media/PPMReader.h"
 
 namespace fw {
 
@@ -152,6 +153,14 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   std::string bytes = stream->Read(length);
   stream->Close();
   if (isJPEG(bytes) && !jpegIsComplete(bytes)) return nullptr;
+
+  // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
+  QImage stored;
+  switch (PPMReader(int64_t{kLargestDecodedPictureMegabytes} << 20).Read(bytes, stored)) {
+    case PPMReader::Result::Read: return std::make_shared<Picture>(std::move(stored));
+    case PPMReader::Result::Broken: return nullptr;
+    case PPMReader::Result::NotMine: break;
+  }
 
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);

@@ -456,6 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A size far beyond the data must not make the reader allocate it first.
         BrokenStoreFileCase{"HugeSizeFewBytes",
                             [](const std::string&) { return "P6\n2000000000 2000000000\n255\n\x01\x02\x03"s; }},
+        BrokenStoreFileCase{"LargeSizeFewBytes",
+                            [](const std::string&) { return "P6\n20000 20000\n255\n\x01\x02\x03"s; }},
         BrokenStoreFileCase{"ZeroSize", [](const std::string&) { return "P6\n0 0\n255\n"s; }},
         BrokenStoreFileCase{"NegativeSize", [](const std::string&) { return "P6\n-2 1\n255\n\x01\x02\x03\x04\x05\x06"s; }},
         BrokenStoreFileCase{"NoMaximum",
@@ -463,5 +465,37 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStoreFileCase{"Garbage",
                             [](const std::string&) { return "P6 garbage \x01\x02\x03\x04\x05\x06"s; }}),
     [](const testing::TestParamInfo<BrokenStoreFileCase>& info) { return info.param.name; });
+
+struct ForeignPixmapCase {
+  const char* name;
+  std::string bytes;
+  Color first, second;
+};
+
+void PrintTo(const ForeignPixmapCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureOpenPixmap : public testing::TestWithParam<ForeignPixmapCase> {};
+
+// Pixmaps from elsewhere: comments in the header, other sample scales, the text variant.
+TEST_P(PictureOpenPixmap, ReadsItsTwoPixels) {
+  testsupport::TemporaryDirectory folder;
+  writeFile(folder / "picture", GetParam().bytes);
+  auto picture = Picture::Open(FolderItem(folder / "picture"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(allPixels(*picture), (std::vector<Color>{GetParam().first, GetParam().second}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureOpenPixmap,
+    testing::Values(
+        ForeignPixmapCase{"Comments", "P6 # made elsewhere\n2 # wide\n1\n255\n\x0A\x14\x1E\xFF\x00\x80"s,
+                          Color::RGB(10, 20, 30), Color::RGB(255, 0, 128)},
+        ForeignPixmapCase{"TrailingBytes", "P6\n2 1\n255\n\x0A\x14\x1E\xFF\x00\x80more"s,
+                          Color::RGB(10, 20, 30), Color::RGB(255, 0, 128)},
+        ForeignPixmapCase{"FifteenLevels", "P6\n2 1\n15\n\x0F\x00\x0F\x00\x0F\x00"s,
+                          Color::RGB(255, 0, 255), Color::RGB(0, 255, 0)},
+        ForeignPixmapCase{"Text", "P3\n2 1\n255\n10 20 30 255 0 128\n"s, Color::RGB(10, 20, 30),
+                          Color::RGB(255, 0, 128)}),
+    [](const testing::TestParamInfo<ForeignPixmapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
