@@ -294,7 +294,10 @@ TEST_P(PictureStoreRetryWait, WaitsUntilTheCounterMovedOnByMoreThan120Ticks) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, PictureStoreRetryWait,
                          testing::Values(RetryWaitCase{1, 122}, RetryWaitCase{60, 4},
-                                         RetryWaitCase{120, 3}, RetryWaitCase{121, 2}));
+                                         RetryWaitCase{120, 3}, RetryWaitCase{121, 2}),
+                         [](const testing::TestParamInfo<RetryWaitCase>& info) {
+                           return "TicksOf" + std::to_string(info.param.tickStep);
+                         });
 
 TEST_F(PictureStoreTest, LoadWithRetryFindsAFileWrittenDuringTheWait) {
   auto store = PictureStore::Open();
