@@ -91,9 +91,13 @@ int64_t SystemServices::Ticks() {
 std::filesystem::path SystemServices::ResourceFolder() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !executable.is_absolute()) return {};
-  // X/bin/bildseite finds X/Resources, as an application bundle keeps them beside its
-  // executable's folder.
+  if (error) return {};
+  return ResourceFolderOf(executable);
+}
+
+std::filesystem::path SystemServices::ResourceFolderOf(const std::filesystem::path& executable) {
+  if (!executable.is_absolute() || !executable.has_filename()) return {};
+  // As in an application bundle, the resources lie beside the executable's folder.
   const std::filesystem::path folder = executable.parent_path().parent_path() / "Resources";
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};

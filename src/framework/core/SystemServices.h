@@ -34,6 +34,9 @@ public:
   // The application's resource folder: the child "Resources" of the parent of the folder
   // that holds the running executable. Empty when there is no such folder.
   virtual std::filesystem::path ResourceFolder();
+  // The resource folder of an executable at that path (X/bin/program has X/Resources);
+  // empty unless it is an existing folder.
+  static std::filesystem::path ResourceFolderOf(const std::filesystem::path& executable);
 
   static SystemServices& Current();
   // Puts a replacement in place and answers the one it replaces. Installing nullptr brings

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "framework/core/BinaryStream.h"
 #include "support/TemporaryDirectory.h"
@@ -108,6 +112,109 @@ TEST(FolderItem, AFifoIsNotOpenedAndDoesNotBlock) {
 TEST(FolderItem, ADeviceIsNotOpened) {
   EXPECT_EQ(FolderItem("/dev/null").OpenAsBinaryFile(false), nullptr);
   EXPECT_EQ(FolderItem("/dev/zero").CreateBinaryFile(""), nullptr);
+}
+
+std::vector<std::string> listedNames(const FolderItem& folder) {
+  std::vector<std::string> names;
+  for (int32_t i = 1; i <= folder.Count(); ++i) {
+    auto item = folder.Item(i);
+    if (item == nullptr) {
+      ADD_FAILURE() << "no item " << i;
+      continue;
+    }
+    EXPECT_EQ(item->Path().parent_path(), folder.Path());
+    names.push_back(item->Name());
+  }
+  return names;
+}
+
+TEST(FolderItem, EntriesAreCountedAndListedInByteOrder) {
+  testsupport::TemporaryDirectory temporary;
+  FolderItem folder(temporary.Path());
+  EXPECT_EQ(folder.Count(), 0);
+  for (const char* name : {"b", "a", "B", ".hidden", "Bild10", "Bild9"}) writeFile(*folder.Child(name), "x");
+  ASSERT_TRUE(folder.Child("sub")->CreateAsFolder());
+  writeFile(*folder.Child("sub")->Child("inside"), "not counted");
+
+  EXPECT_EQ(folder.Count(), 7);
+  EXPECT_EQ(listedNames(folder), (std::vector<std::string>{".hidden", "B", "Bild10", "Bild9", "a", "b", "sub"}));
+  for (int32_t outside : {0, -1, 8, std::numeric_limits<int32_t>::min()})
+    EXPECT_EQ(folder.Item(outside), nullptr) << outside;
+}
+
+TEST(FolderItem, WhatIsNoReadableFolderHasNoEntries) {
+  testsupport::TemporaryDirectory temporary;
+  writeFile(FolderItem(temporary / "file"), "x");
+  ASSERT_EQ(::mkfifo((temporary / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(temporary / "loop", temporary / "loop");
+  std::filesystem::create_symlink(temporary / "missing", temporary / "dangling");
+  for (const char* name : {"file", "pipe", "loop", "dangling", "missing"}) {
+    FolderItem item(temporary / name);
+    EXPECT_EQ(item.Count(), 0) << name;
+    EXPECT_EQ(item.Item(1), nullptr) << name;
+  }
+}
+
+TEST(FolderItem, ALinkToAFolderListsThatFolder) {
+  testsupport::TemporaryDirectory temporary;
+  ASSERT_TRUE(FolderItem(temporary / "real").CreateAsFolder());
+  writeFile(FolderItem(temporary / "real" / "Bild0"), "x");
+  std::filesystem::create_directory_symlink(temporary / "real", temporary / "link");
+  FolderItem link(temporary / "link");
+  EXPECT_EQ(link.Count(), 1);
+  ASSERT_NE(link.Item(1), nullptr);
+  EXPECT_EQ(link.Item(1)->Path(), temporary / "link" / "Bild0");
+}
+
+TEST(FolderItem, NameRenamesTheEntryWhereItLies) {
+  testsupport::TemporaryDirectory temporary;
+  FolderItem folder(temporary / "Tempo");
+  ASSERT_TRUE(folder.CreateAsFolder());
+  writeFile(*folder.Child("Bild0"), "picture");
+
+  ASSERT_TRUE(folder.Name("Tempo7-3-9-5-3"));
+  EXPECT_EQ(folder.Path(), temporary / "Tempo7-3-9-5-3");
+  EXPECT_FALSE(std::filesystem::exists(temporary / "Tempo"));
+  EXPECT_EQ(folder.Child("Bild0")->Length(), 7);
+
+  FolderItem file(temporary / "Tempo7-3-9-5-3" / "Bild0");
+  ASSERT_TRUE(file.Name("Bild1"));
+  EXPECT_EQ(file.Path(), temporary / "Tempo7-3-9-5-3" / "Bild1");
+  EXPECT_EQ(listedNames(folder), std::vector<std::string>{"Bild1"});
+
+  // A path written with a closing slash still names the folder.
+  FolderItem slashed(temporary.Path() / "Tempo7-3-9-5-3" / "");
+  ASSERT_TRUE(slashed.Name("Tempo"));
+  EXPECT_TRUE(std::filesystem::is_directory(temporary / "Tempo"));
+}
+
+class FolderItemRenameRefused : public testing::TestWithParam<std::string> {};
+
+TEST_P(FolderItemRenameRefused, LeavesEverythingAsItWas) {
+  testsupport::TemporaryDirectory temporary;
+  FolderItem file(temporary / "Bild0");
+  writeFile(file, "first");
+  writeFile(FolderItem(temporary / "Bild1"), "second");
+  EXPECT_FALSE(file.Name(GetParam()));
+  EXPECT_EQ(file.Path(), temporary / "Bild0");
+  EXPECT_EQ(listedNames(FolderItem(temporary.Path())), (std::vector<std::string>{"Bild0", "Bild1"}));
+  EXPECT_EQ(file.Length(), 5);
+}
+
+// Names that lead elsewhere, and the name of another entry, which is not replaced.
+INSTANTIATE_TEST_SUITE_P(Names, FolderItemRenameRefused,
+                         testing::Values("", ".", "..", "a/b", "../Bild0", "/tmp/x", "Bild1",
+                                         std::string("a\0b", 3)));
+
+TEST(FolderItem, NameOfAMissingEntryOrOfTheRootAnswersFalse) {
+  testsupport::TemporaryDirectory temporary;
+  FolderItem missing(temporary / "missing");
+  EXPECT_FALSE(missing.Name("other"));
+  EXPECT_EQ(missing.Path(), temporary / "missing");
+  EXPECT_FALSE(std::filesystem::exists(temporary / "other"));
+  FolderItem root("/");
+  EXPECT_FALSE(root.Name("elsewhere"));
+  EXPECT_EQ(root.Path(), "/");
 }
 
 }  // namespace
