@@ -25,7 +25,9 @@ class CanvasWidget;
 //
 // Mouse: MouseDown answers whether the control takes the press; only then do MouseDrag
 // (while the button is held) and MouseUp reach it. MouseMove comes while no button is
-// held. MouseEnter and MouseExit come when the pointer crosses its edge.
+// held. MouseEnter and MouseExit come when the pointer crosses its edge. A press on the
+// canvas never reaches the window, also not when the canvas does not take it or is
+// disabled (a disabled canvas hears only MouseEnter and MouseExit).
 class Canvas : public Control {
 public:
   // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).

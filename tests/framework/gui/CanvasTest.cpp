@@ -1,0 +1,255 @@
+#include "framework/gui/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/gui/Window.h"
+
+namespace {
+
+using fw::Canvas;
+using fw::Window;
+
+std::vector<std::string> gLog;
+
+// A 200 x 150 window, its surface filled with the back colour, holding one canvas of
+// 40 x 30 at (50, 60) that logs its events.
+class CanvasWindow : public Window {
+public:
+  Canvas* canvas = nullptr;
+
+  bool Event_MouseDown(int32_t x, int32_t y) override {
+    gLog.push_back("window Down " + std::to_string(x) + "," + std::to_string(y));
+    return true;
+  }
+  void Event_MouseExit() override { gLog.push_back("window Exit"); }
+
+protected:
+  void Layout() override {
+    Frame(kFramePlainBox);
+    Width(200);
+    Height(150);
+    BackColor(fw::Color{0, 0, 200});
+    HasBackColor(true);
+  }
+  void CreateControls() override {
+    canvas = &NewControl<Canvas>("canvas");
+    canvas->Left(50);
+    canvas->Top(60);
+    canvas->Width(40);
+    canvas->Height(30);
+    canvas->Visible(true);
+    canvas->MouseDrag = [](Canvas&, int32_t x, int32_t y) { log("Drag", x, y); };
+    canvas->MouseUp = [](Canvas&, int32_t x, int32_t y) { log("Up", x, y); };
+    canvas->MouseMove = [](Canvas&, int32_t x, int32_t y) { log("Move", x, y); };
+    canvas->MouseEnter = [](Canvas&) { gLog.push_back("Enter"); };
+    canvas->MouseExit = [](Canvas&) { gLog.push_back("Exit"); };
+  }
+
+private:
+  static void log(const std::string& event, int32_t x, int32_t y) {
+    gLog.push_back(event + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+};
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kSurface = qRgb(0, 0, 200);
+
+std::shared_ptr<fw::Picture> filled(int32_t width, int32_t height, QRgb colour) {
+  auto picture = std::make_shared<fw::Picture>(width, height);
+  picture->Image().fill(colour);
+  return picture;
+}
+
+class CanvasTest : public testing::Test {
+protected:
+  void SetUp() override {
+    gLog.clear();
+    window = &Window::Implicit<CanvasWindow>();
+    canvas = window->canvas;
+    QCoreApplication::processEvents();
+    gLog.clear();
+  }
+  void TearDown() override { Window::CloseAll(); }
+
+  QWindow* screen() const { return window->Widget()->windowHandle(); }
+  // A point of the canvas in window coordinates.
+  static QPoint onCanvas(int x, int y) { return QPoint(50 + x, 60 + y); }
+  void pointAt(QPoint position) {
+    QTest::mouseMove(screen(), position);
+    gLog.clear();
+  }
+
+  CanvasWindow* window = nullptr;
+  Canvas* canvas = nullptr;
+};
+
+TEST_F(CanvasTest, SettingsReachTheWidget) {
+  QWidget* widget = canvas->Widget();
+  EXPECT_EQ(widget->parentWidget(), window->Widget());
+  EXPECT_EQ(widget->geometry(), QRect(50, 60, 40, 30));
+  EXPECT_EQ((std::vector<int32_t>{canvas->Left(), canvas->Top(), canvas->Width(), canvas->Height()}),
+            (std::vector<int32_t>{50, 60, 40, 30}));
+
+  canvas->Visible(false);
+  canvas->Enabled(false);
+  canvas->HelpTag("Print");
+  canvas->AcceptFocus(true);
+  canvas->EraseBackground(false);
+  EXPECT_FALSE(widget->isVisible());
+  EXPECT_FALSE(canvas->Visible());
+  EXPECT_FALSE(widget->isEnabled());
+  EXPECT_FALSE(canvas->Enabled());
+  EXPECT_EQ(widget->toolTip(), "Print");
+  EXPECT_EQ(canvas->HelpTag(), "Print");
+  EXPECT_EQ(widget->focusPolicy(), Qt::StrongFocus);
+  EXPECT_TRUE(canvas->AcceptFocus());
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_OpaquePaintEvent));
+
+  canvas->AcceptFocus(false);
+  canvas->EraseBackground(true);
+  EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(widget->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+TEST_F(CanvasTest, ANewCanvasIsHidden) {
+  Canvas other(*window, "other");
+  EXPECT_FALSE(other.Visible());
+  EXPECT_TRUE(other.Widget()->isHidden());
+  EXPECT_EQ(other.Name(), "other");
+}
+
+// Backdrop 20 x 10 in the top left corner, Paint fills the column x = 30, the layer holds
+// one green pixel at (5, 5) over the backdrop.
+TEST_F(CanvasTest, ShowsBackdropThenPaintThenTheLayer) {
+  canvas->Backdrop(filled(20, 10, kRed));
+  canvas->Paint = [](Canvas&, fw::Graphics& g) {
+    g.ForeColor(fw::Color{0, 0, 0});
+    g.FillRect(30, 0, 1, g.Height());
+  };
+  fw::Graphics layer = canvas->Graphics();
+  layer.ForeColor(fw::Color{0, 255, 0});
+  layer.FillRect(5, 5, 1, 1);
+
+  const QImage shown = canvas->Grab();
+  ASSERT_EQ(shown.size(), QSize(40, 30));
+  EXPECT_EQ(shown.pixel(0, 0), kRed);
+  EXPECT_EQ(shown.pixel(19, 9), kRed);
+  EXPECT_EQ(shown.pixel(5, 5), kGreen);
+  EXPECT_EQ(shown.pixel(30, 29), qRgb(0, 0, 0));
+  EXPECT_EQ(qAlpha(shown.pixel(25, 20)), 0);  // nothing drawn there
+
+  // In the window, the surface shows where the canvas draws nothing.
+  const QImage inWindow = window->Grab();
+  EXPECT_EQ(inWindow.pixel(onCanvas(0, 0)), kRed);
+  EXPECT_EQ(inWindow.pixel(onCanvas(5, 5)), kGreen);
+  EXPECT_EQ(inWindow.pixel(onCanvas(25, 20)), kSurface);
+}
+
+TEST_F(CanvasTest, RefreshWithErasingClearsTheLayerWithoutErasingKeepsIt) {
+  canvas->Backdrop(filled(40, 30, kRed));
+  const struct {
+    bool erase;
+    QRgb after;
+  } cases[] = {{true, kRed}, {false, kGreen}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.erase);
+    fw::Graphics g = canvas->Graphics();
+    g.ForeColor(fw::Color{0, 255, 0});
+    g.FillRect(10, 10, 5, 5);
+    EXPECT_EQ(canvas->Grab().pixel(12, 12), kGreen);
+    canvas->Refresh(c.erase);
+    EXPECT_EQ(canvas->Grab().pixel(12, 12), c.after);
+    canvas->Refresh(true);
+  }
+}
+
+TEST_F(CanvasTest, DrawingOutsidePaintRepaintsTheCanvas) {
+  int paints = 0;
+  canvas->Paint = [&paints](Canvas&, fw::Graphics&) { ++paints; };
+  QCoreApplication::processEvents();
+  paints = 0;
+  canvas->Graphics().FillRect(0, 0, 3, 3);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints, 1);
+}
+
+TEST_F(CanvasTest, TheLayerFollowsTheSizeAndKeepsItsDrawing) {
+  canvas->Graphics().FillRect(2, 2, 1, 1);
+  canvas->Width(80);
+  canvas->Height(50);
+  fw::Graphics g = canvas->Graphics();
+  EXPECT_EQ(g.Width(), 80);
+  EXPECT_EQ(g.Height(), 50);
+  g.FillRect(70, 45, 1, 1);
+  const QImage shown = canvas->Grab();
+  EXPECT_EQ(shown.pixel(2, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(shown.pixel(70, 45), qRgb(0, 0, 0));
+}
+
+TEST_F(CanvasTest, MouseDownDecidesWhetherDragAndReleaseFollow) {
+  const struct {
+    bool handler;
+    bool answer;
+    std::vector<std::string> log;
+  } cases[] = {
+      {true, true, {"Down 5,6", "Drag 15,16", "Up 15,16"}},
+      {true, false, {"Down 5,6"}},
+      {false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.handler << c.answer);
+    canvas->MouseDown = nullptr;
+    if (c.handler) {
+      canvas->MouseDown = [answer = c.answer](Canvas& self, int32_t x, int32_t y) {
+        EXPECT_EQ(&self, Window::Open<CanvasWindow>()->canvas);
+        gLog.push_back("Down " + std::to_string(x) + "," + std::to_string(y));
+        return answer;
+      };
+    }
+    pointAt(onCanvas(5, 6));
+    QTest::mousePress(screen(), Qt::LeftButton, {}, onCanvas(5, 6));
+    QTest::mouseMove(screen(), onCanvas(15, 16));
+    QTest::mouseRelease(screen(), Qt::LeftButton, {}, onCanvas(15, 16));
+    // The window never hears of a press on its control.
+    EXPECT_EQ(gLog, c.log);
+  }
+}
+
+TEST_F(CanvasTest, MovesWithoutAButtonAreMouseMoveRelativeToTheCanvas) {
+  pointAt(onCanvas(1, 1));
+  QTest::mouseMove(screen(), onCanvas(7, 8));
+  EXPECT_EQ(gLog, std::vector<std::string>{"Move 7,8"});
+}
+
+TEST_F(CanvasTest, EnterAndExitComeWhenThePointerCrossesTheEdge) {
+  pointAt(QPoint(10, 10));
+  QTest::mouseMove(screen(), onCanvas(3, 3));
+  QTest::mouseMove(screen(), onCanvas(39, 29));
+  QTest::mouseMove(screen(), onCanvas(40, 29));
+  std::erase_if(gLog, [](const std::string& entry) { return entry.starts_with("Move"); });
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Enter", "Exit"}));
+}
+
+// Neither it nor the window under it takes the press; crossing its edge is still told.
+TEST_F(CanvasTest, ADisabledCanvasTakesNoPress) {
+  canvas->Enabled(false);
+  canvas->MouseDown = [](Canvas&, int32_t, int32_t) {
+    gLog.push_back("Down");
+    return true;
+  };
+  pointAt(QPoint(10, 10));
+  QTest::mouseMove(screen(), onCanvas(3, 3));
+  QTest::mouseClick(screen(), Qt::LeftButton, {}, onCanvas(3, 3));
+  EXPECT_EQ(gLog, std::vector<std::string>{"Enter"});
+}
+
+}  // namespace
