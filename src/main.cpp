@@ -1,7 +1,7 @@
 #include <exception>
 #include <iostream>
 
-#include "app/App.h"
+#include "app/Startup.h"
 #include "framework/gui/Runtime.h"
 
 // The start-up: the framework's runtime, the file types, the application object, the

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/FolderItem.h"
+#include "framework/gui/Canvas.h"
+#include "framework/gui/Timer.h"
+#include "framework/gui/Window.h"
+#include "framework/media/Picture.h"
+
+// The main window: the toolbar strip, the page canvas and the page state that every other
+// window reads and writes. There is one, reached through instance().
+class Window1 : public fw::Window {
+public:
+  // The arrays are indexed by picture number; index 0 is no picture.
+  static constexpr int32_t kArrayUpperBound = 250;
+
+  Window1();
+
+  // The open main window, built (and shown) when there is none.
+  static Window1& instance();
+
+  // Page state, in the order of the design. Every property is public: the editing
+  // windows read and write them.
+  int32_t schiebX = 0;
+  int32_t schiebY = 0;
+  std::shared_ptr<fw::FolderItem> f;
+  int32_t z = 0;
+  std::shared_ptr<fw::FolderItem> ff;
+  int32_t aw = 0;
+  int32_t ah = 0;
+  int32_t ww = 0;
+  int32_t hh = 0;
+  std::shared_ptr<fw::Picture> blattB;
+  int32_t mx = 0;
+  int32_t my = 0;
+  int32_t ma = 0;
+  int32_t mb = 0;
+  int32_t q = 0;
+  int32_t wo = 0;
+  std::vector<std::string> t;
+  std::vector<int32_t> x;
+  std::vector<int32_t> y;
+  std::vector<int32_t> w;
+  std::vector<int32_t> h;
+  std::vector<int32_t> tx;
+  std::vector<int32_t> ty;
+  std::shared_ptr<fw::Picture> pdfbild;
+  int32_t randx = 0;
+  int32_t randy = 0;
+  int32_t randw = 0;
+  int32_t randh = 0;
+  std::shared_ptr<fw::Picture> fbild;
+  std::shared_ptr<fw::Picture> iconbild;
+  std::shared_ptr<fw::Picture> blatt1;
+
+  // The controls.
+  fw::Canvas& blatt() const { return *mBlatt; }
+  fw::Canvas& drucken() const { return *mDrucken; }
+  fw::Canvas& aus() const { return *mAus; }
+  fw::Canvas& loeschen() const { return *mLoeschen; }
+  fw::Timer& Timer1() const { return *mTimer1; }
+  fw::Timer& Timer2() const { return *mTimer2; }
+  fw::Canvas& hilfe() const { return *mHilfe; }
+  fw::Canvas& Canvas1() const { return *mCanvas1; }
+  fw::Canvas& Canvas2() const { return *mCanvas2; }
+  fw::Canvas& sichern() const { return *mSichern; }
+  fw::Timer& Timer3() const { return *mTimer3; }
+  fw::Canvas& Canvas3() const { return *mCanvas3; }
+
+  // The first display, one second after the opening and after "New".
+  void Timer1_Action(fw::Timer& timer);
+
+  // The window's own events.
+  void Event_Open() override;
+  void Event_MouseDrag(int32_t x, int32_t y) override;
+  bool Event_MouseDown(int32_t x, int32_t y) override;
+  void Event_Close() override;
+  void Event_Paint(fw::Graphics& g) override;
+  void Event_Activate() override;
+
+  // The picture store.
+  void neuerOrdner();
+  void sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n);
+  std::shared_ptr<fw::Picture> skalieren(const std::shared_ptr<fw::Picture>& p, int32_t w,
+                                         int32_t h);
+  std::shared_ptr<fw::Picture> skalierenO(const std::shared_ptr<fw::Picture>& p, int32_t w,
+                                          int32_t h);
+  void ordner_weg();
+  std::shared_ptr<fw::Picture> bild_holen();
+  void bild_sichern(const std::shared_ptr<fw::Picture>& p);
+
+protected:
+  void Layout() override;
+  void CreateControls() override;
+  void CreateControls0_();
+
+private:
+  fw::Canvas* mBlatt = nullptr;
+  fw::Canvas* mDrucken = nullptr;
+  fw::Canvas* mAus = nullptr;
+  fw::Canvas* mLoeschen = nullptr;
+  fw::Timer* mTimer1 = nullptr;
+  fw::Timer* mTimer2 = nullptr;
+  fw::Canvas* mHilfe = nullptr;
+  fw::Canvas* mCanvas1 = nullptr;
+  fw::Canvas* mCanvas2 = nullptr;
+  fw::Canvas* mSichern = nullptr;
+  fw::Timer* mTimer3 = nullptr;
+  fw::Canvas* mCanvas3 = nullptr;
+};

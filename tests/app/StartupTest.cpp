@@ -1,0 +1,80 @@
+#include "app/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+
+#include "app/App.h"
+#include "app/FileTypes1.h"
+#include "framework/gui/Window.h"
+#include "gui_support/FakeDesktop.h"
+#include "page/Window1.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+TEST(FileTypes1Test, DefinesAllForDropsAndPdfForTheSaveDialog) {
+  FileTypes1::Initialise();
+  auto all = fw::FileType::Find("ALL");
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all, FileTypes1::pAll);
+  EXPECT_EQ(all->Name, "All");
+  EXPECT_EQ(all->Extensions, "");
+  EXPECT_EQ(all->MacType, "");
+  EXPECT_EQ(all->MacCreator, "");
+  for (const char* dropped : {"Urlaub.jpg", "Ordner", "README", "x.pdf"})
+    EXPECT_TRUE(all->Admits(dropped)) << dropped;
+
+  auto pdf = fw::FileType::Find("application/pdf");
+  ASSERT_NE(pdf, nullptr);
+  EXPECT_EQ(pdf->Extensions, ".pdf");
+  EXPECT_EQ(pdf->MacType, "PDF ");
+  EXPECT_EQ(pdf->MacCreator, "prvw");
+  EXPECT_TRUE(pdf->Admits("Seite.pdf"));
+  EXPECT_FALSE(pdf->Admits("Seite.jpg"));
+
+  FileTypes1::Release();
+  EXPECT_EQ(fw::FileType::Find("All"), nullptr);
+  EXPECT_EQ(FileTypes1::pPdf, nullptr);
+}
+
+// Fake services whose Quit really ends the event loop.
+class QuittingDesktop : public testsupport::FakeDesktop {
+public:
+  using FakeDesktop::FakeDesktop;
+  void Quit(int32_t code) override {
+    FakeDesktop::Quit(code);
+    QCoreApplication::exit(code);
+  }
+};
+
+TEST(StartupTest, OpensTheMainWindowRunsTheLoopAndAnswersTheQuitCode) {
+  testsupport::TemporaryDirectory folder;
+  auto* desktop = new QuittingDesktop(folder.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
+
+  bool windowShownInLoop = false;
+  bool autoQuit = false;
+  bool dropsAccepted = false;
+  QTimer::singleShot(0, [&] {
+    Window1* window = fw::Window::Open<Window1>();
+    windowShownInLoop = window != nullptr && window->Widget()->isVisible();
+    dropsAccepted = window != nullptr && window->Widget()->acceptDrops();
+    autoQuit = App::instance().AutoQuit();
+    fw::Quit(7);
+  });
+  EXPECT_EQ(StartApplication(), 7);
+  EXPECT_TRUE(windowShownInLoop);
+  EXPECT_TRUE(dropsAccepted);
+  EXPECT_TRUE(autoQuit);
+  EXPECT_EQ(desktop->quitCodes, std::vector<int32_t>{7});
+  // The program's end leaves the store in the temporary folder.
+  EXPECT_TRUE(std::filesystem::is_directory(desktop->temporaryFolder / "Tempo"));
+  EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+}
+
+}  // namespace
