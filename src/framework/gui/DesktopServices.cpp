@@ -1,11 +1,19 @@
 #include "framework/gui/DesktopServices.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
 
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -31,15 +39,91 @@ std::filesystem::path fromQt(const QString& path) {
 
 // Qt 6.4 makes the Trash folders only when the data folder itself is there; without it,
 // moveToTrash answers success and leaves the item in "files" under the working folder. So the
-// Trash is made here first, private to the user as the freedesktop Trash asks.
-bool makeUserTrash() {
+// Trash is made here first, private to the user as the freedesktop Trash asks. Empty when it
+// cannot be made.
+std::filesystem::path makeUserTrash() {
   const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return false;
+  if (dataHome.isEmpty() || !QDir().mkpath(dataHome)) return {};
   const std::filesystem::path trash = fromQt(dataHome) / "Trash";
   for (const std::filesystem::path& folder : {trash, trash / "files", trash / "info"}) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   }
-  return true;
+  return trash;
+}
+
+// Whether the folder is inside the item or is the item: the Trash cannot go into itself.
+bool holds(const std::filesystem::path& item, const std::filesystem::path& folder) {
+  const std::filesystem::path normal = folder.lexically_normal();
+  return std::mismatch(item.begin(), item.end(), normal.begin(), normal.end()).first == item.end();
+}
+
+bool onOneFileSystem(const std::filesystem::path& item, const std::filesystem::path& folder) {
+  struct stat itemStatus {}, folderStatus {};
+  return ::lstat(item.c_str(), &itemStatus) == 0 && ::stat(folder.c_str(), &folderStatus) == 0 &&
+         itemStatus.st_dev == folderStatus.st_dev;
+}
+
+// The path as a .trashinfo file writes it: URI path escaping of its bytes.
+std::string escapedPath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char byte : path) {
+    if (std::isalnum(byte) || std::strchr("/-._~", byte) != nullptr) {
+      escaped += static_cast<char>(byte);
+    } else {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0x0F];
+    }
+  }
+  return escaped;
+}
+
+// Claims a name in the Trash by making its info file exclusively, as the freedesktop Trash
+// asks of every program that trashes, and answers that name; empty when none can be had.
+std::string claimTrashName(const std::filesystem::path& trash, const std::filesystem::path& item) {
+  const std::string info = "[Trash Info]\nPath=" + escapedPath(item.string()) + "\nDeletionDate=" +
+                           QDateTime::currentDateTime().toString(Qt::ISODate).toStdString() + "\n";
+  const std::string name = item.filename().string();
+  for (int number = 0; number < 10000; ++number) {
+    char suffix[8] = "";
+    if (number > 0) std::snprintf(suffix, sizeof suffix, "-%04d", number);
+    const std::string candidate = name + suffix;
+    const std::filesystem::path infoFile = trash / "info" / (candidate + ".trashinfo");
+    int descriptor = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    const bool written = ::write(descriptor, info.data(), info.size()) == static_cast<ssize_t>(info.size());
+    ::close(descriptor);
+    std::error_code error;
+    if (written && !std::filesystem::exists(std::filesystem::symlink_status(trash / "files" / candidate, error)))
+      return candidate;
+    ::unlink(infoFile.c_str());
+    if (!written) return {};
+  }
+  return {};
+}
+
+// An item on another file system cannot be renamed into the user's Trash, and Qt would take
+// it to that file system's own Trash, which for the temporary folder is often a tmpfs that no
+// file manager shows and that is gone at logout. So it is copied in, then removed.
+bool copyIntoTrash(const std::filesystem::path& trash, const std::filesystem::path& item) {
+  const std::string name = claimTrashName(trash, item);
+  if (name.empty()) return false;
+  const std::filesystem::path copy = trash / "files" / name;
+  std::error_code error;
+  std::filesystem::copy(item, copy,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
+                        error);
+  if (error) {
+    std::filesystem::remove_all(copy, error);
+    ::unlink((trash / "info" / (name + ".trashinfo")).c_str());
+    return false;
+  }
+  // Should the original resist removal, the copy in the Trash is kept: nothing is lost.
+  return std::filesystem::remove_all(item, error) != static_cast<std::uintmax_t>(-1) && !error;
 }
 
 bool guiApplicationRuns() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
@@ -66,8 +150,13 @@ ScreenPoint DesktopServices::MousePosition() {
 }
 
 bool DesktopServices::MoveToTrash(const FolderItem& item) {
-  if (!item.Exists() || !makeUserTrash()) return false;
-  return QFile::moveToTrash(toQt(item.AbsolutePath()));
+  std::filesystem::path path = std::filesystem::path(item.AbsolutePath()).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  if (!item.Exists() || path == path.root_path()) return false;
+  const std::filesystem::path trash = makeUserTrash();
+  if (trash.empty() || holds(path, trash)) return false;
+  if (!onOneFileSystem(path, trash / "files")) return copyIntoTrash(trash, path);
+  return QFile::moveToTrash(toQt(path));
 }
 
 std::unique_ptr<QFileDialog> DesktopServices::NewSaveFileDialog(const std::string& proposedName,

@@ -35,8 +35,8 @@ public:
 
   // Moves the file or folder into the user's Trash ($XDG_DATA_HOME/Trash, made when
   // missing), where the file manager can restore it; a second item of the same name gets a
-  // numbered name there. Answers success. An item on another file system than the home
-  // folder goes to that file system's own Trash (.Trash-<uid> at its top), as Qt does.
+  // numbered name there. An item on another file system than the Trash is copied in, then
+  // removed. Answers success; the root and folders holding the Trash are refused.
   virtual bool MoveToTrash(const FolderItem& item);
 
   // The modal save dialog, proposing the name, with the extension of the registered file

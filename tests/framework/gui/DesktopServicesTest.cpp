@@ -135,6 +135,21 @@ void writeFile(const fs::path& file, const std::string& content) {
   std::ofstream(file, std::ios::binary) << content;
 }
 
+// The text with URI escapes (%20) replaced by their bytes: Qt writes the path in the Trash's
+// info file as it is, the copy into the Trash escapes it.
+std::string unescaped(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
+}
+
 std::string madeFolder(const fs::path& folder) {
   fs::create_directories(folder);
   return folder.string();
@@ -162,8 +177,7 @@ private:
   std::optional<std::string> mPrevious;
 };
 
-// Home and the user's data folder point into a temporary folder for each test, so the items
-// and the Trash share one file system wherever the test runs.
+// Home and the user's data folder point into a temporary folder for each test.
 class DesktopServicesTrash : public testing::Test {
 protected:
   fs::path trash() const { return mRoot / "data" / "Trash"; }
@@ -175,17 +189,45 @@ protected:
   EnvironmentGuard mDataHome{"XDG_DATA_HOME", (mRoot / "data").c_str()};
 };
 
-TEST_F(DesktopServicesTrash, FolderLandsInTheUsersTrashWithItsFiles) {
-  const fs::path store = mRoot / "temp" / "Tempo7-3-9-5-3";
+// The items to trash lie on the Trash's own file system (renamed in by Qt) or on another one
+// (copied in): /dev/shm, a tmpfs like the runtime folder that holds the temporary folder.
+class DesktopServicesTrashFrom : public DesktopServicesTrash,
+                                 public testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    if (!GetParam()) {
+      mItems = mRoot / "temp";
+      return;
+    }
+    std::string pattern = "/dev/shm/bildseite-test-XXXXXX";
+    struct stat shm {}, root {};
+    if (::stat(mRoot.Path().c_str(), &root) != 0 || ::mkdtemp(pattern.data()) == nullptr ||
+        ::stat(pattern.c_str(), &shm) != 0 || shm.st_dev == root.st_dev)
+      GTEST_SKIP() << "/dev/shm is no file system of its own here";
+    mItems = pattern;
+  }
+  void TearDown() override {
+    if (GetParam() && !mItems.empty()) fs::remove_all(mItems);
+  }
+
+  fs::path mItems;
+};
+
+TEST_P(DesktopServicesTrashFrom, FolderLandsInTheUsersTrashWithItsFiles) {
+  const fs::path store = mItems / "Tempo 7-3-9-5-3";
   writeFile(store / "Bild0", "picture bytes");
+  writeFile(store / "inner" / "Bild1", "more bytes");
 
   EXPECT_TRUE(DesktopServices().MoveToTrash(fw::FolderItem(store)));
 
   EXPECT_FALSE(fs::exists(store));
-  EXPECT_EQ(contentOf(trash() / "files" / "Tempo7-3-9-5-3" / "Bild0"), "picture bytes");
-  const std::string info = contentOf(trash() / "info" / "Tempo7-3-9-5-3.trashinfo");
-  EXPECT_NE(info.find("[Trash Info]"), std::string::npos) << info;
-  EXPECT_NE(info.find("Path=" + store.string()), std::string::npos) << info;
+  const fs::path trashed = trash() / "files" / "Tempo 7-3-9-5-3";
+  EXPECT_EQ(contentOf(trashed / "Bild0"), "picture bytes");
+  EXPECT_EQ(contentOf(trashed / "inner" / "Bild1"), "more bytes");
+  const std::string info = contentOf(trash() / "info" / "Tempo 7-3-9-5-3.trashinfo");
+  EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
+  EXPECT_NE(unescaped(info).find("\nPath=" + store.string() + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("\nDeletionDate="), std::string::npos) << info;
   for (const fs::path& folder : {trash(), trash() / "files", trash() / "info"}) {
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
@@ -193,13 +235,13 @@ TEST_F(DesktopServicesTrash, FolderLandsInTheUsersTrashWithItsFiles) {
   }
 }
 
-TEST_F(DesktopServicesTrash, TwoItemsOfOneNameAreBothKept) {
-  writeFile(mRoot / "first" / "Tempo" / "Bild0", "first");
-  writeFile(mRoot / "second" / "Tempo" / "Bild0", "second");
+TEST_P(DesktopServicesTrashFrom, TwoItemsOfOneNameAreBothKept) {
+  writeFile(mItems / "first" / "Tempo" / "Bild0", "first");
+  writeFile(mItems / "second" / "Tempo" / "Bild0", "second");
 
   DesktopServices desktop;
-  EXPECT_TRUE(desktop.MoveToTrash(fw::FolderItem(mRoot / "first" / "Tempo")));
-  EXPECT_TRUE(desktop.MoveToTrash(fw::FolderItem(mRoot / "second" / "Tempo")));
+  EXPECT_TRUE(desktop.MoveToTrash(fw::FolderItem(mItems / "first" / "Tempo")));
+  EXPECT_TRUE(desktop.MoveToTrash(fw::FolderItem(mItems / "second" / "Tempo")));
 
   std::set<std::string> kept;
   for (const auto& entry : fs::directory_iterator(trash() / "files"))
@@ -207,6 +249,9 @@ TEST_F(DesktopServicesTrash, TwoItemsOfOneNameAreBothKept) {
   EXPECT_EQ(kept, (std::set<std::string>{"first", "second"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(trash() / "info"), fs::directory_iterator()), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DesktopServicesTrashFrom, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Another" : "TheTrashs"; });
 
 TEST_F(DesktopServicesTrash, WithoutADataFolderNamedTheTrashIsInHome) {
   EnvironmentGuard unset("XDG_DATA_HOME", nullptr);
@@ -219,8 +264,13 @@ TEST_F(DesktopServicesTrash, WithoutADataFolderNamedTheTrashIsInHome) {
   EXPECT_TRUE(fs::exists(homeTrash / "info" / "Tempo.trashinfo"));
 }
 
-TEST_F(DesktopServicesTrash, MissingItemIsRefused) {
-  EXPECT_FALSE(DesktopServices().MoveToTrash(fw::FolderItem(mRoot / "gone")));
+TEST_F(DesktopServicesTrash, MissingItemRootAndFoldersHoldingTheTrashAreRefused) {
+  fs::create_directories(trash());
+  DesktopServices desktop;
+  for (const fs::path& item : {mRoot / "gone", fs::path("/"), mRoot / "data", trash()}) {
+    EXPECT_FALSE(desktop.MoveToTrash(fw::FolderItem(item))) << item;
+    EXPECT_TRUE(item == mRoot / "gone" || fs::exists(item)) << item;
+  }
 }
 
 }  // namespace
