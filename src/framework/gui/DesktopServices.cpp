@@ -95,11 +95,12 @@ std::string claimTrashName(const std::filesystem::path& trash, const std::filesy
       if (errno == EEXIST) continue;
       return {};
     }
-    const bool written = ::write(descriptor, info.data(), info.size()) == static_cast<ssize_t>(info.size());
+    const bool written =
+        ::write(descriptor, info.data(), info.size()) == static_cast<ssize_t>(info.size());
     ::close(descriptor);
     std::error_code error;
-    if (written && !std::filesystem::exists(std::filesystem::symlink_status(trash / "files" / candidate, error)))
-      return candidate;
+    const auto taken = std::filesystem::symlink_status(trash / "files" / candidate, error);
+    if (written && !std::filesystem::exists(taken)) return candidate;
     ::unlink(infoFile.c_str());
     if (!written) return {};
   }
@@ -107,16 +108,15 @@ std::string claimTrashName(const std::filesystem::path& trash, const std::filesy
 }
 
 // An item on another file system cannot be renamed into the user's Trash, and Qt would take
-// it to that file system's own Trash, which for the temporary folder is often a tmpfs that no
-// file manager shows and that is gone at logout. So it is copied in, then removed.
+// it to that file system's own Trash: for the temporary folder usually a tmpfs, emptied at
+// logout and away from the Trash the user looks in. So it is copied in, then removed.
 bool copyIntoTrash(const std::filesystem::path& trash, const std::filesystem::path& item) {
   const std::string name = claimTrashName(trash, item);
   if (name.empty()) return false;
   const std::filesystem::path copy = trash / "files" / name;
   std::error_code error;
-  std::filesystem::copy(item, copy,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
-                        error);
+  using Options = std::filesystem::copy_options;
+  std::filesystem::copy(item, copy, Options::recursive | Options::copy_symlinks, error);
   if (error) {
     std::filesystem::remove_all(copy, error);
     ::unlink((trash / "info" / (name + ".trashinfo")).c_str());

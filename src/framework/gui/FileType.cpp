@@ -14,9 +14,9 @@ std::vector<std::shared_ptr<FileType>>& registeredTypes() {
 
 // File type names and extensions are plain ASCII words; the program writes them in any case.
 bool sameIgnoringCase(const std::string& left, const std::string& right) {
-  return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
+  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                    [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 // The part of the name after its last dot. A hidden file's leading dot starts its name, not
@@ -54,8 +54,9 @@ bool FileType::Admits(const std::string& fileName) const {
   if (extensions.empty()) return true;
   std::string extension = extensionOf(fileName);
   if (extension.empty()) return false;
-  return std::any_of(extensions.begin(), extensions.end(),
-                     [&](const std::string& admitted) { return sameIgnoringCase(admitted, extension); });
+  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& admitted) {
+    return sameIgnoringCase(admitted, extension);
+  });
 }
 
 std::vector<std::string> FileType::ExtensionList() const {

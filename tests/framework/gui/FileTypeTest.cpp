@@ -79,15 +79,21 @@ TEST_P(FileTypeAdmits, ByTheExtensionOfTheName) {
       << testing::PrintToString(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FileTypeAdmits,
-    testing::Values(AdmitsCase{"", "photo.jpg", true}, AdmitsCase{"", "folder", true},
-                    AdmitsCase{"", "", true}, AdmitsCase{".pdf", "Seite.pdf", true},
-                    AdmitsCase{".pdf", "Seite.PDF", true}, AdmitsCase{".PDF", "seite.pdf", true},
-                    AdmitsCase{".pdf", "Seite.pdf.txt", false}, AdmitsCase{".pdf", "Seitepdf", false},
-                    AdmitsCase{".pdf", "Seite.", false}, AdmitsCase{".pdf", ".pdf", false},
-                    AdmitsCase{".pdf", "Seite.pd", false}, AdmitsCase{".jpg;.png", "b.png", true},
-                    AdmitsCase{".jpg;.png", "b.JPG", true}, AdmitsCase{".jpg;.png", "b.gif", false}));
+INSTANTIATE_TEST_SUITE_P(Names, FileTypeAdmits,
+                         testing::Values(AdmitsCase{"", "photo.jpg", true},
+                                         AdmitsCase{"", "folder", true},
+                                         AdmitsCase{"", "", true},
+                                         AdmitsCase{".pdf", "Seite.pdf", true},
+                                         AdmitsCase{".pdf", "Seite.PDF", true},
+                                         AdmitsCase{".PDF", "seite.pdf", true},
+                                         AdmitsCase{".pdf", "Seite.pdf.txt", false},
+                                         AdmitsCase{".pdf", "Seitepdf", false},
+                                         AdmitsCase{".pdf", "Seite.", false},
+                                         AdmitsCase{".pdf", ".pdf", false},
+                                         AdmitsCase{".pdf", "Seite.pd", false},
+                                         AdmitsCase{".jpg;.png", "b.png", true},
+                                         AdmitsCase{".jpg;.png", "b.JPG", true},
+                                         AdmitsCase{".jpg;.png", "b.gif", false}));
 
 struct ListCase {
   std::string extensions;
