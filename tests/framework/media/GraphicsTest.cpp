@@ -307,6 +307,12 @@ protected:
     sApplication = new QGuiApplication(argc, argv);
   }
 
+  // The application takes Qt's font caches with it; left behind, they would show as leaks.
+  static void TearDownTestSuite() {
+    delete sApplication;
+    sApplication = nullptr;
+  }
+
   static inline QGuiApplication* sApplication = nullptr;
 };
 
