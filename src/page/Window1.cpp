@@ -2,7 +2,13 @@
 
 #include "app/pictures/ProjectPictures.h"
 #include "framework/gui/DesktopServices.h"
+#include "page/PageGrid.h"
+#include "page/PageOutput.h"
+#include "page/PageRenderer.h"
+#include "page/PictureLoader.h"
 #include "page/PictureStore.h"
+#include "page/StoreEditing.h"
+#include "page/ToolbarButtons.h"
 
 namespace {
 
@@ -17,7 +23,9 @@ constexpr int32_t kScreenMargin = 50;
 Window1::Window1()
     : t(kArrayUpperBound + 1), x(kArrayUpperBound + 1), y(kArrayUpperBound + 1),
       w(kArrayUpperBound + 1), h(kArrayUpperBound + 1), tx(kArrayUpperBound + 1),
-      ty(kArrayUpperBound + 1) {}
+      ty(kArrayUpperBound + 1), mLoader(std::make_unique<PictureLoader>(*this)) {}
+
+Window1::~Window1() = default;
 
 Window1& Window1::instance() { return fw::Window::Implicit<Window1>(); }
 
@@ -68,16 +76,34 @@ void Window1::CreateControls0_() {
   applyDesign(*mBlatt, {1, 71, 420, 600, true, ""});
   mBlatt->DoubleBuffer(true);
   mBlatt->EraseBackground(false);
+  mBlatt->Paint = [this](fw::Canvas& c, fw::Graphics& g) { blatt_Paint(c, g); };
 
   mDrucken = &NewControl<fw::Canvas>("drucken");
   applyDesign(*mDrucken, {300, 12, 50, 50, false, "Print"});
+  mDrucken->MouseExit = [this](fw::Canvas& c) { drucken_MouseExit(c); };
+  mDrucken->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return drucken_MouseDown(c, x, y);
+  };
+  mDrucken->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { drucken_MouseUp(c, x, y); };
+  mDrucken->MouseEnter = [this](fw::Canvas& c) { drucken_MouseEnter(c); };
+  mDrucken->Paint = [this](fw::Canvas& c, fw::Graphics& g) { drucken_Paint(c, g); };
 
   mAus = &NewControl<fw::Canvas>("aus");
   mAus->Backdrop(ProjectPictures::ledA());
   applyDesign(*mAus, {4, 4, 16, 16, true, ""});
+  mAus->MouseEnter = [this](fw::Canvas& c) { aus_MouseEnter(c); };
+  mAus->MouseExit = [this](fw::Canvas& c) { aus_MouseExit(c); };
+  mAus->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return aus_MouseDown(c, x, y); };
+  mAus->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { aus_MouseUp(c, x, y); };
 
   mLoeschen = &NewControl<fw::Canvas>("loeschen");
   applyDesign(*mLoeschen, {192, 12, 50, 50, false, "New"});
+  mLoeschen->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return loeschen_MouseDown(c, x, y);
+  };
+  mLoeschen->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { loeschen_MouseUp(c, x, y); };
+  mLoeschen->MouseEnter = [this](fw::Canvas& c) { loeschen_MouseEnter(c); };
+  mLoeschen->MouseExit = [this](fw::Canvas& c) { loeschen_MouseExit(c); };
 
   mTimer1 = &NewControl<fw::Timer>("Timer1");
   mTimer1->Action = [this](fw::Timer& timer) { Timer1_Action(timer); };
@@ -88,6 +114,13 @@ void Window1::CreateControls0_() {
 
   mHilfe = &NewControl<fw::Canvas>("hilfe");
   applyDesign(*mHilfe, {372, 12, 42, 50, true, "Help"});
+  mHilfe->MouseExit = [this](fw::Canvas& c) { hilfe_MouseExit(c); };
+  mHilfe->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return hilfe_MouseDown(c, x, y);
+  };
+  mHilfe->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { hilfe_MouseUp(c, x, y); };
+  mHilfe->MouseEnter = [this](fw::Canvas& c) { hilfe_MouseEnter(c); };
+  mHilfe->Paint = [this](fw::Canvas& c, fw::Graphics& g) { hilfe_Paint(c, g); };
 
   mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
   mCanvas1->Backdrop(ProjectPictures::titel1());
@@ -95,18 +128,38 @@ void Window1::CreateControls0_() {
 
   mCanvas2 = &NewControl<fw::Canvas>("Canvas2");
   applyDesign(*mCanvas2, {35, 44, 150, 15, true, ""});
+  mCanvas2->MouseEnter = [this](fw::Canvas& c) { Canvas2_MouseEnter(c); };
+  mCanvas2->MouseExit = [this](fw::Canvas& c) { Canvas2_MouseExit(c); };
+  mCanvas2->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return Canvas2_MouseDown(c, x, y);
+  };
+  mCanvas2->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { Canvas2_MouseUp(c, x, y); };
 
   mSichern = &NewControl<fw::Canvas>("sichern");
   applyDesign(*mSichern, {246, 12, 50, 50, false, "PDF"});
+  mSichern->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return sichern_MouseDown(c, x, y);
+  };
+  mSichern->MouseEnter = [this](fw::Canvas& c) { sichern_MouseEnter(c); };
+  mSichern->MouseExit = [this](fw::Canvas& c) { sichern_MouseExit(c); };
+  mSichern->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { sichern_MouseUp(c, x, y); };
+  mSichern->Paint = [this](fw::Canvas& c, fw::Graphics& g) { sichern_Paint(c, g); };
 
   mTimer3 = &NewControl<fw::Timer>("Timer3");
+  mTimer3->Action = [this](fw::Timer& timer) { Timer3_Action(timer); };
   applyDesign(*mTimer3, fw::Timer::kModeOff, 500);
 
   mCanvas3 = &NewControl<fw::Canvas>("Canvas3");
   applyDesign(*mCanvas3, {5, 64, 410, 5, false, ""});
 }
 
-void Window1::Timer1_Action(fw::Timer& /*timer*/) { neuerOrdner(); }
+void Window1::Timer1_Action(fw::Timer& /*timer*/) {
+  neuerOrdner();
+  rechnen();
+  zeigen();
+}
+
+void Window1::blatt_Paint(fw::Canvas& /*c*/, fw::Graphics& /*g*/) {}
 
 void Window1::Event_Open() {
   AcceptFileDrop("ALL");
@@ -171,3 +224,82 @@ std::shared_ptr<fw::Picture> Window1::bild_holen() {
 void Window1::bild_sichern(const std::shared_ptr<fw::Picture>& p) {
   PictureStore::Save(ff.get(), p, wo - 1);
 }
+
+void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) { mLoader->Drop(obj); }
+
+void Window1::laden() { mLoader->Load(); }
+
+void Window1::bar(int32_t total, int32_t i) { mLoader->Bar(total, i); }
+
+bool Window1::Loading() const { return mLoader->Loading(); }
+
+void Window1::StopLoading() { mLoader->Stop(); }
+
+void Window1::rechnen() {
+  PageGrid grid = PageGrid::For(ff ? ff->Count() : 0);
+  aw = grid.Columns;
+  ah = grid.Rows;
+}
+
+void Window1::zeigen() { PageRenderer(*this).Render(); }
+
+void Window1::loschzeig() { PageRenderer(*this).DrawNewButton(); }
+
+void Window1::loesch(int32_t n) { StoreEditing(*this).Delete(n); }
+
+void Window1::drehen_R(int32_t n) { StoreEditing(*this).TurnRight(n); }
+
+void Window1::drehen_L(int32_t n) { StoreEditing(*this).TurnLeft(n); }
+
+void Window1::vorpdf() { PageOutput(*this).Render(); }
+
+void Window1::ausdruck() { PageOutput(*this).Print(); }
+
+void Window1::alsPdf(const std::shared_ptr<fw::Picture>& pic) { PageOutput(*this).SaveAsPDF(pic); }
+
+// Every drawn button takes its press, so that its release reaches it.
+bool Window1::drucken_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool Window1::aus_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool Window1::loeschen_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool Window1::hilfe_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool Window1::Canvas2_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool Window1::sichern_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+
+void Window1::drucken_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).PrintExit(); }
+void Window1::drucken_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  ToolbarButtons(*this).PrintUp();
+}
+void Window1::drucken_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).PrintEnter(); }
+void Window1::drucken_Paint(fw::Canvas& /*c*/, fw::Graphics& g) {
+  ToolbarButtons(*this).PrintPaint(g);
+}
+void Window1::aus_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).CloseEnter(); }
+void Window1::aus_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).CloseExit(); }
+void Window1::aus_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  ToolbarButtons(*this).CloseUp();
+}
+void Window1::loeschen_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  ToolbarButtons(*this).NewUp();
+}
+void Window1::loeschen_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).NewEnter(); }
+void Window1::loeschen_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).NewExit(); }
+void Window1::hilfe_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).HelpExit(); }
+void Window1::hilfe_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  ToolbarButtons(*this).HelpUp();
+}
+void Window1::hilfe_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).HelpEnter(); }
+void Window1::hilfe_Paint(fw::Canvas& /*c*/, fw::Graphics& g) { ToolbarButtons(*this).HelpPaint(g); }
+void Window1::Canvas2_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).LinkEnter(); }
+void Window1::Canvas2_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).LinkExit(); }
+void Window1::Canvas2_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  ToolbarButtons(*this).LinkUp();
+}
+void Window1::sichern_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).PDFEnter(); }
+void Window1::sichern_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).PDFExit(); }
+void Window1::sichern_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  ToolbarButtons(*this).PDFUp();
+}
+void Window1::sichern_Paint(fw::Canvas& /*c*/, fw::Graphics& g) {
+  ToolbarButtons(*this).PDFPaint(g);
+}
+void Window1::Timer3_Action(fw::Timer& /*timer*/) { ToolbarButtons(*this).QuitTimer(); }

@@ -7,9 +7,12 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/gui/Canvas.h"
+#include "framework/gui/DragItem.h"
 #include "framework/gui/Timer.h"
 #include "framework/gui/Window.h"
 #include "framework/media/Picture.h"
+
+class PictureLoader;
 
 // The main window: the toolbar strip, the page canvas and the page state that every other
 // window reads and writes. There is one, reached through instance().
@@ -19,6 +22,7 @@ public:
   static constexpr int32_t kArrayUpperBound = 250;
 
   Window1();
+  ~Window1() override;
 
   // The open main window, built (and shown) when there is none.
   static Window1& instance();
@@ -73,6 +77,39 @@ public:
 
   // The first display, one second after the opening and after "New".
   void Timer1_Action(fw::Timer& timer);
+  // The page canvas repaints its backdrop alone.
+  void blatt_Paint(fw::Canvas& c, fw::Graphics& g);
+
+  // The toolbar's buttons.
+  void drucken_MouseExit(fw::Canvas& c);
+  bool drucken_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void drucken_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
+  void drucken_MouseEnter(fw::Canvas& c);
+  void drucken_Paint(fw::Canvas& c, fw::Graphics& g);
+  void aus_MouseEnter(fw::Canvas& c);
+  void aus_MouseExit(fw::Canvas& c);
+  bool aus_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void aus_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
+  bool loeschen_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void loeschen_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
+  void loeschen_MouseEnter(fw::Canvas& c);
+  void loeschen_MouseExit(fw::Canvas& c);
+  void hilfe_MouseExit(fw::Canvas& c);
+  bool hilfe_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void hilfe_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
+  void hilfe_MouseEnter(fw::Canvas& c);
+  void hilfe_Paint(fw::Canvas& c, fw::Graphics& g);
+  void Canvas2_MouseEnter(fw::Canvas& c);
+  void Canvas2_MouseExit(fw::Canvas& c);
+  bool Canvas2_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void Canvas2_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
+  bool sichern_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void sichern_MouseEnter(fw::Canvas& c);
+  void sichern_MouseExit(fw::Canvas& c);
+  void sichern_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
+  void sichern_Paint(fw::Canvas& c, fw::Graphics& g);
+  // Quits, half a second after the close button.
+  void Timer3_Action(fw::Timer& timer);
 
   // The window's own events.
   void Event_Open() override;
@@ -81,6 +118,30 @@ public:
   void Event_Close() override;
   void Event_Paint(fw::Graphics& g) override;
   void Event_Activate() override;
+  void Event_DropObject(fw::DragItem& obj, int32_t action) override;
+
+  // Loading dropped pictures.
+  void laden();
+  void bar(int32_t total, int32_t i);
+  // Whether a dropped folder is being loaded, and asking that load to stop before its
+  // next entry ("New" and the close button do, before they discard the store).
+  bool Loading() const;
+  void StopLoading();
+
+  // The grid and the page.
+  void rechnen();
+  void zeigen();
+  void loschzeig();
+
+  // Deleting and turning store pictures (store file numbers, counted from 0).
+  void loesch(int32_t n);
+  void drehen_R(int32_t n);
+  void drehen_L(int32_t n);
+
+  // The output picture, printing and saving as PDF.
+  void vorpdf();
+  void ausdruck();
+  void alsPdf(const std::shared_ptr<fw::Picture>& pic);
 
   // The picture store.
   void neuerOrdner();
@@ -99,6 +160,7 @@ protected:
   void CreateControls0_();
 
 private:
+  std::unique_ptr<PictureLoader> mLoader;
   fw::Canvas* mBlatt = nullptr;
   fw::Canvas* mDrucken = nullptr;
   fw::Canvas* mAus = nullptr;
