@@ -60,6 +60,7 @@ void Canvas::EraseBackground(bool on) {
   // An opaque widget gets nothing painted under it: what it leaves keeps the pixels it
   // showed before. Otherwise Qt paints the window's surface first.
   mWidget->setAttribute(Qt::WA_OpaquePaintEvent, !on);
+  mWidget->update();
 }
 
 bool Canvas::AcceptFocus() const { return mWidget->focusPolicy() != Qt::NoFocus; }

@@ -26,15 +26,27 @@ CanvasWidget::CanvasWidget(Canvas& owner, QWidget* parent) : QWidget(parent), mC
   setFocusPolicy(Qt::NoFocus);
 }
 
+// A canvas that does not erase keeps what it showed before, but before its first paint
+// it showed nothing of its own: that one paint lets the window's surface show through,
+// where an opaque widget would leave undefined pixels.
 void CanvasWidget::paintEvent(QPaintEvent* /*event*/) {
   if (mCanvas == nullptr) return;
-  QPainter painter(this);
-  mCanvas->paintContent(painter);
+  {
+    QPainter painter(this);
+    mCanvas->paintContent(painter);
+  }
+  if (!mCanvas->EraseBackground()) setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
+void CanvasWidget::showEvent(QShowEvent* /*event*/) { showSurfaceOnce(); }
+
 void CanvasWidget::resizeEvent(QResizeEvent* /*event*/) {
-  if (mCanvas != nullptr) mCanvas->fitLayer();
+  if (mCanvas == nullptr) return;
+  mCanvas->fitLayer();
+  showSurfaceOnce();
 }
+
+void CanvasWidget::showSurfaceOnce() { setAttribute(Qt::WA_OpaquePaintEvent, false); }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
   event->accept();

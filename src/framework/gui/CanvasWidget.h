@@ -16,6 +16,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -25,6 +26,7 @@ protected:
 
 private:
   bool live() const;
+  void showSurfaceOnce();
 
   Canvas* mCanvas;
   bool mPressTaken = false;  // MouseDown answered True: drags and the release follow

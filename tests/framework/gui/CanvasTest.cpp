@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -180,6 +181,36 @@ TEST_F(CanvasTest, DrawingOutsidePaintRepaintsTheCanvas) {
   canvas->Graphics().FillRect(0, 0, 3, 3);
   QCoreApplication::processEvents();
   EXPECT_EQ(paints, 1);
+}
+
+// What the window system shows: the offscreen screen answers the window's backing store.
+QImage onScreen(Window& window) {
+  QCoreApplication::processEvents();
+  QWidget* widget = window.Widget();
+  return widget->screen()->grabWindow(widget->winId()).toImage();
+}
+
+// The same window with its canvas not erasing from the start.
+class KeepingCanvasWindow : public CanvasWindow {
+protected:
+  void CreateControls() override {
+    CanvasWindow::CreateControls();
+    canvas->EraseBackground(false);
+  }
+};
+
+// Not erasing, it paints over what it showed before; before its first paint that is the
+// window's surface.
+TEST_F(CanvasTest, ACanvasThatDoesNotEraseKeepsWhatItShowed) {
+  KeepingCanvasWindow& keeping = Window::Implicit<KeepingCanvasWindow>();
+  Canvas& kept = *keeping.canvas;
+  EXPECT_EQ(onScreen(keeping).pixel(onCanvas(10, 10)), kSurface);
+
+  kept.Graphics().FillRect(10, 10, 1, 1);
+  EXPECT_EQ(onScreen(keeping).pixel(onCanvas(10, 10)), qRgb(0, 0, 0));
+  kept.Refresh(true);
+  EXPECT_EQ(onScreen(keeping).pixel(onCanvas(10, 10)), qRgb(0, 0, 0));
+  EXPECT_EQ(kept.Grab().pixel(10, 10), qRgba(0, 0, 0, 0));
 }
 
 TEST_F(CanvasTest, TheLayerFollowsTheSizeAndKeepsItsDrawing) {
