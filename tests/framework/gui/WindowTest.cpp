@@ -126,7 +126,8 @@ protected:
 // under the pointer itself.
 QWindow* screenWindow(Window& window) { return window.Widget()->windowHandle(); }
 
-// Moves the pointer there and forgets what that logged.
+// Moves the pointer there and forgets what that logged. (Qt drops a move to where the
+// pointer already is, so a test moves to a point of its own first.)
 void pointAt(Window& window, QPoint position) {
   QTest::mouseMove(screenWindow(window), position);
   gLog.clear();
@@ -305,9 +306,9 @@ TEST_F(WindowTest, APressOnTheSurfaceBringsDragAndReleaseOnlyWhenTaken) {
 
 TEST_F(WindowTest, MovesWithoutAButtonAreMouseMove) {
   RecordingWindow& window = opened();
+  pointAt(window, QPoint(1, 1));
   QTest::mouseMove(screenWindow(window), QPoint(12, 34));
-  ASSERT_FALSE(gLog.empty());
-  EXPECT_EQ(gLog.back(), "Move 12,34");
+  EXPECT_EQ(gLog, std::vector<std::string>{"Move 12,34"});
 }
 
 TEST_F(WindowTest, PressesOnAVisibleControlDoNotReachTheWindow) {
