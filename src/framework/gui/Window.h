@@ -27,9 +27,10 @@ class WindowWidget;
 // CreateControls, Open, and Show when the design is visible). Close ends the instance;
 // the next Implicit<T>() builds a fresh one.
 //
-// Presses on the window's own surface (outside its visible controls) raise MouseDown;
-// when that answers True, MouseDrag and MouseUp follow to the window. MouseExit comes only
-// when the pointer leaves the whole window, not when it moves onto a control.
+// Presses of the left button on the window's own surface (outside its visible controls)
+// raise MouseDown; when that answers True, MouseDrag and MouseUp follow to the window.
+// MouseExit comes only when the pointer leaves the whole window, not when it moves onto a
+// control. A closed window hears nothing more, from its controls neither.
 class Window {
 public:
   // The frame types of the design.
@@ -63,6 +64,9 @@ public:
   // the windows are gone when it returns.
   static void CloseAll();
 
+  // The position of the content's top left corner on the desktop, and the content's size
+  // (without the window system's frame). A window whose Layout sets neither Left nor Top
+  // is centred on the main screen before Open.
   int32_t Left() const;
   void Left(int32_t x);
   int32_t Top() const;
