@@ -1,11 +1,149 @@
 #include "page/PageOutput.h"
 
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/Conv.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/gui/DesktopServices.h"
+#include "framework/media/Graphics.h"
+#include "page/PictureStore.h"
 #include "page/Window1.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPictureImage.h"
 
-// Placeholder until this class is written; every function does nothing yet.
+namespace {
 
-void PageOutput::Render() {}
+// The page at four times the screen scale, and the output picture around it.
+constexpr int32_t kScale = 4;
+constexpr int32_t kPageWidth = 1520;
+constexpr int32_t kPageHeight = 2240;
+constexpr int32_t kOutputWidth = 1680;
+constexpr int32_t kOutputHeight = 2376;
+// 20 x 3.4 = 68 centres the page vertically, as 4 x 20 = 80 does across.
+constexpr double kTopMarginScale = 3.4;
 
-void PageOutput::Print() {}
+// The room a fitted picture leaves in its drawn place, below it the caption's.
+constexpr int32_t kPictureInset = 2;
+constexpr int32_t kCaptionInset = 14;
 
-void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& /*pic*/) {}
+const char* const kCaptionFont = "Aral";
+constexpr double kCaptionSize = 24;
+
+// The PDF page holds the output picture at its pixel size, 10 units in from the top left.
+constexpr double kPDFPageWidth = 1680.0;
+constexpr double kPDFPageHeight = 2376.0;
+constexpr double kImageOffset = 10.0;
+constexpr int32_t kJPEGFormat = 1;
+
+const char* const kProposedName = "Seite.pdf";
+const char* const kPDFFileType = "application/pdf";
+// The line end of this platform.
+const char* const kEndOfLine = "\n";
+
+int32_t times4(int32_t value) { return kScale * value; }
+
+int32_t at(const std::vector<int32_t>& values, int32_t k) {
+  return values[static_cast<size_t>(k)];
+}
+
+// The printer takes the picture once and scales it itself: a copy resampled to the
+// printer's resolution would be hundreds of megabytes.
+void printStretched(QPrinter& printer, const fw::Picture& picture) {
+  QPainter painter;
+  if (!painter.begin(&printer)) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.drawImage(QRectF(0, 0, printer.width(), printer.height()), picture.Image(),
+                    QRectF(0, 0, picture.Width(), picture.Height()));
+  painter.end();
+}
+
+}  // namespace
+
+void PageOutput::Render() {
+  auto page = fw::NewPicture(kPageWidth, kPageHeight, 32);
+  auto g = page->Graphics();
+  drawOutlines(g);
+  drawPictures(g);
+
+  mWindow.pdfbild = fw::NewPicture(kOutputWidth, kOutputHeight, 32);
+  mWindow.pdfbild->Graphics().DrawPicture(page.get(), times4(mWindow.randx),
+                                          fw::conv(mWindow.randy * kTopMarginScale));
+}
+
+void PageOutput::drawOutlines(fw::Graphics& g) const {
+  // An empty store has no grid: no cells, so no outlines.
+  if (mWindow.aw <= 0 || mWindow.ah <= 0) return;
+  const int32_t cellWidth = fw::conv(mWindow.randw * 4.0 / mWindow.aw);
+  const int32_t cellHeight = fw::conv(mWindow.randh * 4.0 / mWindow.ah);
+  g.ForeColor(fw::Color::RGB(204, 204, 204));
+  g.PenWidth(1);
+  for (int32_t r = 0; r < mWindow.ah; ++r) {
+    for (int32_t c = 0; c < mWindow.aw; ++c) {
+      g.DrawRect(c * cellWidth, r * cellHeight, cellWidth - kPictureInset,
+                 cellHeight - kPictureInset);
+      fw::YieldToBackgroundTasks();
+    }
+    fw::YieldToBackgroundTasks();
+  }
+}
+
+void PageOutput::drawPictures(fw::Graphics& g) const {
+  g.ForeColor(fw::Color::RGB(0, 0, 0));
+  g.TextFont(kCaptionFont);
+  g.TextSize(kCaptionSize);
+  // The arrays end at index 250; the count never reaches that, but it is not trusted to.
+  const int32_t last = std::min(mWindow.z, Window1::kArrayUpperBound);
+  for (int32_t k = 1; k <= last; ++k) {
+    auto picture = PictureStore::Load(mWindow.ff.get(), k - 1);
+    if (picture) {
+      const int32_t width = times4(at(mWindow.w, k));
+      const int32_t height = times4(at(mWindow.h, k));
+      const std::string& caption = mWindow.t[static_cast<size_t>(k)];
+      std::shared_ptr<fw::Picture> fitted;
+      if (!caption.empty()) {
+        fitted = mWindow.skalieren(picture, width - kPictureInset, height - kCaptionInset);
+        g.DrawString(caption, times4(at(mWindow.tx, k)), times4(at(mWindow.ty, k)));
+      } else {
+        fitted = mWindow.skalieren(picture, width - kPictureInset, height - kPictureInset);
+      }
+      // A captioned picture drawn at most 3 pixels high on screen leaves no room to fit
+      // into: it shows its caption alone.
+      g.DrawPicture(fitted.get(), times4(at(mWindow.x, k)), times4(at(mWindow.y, k)));
+    }
+    fw::YieldToBackgroundTasks();
+  }
+}
+
+void PageOutput::Print() {
+  QPrinter printer(QPrinter::HighResolution);
+  const bool confirmed = fw::DesktopServices::Current().PrintDialog(printer);
+  Render();
+  if (confirmed) printStretched(printer, *mWindow.pdfbild);
+}
+
+void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
+  auto file = fw::DesktopServices::Current().SaveFileDialog(kProposedName, kPDFFileType);
+  if (!file) return;
+  auto document = std::make_shared<PDFDocument>();
+  auto page = std::make_shared<PDFPage>(kPDFPageWidth, kPDFPageHeight, 0, 0, 0, 0);
+  document->AppendPage(page);
+  auto image = std::make_shared<PDFPictureImage>(nullptr, 0.0, 0.0, 0.0, 0.0);
+  image->Image = pic;
+  image->Left(kImageOffset);
+  image->Top(kImageOffset);
+  image->DisplayWidth(static_cast<double>(fw::Deref(pic).Width()));
+  image->DisplayHeight(static_cast<double>(pic->Height()));
+  image->ImageFormat(kJPEGFormat);
+  page->Append(image);
+  if (!document->SavePDF(*file)) {
+    fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
+                                              "Kann PDF nicht sichern in " + file->AbsolutePath() +
+                                              ". Ist der Ordner geöffnet ?");
+  }
+}

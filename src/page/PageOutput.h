@@ -6,19 +6,25 @@
 
 class Window1;
 
-// The output picture of 1680 x 2376 (the page at four times the screen scale, centred),
-// printing it and saving it as a one-page PDF file.
+// The output picture of 1680 x 2376 (the page drawn again at four times the screen scale
+// from the store, centred), printing it and saving it as a one-page PDF file. Reads the
+// window's page state as the last render left it and writes only its pdfbild.
 class PageOutput {
 public:
   explicit PageOutput(Window1& window) : mWindow(window) {}
 
-  // vorpdf
+  // vorpdf: pdfbild anew, from the store pictures at the places of the last render.
   void Render();
-  // ausdruck
+  // ausdruck: the print dialog, then Render whatever it answered; when confirmed, pdfbild
+  // stretched over the printer's page, one page.
   void Print();
-  // alsPdf
+  // alsPdf: asks for a file and writes the picture as a one-page PDF into it; a failed
+  // write shows the one message of the program. A cancelled dialog does nothing.
   void SaveAsPDF(const std::shared_ptr<fw::Picture>& pic);
 
 private:
+  void drawOutlines(fw::Graphics& g) const;
+  void drawPictures(fw::Graphics& g) const;
+
   Window1& mWindow;
 };
