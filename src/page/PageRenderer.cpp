@@ -1,9 +1,170 @@
 #include "page/PageRenderer.h"
 
+#include "app/pictures/ProjectPictures.h"
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/Conv.h"
+#include "framework/media/Graphics.h"
+#include "page/PictureStore.h"
 #include "page/Window1.h"
 
-// Placeholder until this class is written; every function does nothing yet.
+namespace {
 
-void PageRenderer::Render() {}
+const fw::Color kOutline = fw::Color::RGB(200, 200, 200);
+const fw::Color kCaption = fw::Color::RGB(0, 0, 0);
+const fw::Color kPaper = fw::Color::RGB(255, 255, 255);
 
-void PageRenderer::DrawNewButton() {}
+constexpr int32_t kCanvasWidth = 420;
+constexpr int32_t kCanvasHeight = 600;
+constexpr int32_t kCaptionTextSize = 9;
+// A picture keeps one pixel free on every side of its cell, so the outline stays visible.
+constexpr int32_t kFitMargin = 2;
+// A caption takes 12 more pixels off the height a picture may fill.
+constexpr int32_t kFitMarginCaptioned = 14;
+// A captioned picture this close to its cell's top and bottom moves up by kCaptionLift,
+// which frees the bottom of the cell for the caption.
+constexpr int32_t kCaptionLiftBelow = 14;
+constexpr int32_t kCaptionLift = 7;
+// The caption's start and baseline, from the cell's left and bottom edges.
+constexpr int32_t kCaptionInset = 3;
+// Where the toolbar icons sit on their buttons.
+constexpr int32_t kIconX = 5;
+constexpr int32_t kIconY = 10;
+// The page as a thumbnail on the New button, squeezed to the button's slot.
+constexpr int32_t kThumbnailX = 12;
+constexpr int32_t kThumbnailY = 13;
+constexpr int32_t kThumbnailWidth = 26;
+constexpr int32_t kThumbnailHeight = 34;
+constexpr int32_t kFliegeX = 100;
+constexpr int32_t kFliegeY = 350;
+
+// A quotient made an Int32 by the one conversion rule; an empty grid has no cells to size.
+int32_t cellSide(int32_t length, int32_t cells) {
+  if (cells <= 0) return 0;
+  return fw::conv(static_cast<double>(length) / static_cast<double>(cells));
+}
+
+}  // namespace
+
+void PageRenderer::Render() {
+  Window1& window = mWindow;
+  window.blattB = fw::NewPicture(window.randw, window.randh, 32);
+  window.blatt1 = fw::NewPicture(kCanvasWidth, kCanvasHeight, 32);
+  window.ww = cellSide(window.randw, window.aw);
+  window.hh = cellSide(window.randh, window.ah);
+  if (window.blattB) {
+    auto page = window.blattB->Graphics();
+    drawCells(page);
+  }
+  if (window.ff && window.ff->Count() > 0) {
+    showPage();
+  } else {
+    showTitlePage();
+  }
+}
+
+void PageRenderer::drawCells(fw::Graphics& page) {
+  Window1& window = mWindow;
+  // The pictures are counted across the whole page; a row ends at the first cell past
+  // the last picture, so that cell and the first cell of every later row keep their
+  // outline.
+  int32_t picture = 0;
+  for (int32_t row = 0; row < window.ah; ++row) {
+    for (int32_t column = 0; column < window.aw; ++column) {
+      page.ForeColor(kOutline);
+      page.DrawRect(column * window.ww, row * window.hh, window.ww, window.hh);
+      ++picture;
+      if (picture > window.z) break;
+      drawPicture(page, picture, column, row);
+      fw::YieldToBackgroundTasks();
+    }
+    fw::YieldToBackgroundTasks();
+  }
+}
+
+void PageRenderer::drawPicture(fw::Graphics& page, int32_t picture, int32_t column, int32_t row) {
+  Window1& window = mWindow;
+  const auto index = static_cast<size_t>(picture);
+  // The page state has room for the most pictures a page can hold; a count beyond that
+  // has no arrays to keep its places in.
+  if (index >= window.t.size() || index >= window.x.size()) return;
+  auto stored = PictureStore::Load(window.ff.get(), picture - 1);
+  if (!stored) return;
+  const std::string& caption = window.t[index];
+  const int32_t boxHeight = window.hh - (caption.empty() ? kFitMargin : kFitMarginCaptioned);
+  auto fitted = window.skalieren(stored, window.ww - kFitMargin, boxHeight);
+  if (!fitted) return;
+  const int32_t width = fitted->Width();
+  const int32_t height = fitted->Height();
+  const int32_t dx = fw::conv(static_cast<double>(window.ww - width) / 2.0);
+  const int32_t dy = fw::conv(static_cast<double>(window.hh - height) / 2.0);
+  window.x[index] = column * window.ww + dx;
+  window.y[index] = row * window.hh + dy;
+  const bool lifted = !caption.empty() && dy < kCaptionLiftBelow;
+  page.DrawPicture(fitted.get(), window.x[index], window.y[index] - (lifted ? kCaptionLift : 0));
+  window.w[index] = width;
+  window.h[index] = height;
+
+  page.ForeColor(kCaption);
+  page.TextSize(kCaptionTextSize);
+  const int32_t captionX = column * window.ww + kCaptionInset;
+  const int32_t baseline = (row + 1) * window.hh - kCaptionInset;
+  page.DrawString(caption, captionX, baseline);
+  window.tx[index] = captionX;
+  window.ty[index] = baseline;
+}
+
+void PageRenderer::showPage() {
+  Window1& window = mWindow;
+  window.drucken().Visible(true);
+  window.drucken().Graphics().DrawPicture(ProjectPictures::d2().get(), kIconX, kIconY);
+  window.loeschen().Visible(true);
+  window.sichern().Visible(true);
+  window.sichern().Graphics().DrawPicture(ProjectPictures::saveicon().get(), kIconX, kIconY);
+
+  fw::Canvas& blatt = window.blatt();
+  if (window.blatt1) {
+    auto canvasPicture = window.blatt1->Graphics();
+    canvasPicture.ForeColor(kPaper);
+    canvasPicture.FillRect(0, 0, blatt.Width(), blatt.Height());
+    canvasPicture.DrawPicture(window.blattB.get(), window.randx, window.randy);
+  }
+  blatt.Backdrop(window.blatt1);
+  // The canvas shows the new page at once, before its next repaint.
+  auto onCanvas = blatt.Graphics();
+  onCanvas.ForeColor(kPaper);
+  onCanvas.FillRect(0, 0, blatt.Width(), blatt.Height());
+  onCanvas.DrawPicture(window.blattB.get(), window.randx, window.randy);
+
+  window.loschzeig();
+}
+
+void PageRenderer::showTitlePage() {
+  Window1& window = mWindow;
+  fw::Canvas& blatt = window.blatt();
+  auto title = ProjectPictures::titelbild();
+  auto onCanvas = blatt.Graphics();
+  onCanvas.DrawPicture(title.get(), 0, 0);
+  blatt.Backdrop(title);
+  onCanvas.DrawPicture(ProjectPictures::Fliege().get(), kFliegeX, kFliegeY);
+
+  window.drucken().Refresh(true);
+  window.drucken().Visible(false);
+  window.sichern().Refresh(true);
+  window.sichern().Visible(false);
+  window.hilfe().Graphics().DrawPicture(ProjectPictures::he1().get(), kIconX, kIconY);
+}
+
+void PageRenderer::DrawNewButton() {
+  Window1& window = mWindow;
+  fw::Canvas& button = window.loeschen();
+  button.Refresh(true);
+  auto g = button.Graphics();
+  if (window.blattB) {
+    g.DrawPicture(window.blattB.get(), kThumbnailX, kThumbnailY, kThumbnailWidth,
+                  kThumbnailHeight, 0, 0, window.blattB->Width(), window.blattB->Height());
+  }
+  g.DrawPicture(ProjectPictures::lo().get(), kIconX, kIconY);
+  window.sichern().Visible(true);
+  window.drucken().Visible(true);
+  window.hilfe().Visible(true);
+}
