@@ -4,10 +4,13 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSize>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "framework/core/BinaryStream.h"
+#include "framework/core/Conv.h"
 #include "framework/core/FileReplacement.h"
 #include "framework/media/PPMReader.h"
 
@@ -84,6 +87,47 @@ QImage opaque(QImage image) {
   return image;
 }
 
+// The whole content of a regular file that is not empty and not too large to read in.
+bool readWholeFile(const FolderItem& file, std::string& bytes) {
+  auto stream = file.OpenAsBinaryFile(false);
+  if (!stream) return false;
+  int64_t length = stream->Length();
+  if (length <= 0 || length > kLargestPictureFile) return false;
+  bytes = stream->Read(length);
+  stream->Close();
+  return true;
+}
+
+std::shared_ptr<Picture> decodeWhole(const std::string& bytes) {
+  // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
+  QImage stored;
+  switch (PPMReader(int64_t{kLargestDecodedPictureMegabytes} << 20).Read(bytes, stored)) {
+    case PPMReader::Result::Read: return std::make_shared<Picture>(std::move(stored));
+    case PPMReader::Result::Broken: return nullptr;
+    case PPMReader::Result::NotMine: break;
+  }
+
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(kLargestDecodedPictureMegabytes);
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return nullptr;
+  return std::make_shared<Picture>(std::move(image));
+}
+
+// The size a picture of `size` takes when fitted into width x height without enlarging,
+// by the same arithmetic as the picture store's fit (double scale, sides truncated, at
+// least 1 pixel), so that the store's own shrink of the result changes nothing.
+QSize fittedSize(const QSize& size, int32_t width, int32_t height) {
+  const double scale = std::min(static_cast<double>(width) / static_cast<double>(size.width()),
+                                static_cast<double>(height) / static_cast<double>(size.height()));
+  if (scale >= 1.0) return size;
+  return QSize(std::max(1, conv(static_cast<double>(size.width()) * scale)),
+               std::max(1, conv(static_cast<double>(size.height()) * scale)));
+}
+
 }  // namespace
 
 Picture::Picture(int32_t width, int32_t height) {
@@ -146,26 +190,32 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
-  auto stream = file.OpenAsBinaryFile(false);
-  if (!stream) return nullptr;
-  int64_t length = stream->Length();
-  if (length <= 0 || length > kLargestPictureFile) return nullptr;
-  std::string bytes = stream->Read(length);
-  stream->Close();
+  std::string bytes;
+  if (!readWholeFile(file, bytes)) return nullptr;
   if (isJPEG(bytes) && !jpegIsComplete(bytes)) return nullptr;
+  return decodeWhole(bytes);
+}
 
-  // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
-  QImage stored;
-  switch (PPMReader(int64_t{kLargestDecodedPictureMegabytes} << 20).Read(bytes, stored)) {
-    case PPMReader::Result::Read: return std::make_shared<Picture>(std::move(stored));
-    case PPMReader::Result::Broken: return nullptr;
-    case PPMReader::Result::NotMine: break;
-  }
+std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t width,
+                                            int32_t height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  std::string bytes;
+  if (!readWholeFile(file, bytes)) return nullptr;
+  if (!isJPEG(bytes)) return decodeWhole(bytes);
+  if (!jpegIsComplete(bytes)) return nullptr;
 
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, "jpeg");
+  // The header's claim is checked before libjpeg sets up anything for it.
+  const QSize declared = reader.size();
+  if (!declared.isValid() || int64_t{declared.width()} * declared.height() > kLargestFitPixels)
+    return nullptr;
+  const QSize fit = fittedSize(declared, width, height);
+  // Asked for the fitted size, Qt's JPEG reader decodes at the smallest of libjpeg's
+  // eighth steps that still covers it and only then resamples to it.
+  if (fit != declared) reader.setScaledSize(fit);
   reader.setAllocationLimit(kLargestDecodedPictureMegabytes);
   QImage image;
   if (!reader.read(&image) || image.isNull()) return nullptr;

@@ -53,6 +53,20 @@ public:
   // picture (empty, cut short, something else, or not a regular file).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
 
+  // As Open, for a picture that is to be shown at most width x height: a JPEG larger than
+  // that is decoded at the size it fits into the box (keeping its shape, sides truncated
+  // as the store's fit does, at least 1 pixel), which libjpeg does far quicker than a full
+  // decode; any other picture, and one that fits already, is read at its own size. Never
+  // enlarges. nullptr for everything Open refuses, for a box that is not positive, and
+  // for a JPEG whose header claims more pixels than kLargestFitPixels.
+  static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t width,
+                                            int32_t height);
+
+  // A JPEG claiming more pixels is not decoded at all, not even at a reduced size: its
+  // decoder would still walk every block, and such a header is more likely damage than a
+  // camera (256 million pixels, well above today's largest sensors).
+  static constexpr int64_t kLargestFitPixels = int64_t{1} << 28;
+
 private:
   QImage mImage;
 };

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "framework/media/Color.h"
+#include "framework/media/Picture.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using fw::Color;
+using fw::FolderItem;
+using fw::Picture;
+
+// Four flat quarters; JPEG keeps flat areas close to exact at any decoding scale.
+const Color kQuarters[4] = {Color::RGB(220, 30, 30), Color::RGB(30, 200, 40),
+                            Color::RGB(20, 40, 210), Color::RGB(240, 220, 20)};
+
+QImage quartered(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const Color c = kQuarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+      line[x] = qRgb(c.Red, c.Green, c.Blue);
+    }
+  }
+  return image;
+}
+
+std::string encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  EXPECT_TRUE(writer.write(image)) << format;
+  return bytes.toStdString();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A small, complete JPEG whose frame header claims another size: the scan data stays that
+// of the small picture, so only a decoder that trusts the header allocates for the claim.
+std::string jpegClaiming(uint16_t width, uint16_t height) {
+  std::string bytes = encoded(quartered(16, 16), "jpeg");
+  const size_t frame = bytes.find("\xFF\xC0", 2);
+  EXPECT_NE(frame, std::string::npos);
+  // marker (2), length (2), precision (1), then height and width, big-endian.
+  bytes[frame + 5] = static_cast<char>(height >> 8);
+  bytes[frame + 6] = static_cast<char>(height & 0xFF);
+  bytes[frame + 7] = static_cast<char>(width >> 8);
+  bytes[frame + 8] = static_cast<char>(width & 0xFF);
+  return bytes;
+}
+
+void expectQuartersAtCorners(Picture& picture) {
+  auto surface = picture.Surface();
+  const int32_t right = picture.Width() - 3, bottom = picture.Height() - 3;
+  const int32_t corners[4][2] = {{2, 2}, {right, 2}, {2, bottom}, {right, bottom}};
+  for (int i = 0; i < 4; ++i) {
+    const Color c = surface.Pixel(corners[i][0], corners[i][1]);
+    EXPECT_NEAR(c.Red, kQuarters[i].Red, 8) << "corner " << i;
+    EXPECT_NEAR(c.Green, kQuarters[i].Green, 8) << "corner " << i;
+    EXPECT_NEAR(c.Blue, kQuarters[i].Blue, 8) << "corner " << i;
+  }
+}
+
+struct FitCase {
+  const char* name;
+  const char* format;
+  int width, height;
+  int32_t boxWidth, boxHeight;
+  int32_t readWidth, readHeight;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureOpenToFit : public testing::TestWithParam<FitCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+TEST_P(PictureOpenToFit, ReadsAJPEGAtItsFitAndEverythingElseWhole) {
+  const FitCase& c = GetParam();
+  const auto path = folder / "picture";
+  writeFile(path, encoded(quartered(c.width, c.height), c.format));
+  auto picture = Picture::OpenToFit(FolderItem(path), c.boxWidth, c.boxHeight);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), c.readWidth);
+  EXPECT_EQ(picture->Height(), c.readHeight);
+  expectQuartersAtCorners(*picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PictureOpenToFit,
+    testing::Values(
+        // A camera's 4000 x 3000 is read at an eighth, its fit into 500 x 500.
+        FitCase{"CameraJPEG", "jpeg", 4000, 3000, 500, 500, 500, 375},
+        FitCase{"UprightCameraJPEG", "jpeg", 3000, 4000, 500, 500, 375, 500},
+        // Not a multiple of 8: the truncated fit, as the store computes it.
+        FitCase{"OddJPEG", "jpeg", 4001, 3001, 500, 500, 500, 375},
+        FitCase{"PanoramaJPEG", "jpeg", 8000, 500, 500, 500, 500, 31},
+        FitCase{"JPEGBelowHalf", "jpeg", 900, 600, 500, 500, 500, 333},
+        // Never enlarged, also when it touches the box.
+        FitCase{"SmallJPEG", "jpeg", 300, 200, 500, 500, 300, 200},
+        FitCase{"JPEGOfTheBoxsSize", "jpeg", 500, 500, 500, 500, 500, 500},
+        // Other formats have no reduced decoding: read whole, the store shrinks them.
+        FitCase{"PNG", "png", 1200, 900, 500, 500, 1200, 900},
+        FitCase{"StoreFormat", "ppm", 1200, 900, 500, 500, 1200, 900}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureOpenToFitRefused : public testing::TestWithParam<RefusedCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+TEST_P(PictureOpenToFitRefused, AnswersNilAsOpenDoes) {
+  const auto path = folder / "item";
+  GetParam().make(path);
+  EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 500, 500), nullptr);
+  EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, PictureOpenToFitRefused,
+    testing::Values(
+        RefusedCase{"TruncatedJPEG",
+                    [](const std::filesystem::path& p) {
+                      const std::string whole = encoded(quartered(1600, 1200), "jpeg");
+                      writeFile(p, whole.substr(0, whole.size() / 2));
+                    }},
+        RefusedCase{"ZeroBytes", [](const std::filesystem::path& p) { writeFile(p, ""); }},
+        RefusedCase{"Garbage",
+                    [](const std::filesystem::path& p) { writeFile(p, "not a picture at all"); }},
+        RefusedCase{"JPEGClaiming60000By60000",
+                    [](const std::filesystem::path& p) { writeFile(p, jpegClaiming(60000, 60000)); }},
+        RefusedCase{"Folder",
+                    [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        RefusedCase{"Missing", [](const std::filesystem::path&) {}},
+        // Opening a pipe for reading would wait for a writer that never comes.
+        RefusedCase{"FIFO",
+                    [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(PictureOpenToFitBox, ABoxThatIsNotPositiveReadsNothing) {
+  testsupport::TemporaryDirectory folder;
+  writeFile(folder / "p.jpg", encoded(quartered(64, 48), "jpeg"));
+  const FolderItem file(folder / "p.jpg");
+  ASSERT_NE(Picture::OpenToFit(file, 500, 500), nullptr);
+  EXPECT_EQ(Picture::OpenToFit(file, 0, 500), nullptr);
+  EXPECT_EQ(Picture::OpenToFit(file, 500, -1), nullptr);
+}
+
+}  // namespace
