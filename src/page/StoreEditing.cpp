@@ -1,11 +1,94 @@
 #include "page/StoreEditing.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/FolderItem.h"
+#include "framework/media/Graphics.h"
+#include "framework/media/Picture.h"
+#include "page/PictureStore.h"
 #include "page/Window1.h"
 
-// Placeholder until this class is written; every function does nothing yet.
+namespace {
 
-void StoreEditing::Delete(int32_t /*n*/) {}
+// Places beyond the array hold no caption, so the last ones take an empty one.
+std::string captionAt(const std::vector<std::string>& t, int32_t k) {
+  if (k < 0 || static_cast<size_t>(k) >= t.size()) return {};
+  return t[static_cast<size_t>(k)];
+}
 
-void StoreEditing::TurnRight(int32_t /*n*/) {}
+void setCaption(std::vector<std::string>& t, int32_t k, std::string caption) {
+  if (k < 0 || static_cast<size_t>(k) >= t.size()) return;
+  t[static_cast<size_t>(k)] = std::move(caption);
+}
 
-void StoreEditing::TurnLeft(int32_t /*n*/) {}
+}  // namespace
+
+void StoreEditing::Delete(int32_t n) {
+  const std::shared_ptr<fw::FolderItem> folder = mWindow.ff;
+  if (!folder || !folder->Directory() || n < 0) return;
+
+  auto doomed = folder->Child(PictureStore::FileName(n));
+  doomed->Delete();
+  // Moving the next file onto a name still taken would fail at every step, and the
+  // captions would part from their pictures.
+  if (doomed->Exists()) return;
+
+  const int32_t last = mWindow.z;
+  for (int32_t i = n; i <= last; ++i) {
+    auto next = folder->Child(PictureStore::FileName(i + 1));
+    // A rename never replaces an entry, so a failure here overwrites nothing.
+    if (next->Exists() && !next->Name(PictureStore::FileName(i))) {
+      stopMoving(i);
+      return;
+    }
+    setCaption(mWindow.t, i + 1, captionAt(mWindow.t, i + 2));
+    fw::YieldToBackgroundTasks();
+  }
+  if (mWindow.z > 0) mWindow.z = mWindow.z - 1;
+  if (folder->Count() == 0) {
+    mWindow.drucken().Visible(false);
+    mWindow.loeschen().Visible(false);
+  }
+}
+
+void StoreEditing::stopMoving(int32_t place) {
+  setCaption(mWindow.t, place + 1, {});
+  // The last place of the page still holds its file unless the gap reached it.
+  if (place >= mWindow.z - 1 && mWindow.z > 0) mWindow.z = mWindow.z - 1;
+}
+
+void StoreEditing::TurnRight(int32_t n) { turn(n, true); }
+
+void StoreEditing::TurnLeft(int32_t n) { turn(n, false); }
+
+void StoreEditing::turn(int32_t n, bool clockwise) {
+  const fw::FolderItem* folder = mWindow.ff.get();
+  auto opened = PictureStore::Load(folder, n);
+  if (!opened) return;
+  const int32_t width = opened->Width();
+  const int32_t height = opened->Height();
+  auto result = fw::NewPicture(height, width);
+  auto copy = fw::NewPicture(width, height);
+  if (!result || !copy) return;
+  // The copy brings whatever layout the file had to the one the surfaces read quickly.
+  copy->Graphics().DrawPicture(opened.get(), 0, 0);
+
+  const fw::RGBSurface from = copy->Surface();
+  fw::RGBSurface to = result->Surface();
+  for (int32_t x = width - 1; x >= 0; --x) {
+    for (int32_t y = height - 1; y >= 0; --y) {
+      if (clockwise) {
+        to.Pixel(height - 1 - y, x, from.Pixel(x, y));
+      } else {
+        to.Pixel(y, width - 1 - x, from.Pixel(x, y));
+      }
+      fw::YieldToBackgroundTasks();
+    }
+    fw::YieldToBackgroundTasks();
+  }
+  // The save replaces the file only once the whole picture is written.
+  PictureStore::Save(folder, result, n);
+}

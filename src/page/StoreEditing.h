@@ -12,11 +12,21 @@ public:
   explicit StoreEditing(Window1& window) : mWindow(window) {}
 
   // loesch: deletes file n, moves the later files and captions one place forward, z - 1.
+  // A file n that is missing still has its place closed. One that cannot be removed (a
+  // folder with entries) keeps everything as it was. A move that fails stops the moving:
+  // the files behind keep their numbers and captions, the place it left gets an empty
+  // caption, and z drops only when the last place of the page is the one left over.
+  // Without a store folder nothing happens.
   void Delete(int32_t n);
-  // drehen_R / drehen_L: replaces file n by its picture turned 90 degrees.
+  // drehen_R / drehen_L: replaces file n by its picture turned 90 degrees. A file that
+  // does not read as a picture, or a failed save, leaves the file as it was.
   void TurnRight(int32_t n);
   void TurnLeft(int32_t n);
 
 private:
+  void turn(int32_t n, bool clockwise);
+  // The move into place `place` failed: everything from there on stays where it is.
+  void stopMoving(int32_t place);
+
   Window1& mWindow;
 };

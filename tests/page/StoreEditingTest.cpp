@@ -1,0 +1,435 @@
+#include "page/StoreEditing.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/FolderItem.h"
+#include "framework/gui/FileType.h"
+#include "framework/media/Picture.h"
+#include "gui_support/FakeDesktop.h"
+#include "page/Window1.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::Color;
+
+// What a store entry holds: the number a fixture picture was made with, or one of these.
+constexpr int kFolder = -1;
+constexpr int kNoPicture = -2;
+
+// Fixture picture `id` is filled with a colour that no other one has and that is not white.
+Color tagColour(int id) { return Color::RGB(static_cast<uint8_t>(id), 40, 200); }
+
+std::shared_ptr<fw::Picture> filled(int32_t width, int32_t height, Color colour) {
+  auto picture = fw::NewPicture(width, height);
+  auto surface = picture->Surface();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) surface.Pixel(x, y, colour);
+  }
+  return picture;
+}
+
+const Color kTopLeft = Color::RGB(255, 0, 0);
+const Color kTopRight = Color::RGB(0, 255, 0);
+const Color kBottomLeft = Color::RGB(0, 0, 255);
+const Color kBottomRight = Color::RGB(255, 255, 0);
+
+std::shared_ptr<fw::Picture> withCorners(int32_t width, int32_t height) {
+  auto picture = fw::NewPicture(width, height);
+  auto surface = picture->Surface();
+  surface.Pixel(0, 0, kTopLeft);
+  surface.Pixel(width - 1, 0, kTopRight);
+  surface.Pixel(0, height - 1, kBottomLeft);
+  surface.Pixel(width - 1, height - 1, kBottomRight);
+  return picture;
+}
+
+// Every pixel different from its neighbours, so a lost or misplaced pixel shows.
+std::shared_ptr<fw::Picture> pattern(int32_t width, int32_t height) {
+  auto picture = fw::NewPicture(width, height);
+  auto surface = picture->Surface();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      surface.Pixel(x, y, Color::RGB(static_cast<uint8_t>(x * 37), static_cast<uint8_t>(y * 53),
+                                     static_cast<uint8_t>(x * y + 11)));
+    }
+  }
+  return picture;
+}
+
+std::string caption(int32_t k) { return "p" + std::to_string(k); }
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the action at every yield to background tasks while it lives.
+class BackgroundHook {
+public:
+  explicit BackgroundHook(std::function<void()> action) {
+    fw::SetBackgroundTaskHook(std::move(action));
+  }
+  ~BackgroundHook() { fw::SetBackgroundTaskHook({}); }
+  BackgroundHook(const BackgroundHook&) = delete;
+  BackgroundHook& operator=(const BackgroundHook&) = delete;
+};
+
+class StoreEditingTest : public testing::Test {
+protected:
+  StoreEditingTest() : desktop(root.Path()) {
+    desktop->resourceFolder = fs::path(BILDSEITE_SOURCE_DIR) / "resources";
+    desktop->tickStep = 200;
+    auto all = std::make_shared<fw::FileType>();
+    all->Name = "All";
+    fw::FileType::Register(all);
+  }
+  ~StoreEditingTest() override {
+    fw::Window::CloseAll();
+    fw::FileType::UnregisterAll();
+  }
+
+  Window1& window() { return Window1::instance(); }
+  fs::path store() const { return desktop->temporaryFolder / "Tempo"; }
+  fs::path file(int32_t number) const { return store() / ("Bild" + std::to_string(number)); }
+
+  void save(int32_t number, const std::shared_ptr<fw::Picture>& picture) {
+    ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(file(number))));
+  }
+
+  // Files Bild0 .. Bild(files - 1) holding pictures 0, 1, ...; z pictures on the page,
+  // each with its caption.
+  void fillStore(int32_t files, int32_t z) {
+    Window1& w = window();
+    ASSERT_NE(w.ff, nullptr);
+    for (int32_t k = 0; k < files; ++k) save(k, filled(5, 3, tagColour(k)));
+    w.z = z;
+    for (int32_t k = 1; k <= z; ++k) w.t[static_cast<size_t>(k)] = caption(k);
+  }
+
+  // Every entry of the store by name, with what it holds.
+  std::map<std::string, int> contents() const {
+    std::map<std::string, int> found;
+    for (const auto& entry : fs::directory_iterator(store())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory()) {
+        found[name] = kFolder;
+        continue;
+      }
+      auto picture = fw::Picture::Open(fw::FolderItem(entry.path()));
+      Color colour = picture ? picture->Surface().Pixel(0, 0) : Color{};
+      bool tagged = picture && colour.Green == 40 && colour.Blue == 200;
+      found[name] = tagged ? colour.Red : kNoPicture;
+    }
+    return found;
+  }
+
+  static std::map<std::string, int> filesHolding(const std::vector<int>& ids) {
+    std::map<std::string, int> expected;
+    for (size_t i = 0; i < ids.size(); ++i) expected["Bild" + std::to_string(i)] = ids[i];
+    return expected;
+  }
+
+  std::vector<std::string> captions(size_t count) {
+    return {window().t.begin() + 1, window().t.begin() + 1 + static_cast<std::ptrdiff_t>(count)};
+  }
+
+  void showToolbarButtons() {
+    window().drucken().Visible(true);
+    window().loeschen().Visible(true);
+    window().sichern().Visible(true);
+  }
+
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope desktop;
+};
+
+// --- Deleting ---
+
+struct DeleteCase {
+  const char* name;
+  int32_t files, z, n;
+  int32_t missing;  // a file number absent from the start, or -1
+  std::vector<int> expectedFiles;  // Bild0, Bild1, ...: which picture each holds
+  std::vector<std::string> expectedCaptions;  // t(1), t(2), ...
+  int32_t expectedZ;
+  bool buttonsHidden;
+};
+
+class StoreEditingDelete : public StoreEditingTest,
+                           public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(StoreEditingDelete, MovesTheLaterFilesAndCaptionsOnePlaceForward) {
+  const DeleteCase& c = GetParam();
+  fillStore(c.files, c.z);
+  if (c.missing >= 0) fs::remove(file(c.missing));
+  showToolbarButtons();
+
+  window().loesch(c.n);
+
+  EXPECT_EQ(contents(), filesHolding(c.expectedFiles));
+  EXPECT_EQ(captions(c.expectedCaptions.size()), c.expectedCaptions);
+  EXPECT_EQ(window().z, c.expectedZ);
+  EXPECT_EQ(window().drucken().Visible(), !c.buttonsHidden);
+  EXPECT_EQ(window().loeschen().Visible(), !c.buttonsHidden);
+  // The PDF button is left to the page rendering that follows.
+  EXPECT_TRUE(window().sichern().Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreEditingDelete,
+    testing::Values(
+        DeleteCase{"SecondOfFour", 4, 4, 1, -1, {0, 2, 3}, {"p1", "p3", "p4", ""}, 3, false},
+        DeleteCase{"FirstOfFour", 4, 4, 0, -1, {1, 2, 3}, {"p2", "p3", "p4", ""}, 3, false},
+        DeleteCase{"LastOfFour", 4, 4, 3, -1, {0, 1, 2}, {"p1", "p2", "p3", ""}, 3, false},
+        DeleteCase{"TheOnlyPicture", 1, 1, 0, -1, {}, {""}, 0, true},
+        DeleteCase{"AMissingFileStillHasItsPlaceClosed", 4, 4, 1, 1, {0, 2, 3},
+                   {"p1", "p3", "p4", ""}, 3, false}),
+    [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+// Caption places beyond the array's last one count as empty.
+TEST_F(StoreEditingTest, DeleteAtTheEndOfTheCaptionArrayEmptiesTheLastPlace) {
+  fillStore(2, 250);
+  window().loesch(249);
+  EXPECT_EQ(contents(), filesHolding({0, 1}));
+  EXPECT_EQ(window().t[250], "");
+  EXPECT_EQ(window().t[249], caption(249));
+  EXPECT_EQ(window().z, 249);
+}
+
+class StoreEditingFull : public StoreEditingTest, public testing::WithParamInterface<int32_t> {};
+
+// A full page and the file that holds the pictures loaded past the cap.
+TEST_P(StoreEditingFull, MovesTheFileBeyondThePageDownWithTheOthers) {
+  const int32_t n = GetParam();
+  fillStore(246, 245);
+
+  window().loesch(n);
+
+  std::vector<int> expectedFiles;
+  for (int32_t k = 0; k < 245; ++k) expectedFiles.push_back(k < n ? k : k + 1);
+  EXPECT_EQ(contents(), filesHolding(expectedFiles));
+  EXPECT_EQ(window().z, 244);
+  for (int32_t k = 1; k <= 245; ++k) {
+    std::string expected = k <= n ? caption(k) : k < 245 ? caption(k + 1) : "";
+    EXPECT_EQ(window().t[static_cast<size_t>(k)], expected) << "t(" << k << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, StoreEditingFull, testing::Values(0, 120, 244));
+
+// --- Deleting when the store refuses ---
+
+TEST_F(StoreEditingTest, DeleteOfAFileThatWillNotGoChangesNothing) {
+  fillStore(4, 4);
+  fs::remove(file(1));
+  fs::create_directory(file(1));
+  std::ofstream(file(1) / "inside") << "x";
+  const auto before = contents();
+
+  window().loesch(1);
+
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(captions(4), (std::vector<std::string>{"p1", "p2", "p3", "p4"}));
+  EXPECT_EQ(window().z, 4);
+}
+
+struct BlockedCase {
+  const char* name;
+  int32_t files, z, n;
+  int32_t blockedFile;  // appears the moment its picture has moved away
+  std::vector<int> expectedFiles;
+  std::vector<std::string> expectedCaptions;
+  int32_t expectedZ;
+};
+
+class StoreEditingBlocked : public StoreEditingTest,
+                            public testing::WithParamInterface<BlockedCase> {};
+
+// Something else takes a place while the pictures move: no picture is lost or overwritten,
+// the moved ones keep their captions and the ones behind the blocked place keep theirs.
+TEST_P(StoreEditingBlocked, StopsMovingAndKeepsEveryOtherPictureWithItsCaption) {
+  const BlockedCase& c = GetParam();
+  fillStore(c.files, c.z);
+  bool planted = false;
+  BackgroundHook intruder([&] {
+    if (!planted && !fs::exists(file(c.blockedFile))) planted = fs::create_directory(file(c.blockedFile));
+  });
+
+  window().loesch(c.n);
+
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(contents(), filesHolding(c.expectedFiles));
+  EXPECT_EQ(captions(c.expectedCaptions.size()), c.expectedCaptions);
+  EXPECT_EQ(window().z, c.expectedZ);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreEditingBlocked,
+    testing::Values(BlockedCase{"InsideThePage", 5, 5, 1, 3, {0, 2, 3, kFolder, 4},
+                                {"p1", "p3", "p4", "", "p5"}, 5},
+                    BlockedCase{"AtTheLastPlaceOfThePage", 4, 3, 0, 2, {1, 2, kFolder, 3},
+                                {"p2", "p3", ""}, 2}),
+    [](const testing::TestParamInfo<BlockedCase>& info) { return std::string(info.param.name); });
+
+// --- Without a store folder ---
+
+class StoreEditingNoStore : public StoreEditingTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(StoreEditingNoStore, NoOperationTouchesAnything) {
+  const bool folderRemoved = GetParam();
+  fillStore(3, 3);
+  const auto before = contents();
+  if (folderRemoved) {
+    fs::remove_all(store());
+  } else {
+    window().ff = nullptr;
+  }
+
+  window().loesch(1);
+  window().drehen_R(0);
+  window().drehen_L(2);
+
+  EXPECT_EQ(window().z, 3);
+  EXPECT_EQ(captions(3), (std::vector<std::string>{"p1", "p2", "p3"}));
+  if (folderRemoved) {
+    EXPECT_FALSE(fs::exists(store()));
+  } else {
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, StoreEditingNoStore, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Removed" : "NotSet");
+                         });
+
+// --- Turning ---
+
+struct TurnCase {
+  const char* name;
+  bool clockwise;
+  // Where the former corners land in the 300 x 500 result.
+  int32_t topLeftX, topLeftY, topRightX, topRightY, bottomLeftX, bottomLeftY, bottomRightX,
+      bottomRightY;
+};
+
+class StoreEditingTurn : public StoreEditingTest, public testing::WithParamInterface<TurnCase> {};
+
+TEST_P(StoreEditingTurn, TurnsTheStoredPictureAQuarter) {
+  const TurnCase& c = GetParam();
+  fillStore(2, 2);
+  save(1, withCorners(500, 300));
+  window().t[2] = "kept";
+
+  c.clockwise ? window().drehen_R(1) : window().drehen_L(1);
+
+  auto turned = fw::Picture::Open(fw::FolderItem(file(1)));
+  ASSERT_NE(turned, nullptr);
+  ASSERT_EQ(turned->Width(), 300);
+  ASSERT_EQ(turned->Height(), 500);
+  auto surface = turned->Surface();
+  EXPECT_EQ(surface.Pixel(c.topLeftX, c.topLeftY), kTopLeft);
+  EXPECT_EQ(surface.Pixel(c.topRightX, c.topRightY), kTopRight);
+  EXPECT_EQ(surface.Pixel(c.bottomLeftX, c.bottomLeftY), kBottomLeft);
+  EXPECT_EQ(surface.Pixel(c.bottomRightX, c.bottomRightY), kBottomRight);
+  EXPECT_EQ(contents().at("Bild0"), 0);
+  EXPECT_EQ(window().t[2], "kept");
+  EXPECT_EQ(window().z, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, StoreEditingTurn,
+    testing::Values(TurnCase{"Clockwise", true, 299, 0, 299, 499, 0, 0, 0, 499},
+                    TurnCase{"Anticlockwise", false, 0, 499, 0, 0, 299, 499, 299, 0}),
+    [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StoreEditingTest, ClockwiseThenAnticlockwiseGivesBackEveryPixel) {
+  fillStore(1, 1);
+  auto original = pattern(7, 4);
+  save(0, original);
+
+  window().drehen_R(0);
+  auto turned = fw::Picture::Open(fw::FolderItem(file(0)));
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(turned->Width(), 4);
+  window().drehen_L(0);
+
+  auto back = fw::Picture::Open(fw::FolderItem(file(0)));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Width(), 7);
+  EXPECT_EQ(back->Height(), 4);
+  EXPECT_EQ(back->RGBSamples(), original->RGBSamples());
+  EXPECT_NE(turned->RGBSamples(), original->RGBSamples());
+}
+
+TEST_F(StoreEditingTest, TurningYieldsAfterEveryPixelAndEveryColumn) {
+  fillStore(1, 1);
+  int yields = 0;
+  BackgroundHook counter([&] { ++yields; });
+  window().drehen_L(0);
+  EXPECT_EQ(yields, 5 * 3 + 5);
+}
+
+struct UnreadableCase {
+  const char* name;
+  const char* bytes;  // nullptr: no file at all
+};
+
+class StoreEditingUnreadable : public StoreEditingTest,
+                               public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(StoreEditingUnreadable, TurningChangesNothing) {
+  fillStore(1, 1);
+  if (GetParam().bytes != nullptr) std::ofstream(file(1), std::ios::binary) << GetParam().bytes;
+  const std::string storedBytes = bytesOf(file(0));
+
+  window().drehen_R(1);
+  window().drehen_L(1);
+
+  EXPECT_EQ(fs::exists(file(1)), GetParam().bytes != nullptr);
+  if (GetParam().bytes != nullptr) {
+    EXPECT_EQ(bytesOf(file(1)), GetParam().bytes);
+  }
+  EXPECT_EQ(bytesOf(file(0)), storedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreEditingUnreadable,
+    testing::Values(UnreadableCase{"Missing", nullptr},
+                    UnreadableCase{"NotAPicture", "P6\n5 3\n255\nshort"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// Shows what one turn of the biggest store picture costs; the figure goes to the output.
+TEST_F(StoreEditingTest, TurnsTheBiggestStorePicture) {
+  fillStore(1, 1);
+  save(0, withCorners(500, 500));
+
+  const auto start = std::chrono::steady_clock::now();
+  window().drehen_R(0);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  std::cout << "[ figure   ] one clockwise turn of 500 x 500: "
+            << std::chrono::duration<double, std::milli>(elapsed).count() << " ms\n";
+
+  auto turned = fw::Picture::Open(fw::FolderItem(file(0)));
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(turned->Surface().Pixel(499, 0), kTopLeft);
+  EXPECT_EQ(turned->Surface().Pixel(0, 499), kBottomRight);
+}
+
+}  // namespace
