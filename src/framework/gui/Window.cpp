@@ -116,10 +116,11 @@ void Window::CloseAll() {
 
 void Window::Close() {
   if (mClosed) return;
+  // A shown window closes through the window system, so Qt sees a closed window
+  // (AutoQuit); the close event then finds it closed already. A hidden one only ends:
+  // it closes no last window.
+  if (mWidget->isVisible()) mWidget->close();
   closeAndRelease(true);
-  // Through the window system, so Qt sees a closed window (AutoQuit); the close event
-  // finds the window closed already.
-  mWidget->close();
 }
 
 void Window::closeAndRelease(bool raiseClose) {

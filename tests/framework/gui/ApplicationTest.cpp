@@ -11,6 +11,7 @@
 
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/gui/Runtime.h"
+#include "framework/gui/Window.h"
 
 namespace {
 
@@ -61,6 +62,37 @@ TEST_F(ApplicationTest, AutoQuitIsQuittingWhenTheLastWindowCloses) {
     EXPECT_EQ(application.AutoQuit(), on);
     EXPECT_EQ(QGuiApplication::quitOnLastWindowClosed(), on);
   }
+}
+
+class ShownWindow : public fw::Window {};
+class HiddenWindow : public fw::Window {
+protected:
+  void Layout() override { Visible(false); }
+};
+
+// Whether Qt, with the loop running, hears of its last window closing, the signal on which
+// AutoQuit ends the program.
+template <class W>
+bool lastWindowClosedOnClose() {
+  Application application;
+  application.AutoQuit(true);
+  bool heard = false;
+  QMetaObject::Connection connection =
+      QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&heard] { heard = true; });
+  queue([] {
+    fw::Window::Implicit<W>().Close();
+    QCoreApplication::exit(0);
+  });
+  application.Run();
+  QObject::disconnect(connection);
+  fw::Window::CloseAll();
+  QCoreApplication::processEvents();  // a quit Qt posted has no loop left to end
+  return heard;
+}
+
+TEST_F(ApplicationTest, ClosingTheLastShownWindowIsWhatAutoQuitEndsTheProgramOn) {
+  EXPECT_TRUE(lastWindowClosedOnClose<ShownWindow>());
+  EXPECT_FALSE(lastWindowClosedOnClose<HiddenWindow>());
 }
 
 // A DoEvents that waited for more events would not come back before its limit.
