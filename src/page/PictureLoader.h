@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "framework/core/FolderItem.h"
 #include "framework/gui/DragItem.h"
 
 class Window1;
@@ -11,6 +13,13 @@ class Window1;
 // ignored, and Stop (from "New" or the close button) ends the load before its next entry.
 class PictureLoader {
 public:
+  // The most pictures a page holds; later ones all go to the last store file.
+  static constexpr int32_t kMostPictures = 245;
+  // The box dropped pictures are read for: the store keeps nothing larger.
+  static constexpr int32_t kReadSide = 500;
+  // What the event pump may spend after each entry of a folder.
+  static constexpr int32_t kEventPumpMilliseconds = 100;
+
   explicit PictureLoader(Window1& window) : mWindow(window) {}
 
   // Event_DropObject: the first item becomes `f`, then laden, rechnen and zeigen.
@@ -24,6 +33,10 @@ public:
   void Stop() { mStopRequested = true; }
 
 private:
+  void loadFolder(const fw::FolderItem& folder, int32_t count);
+  // Opens the item as a picture and, when it is one, stores it as the next picture.
+  void store(const fw::FolderItem& item);
+
   Window1& mWindow;
   bool mLoading = false;
   bool mStopRequested = false;

@@ -1,0 +1,423 @@
+#include "page/PictureLoader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/gui/Application.h"
+#include "framework/gui/FileType.h"
+#include "framework/media/Picture.h"
+#include "gui_support/FakeDesktop.h"
+#include "page/PictureStore.h"
+#include "page/Window1.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::Color;
+
+const QRgb kStripColour = qRgb(0, 204, 205);
+
+// Distinct flat colours, so every stored picture shows which dropped file it came from.
+Color colourNumber(int i) {
+  return Color::RGB(static_cast<uint8_t>(40 + 50 * (i % 5)), static_cast<uint8_t>(200 - 30 * (i % 7)),
+                    static_cast<uint8_t>(i % 2 == 0 ? 30 : 220));
+}
+
+void writePicture(const fs::path& path, int32_t width, int32_t height, Color colour) {
+  auto picture = fw::NewPicture(width, height);
+  auto g = picture->Graphics();
+  g.ForeColor(colour);
+  g.FillRect(0, 0, width, height);
+  // The extension decides nothing: every file goes through the same reader.
+  ASSERT_TRUE(picture->SaveAsJPEG(fw::FolderItem(path)));
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pixel-wide fill of the progress strip: its coloured pixels in the middle row.
+int32_t stripFill(Window1& window) {
+  const QImage strip = window.Canvas3().Grab().convertToFormat(QImage::Format_ARGB32);
+  int32_t filled = 0;
+  for (int x = 0; x < strip.width(); ++x)
+    if (strip.pixel(x, strip.height() / 2) == kStripColour) ++filled;
+  return filled;
+}
+
+// What the window showed at each yield of a running load, one entry after the other.
+struct Step {
+  int32_t fill;
+  bool stripVisible;
+  fw::MouseCursor cursor;
+};
+
+class PictureLoaderTest : public testing::Test {
+protected:
+  PictureLoaderTest() : desktop(folder.Path()) {
+    desktop->resourceFolder = fs::path(BILDSEITE_SOURCE_DIR) / "resources";
+    desktop->tickStep = 200;  // a retry's wait passes at once
+    auto all = std::make_shared<fw::FileType>();
+    all->Name = "All";
+    fw::FileType::Register(all);
+    // The first display would otherwise come up within a load's event pump.
+    window.Timer1().Mode(fw::Timer::kModeOff);
+    fw::SetBackgroundTaskHook([this] {
+      if (window.Loading())
+        steps.push_back({stripFill(window), window.Canvas3().Visible(), window.MouseCursor()});
+    });
+  }
+  ~PictureLoaderTest() override {
+    fw::SetBackgroundTaskHook({});
+    fw::Window::CloseAll();
+    fw::FileType::UnregisterAll();
+  }
+
+  fs::path store() const { return desktop->temporaryFolder / "Tempo"; }
+  fs::path storeFile(int32_t n) const { return store() / ("Bild" + std::to_string(n)); }
+
+  std::vector<std::string> storeNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(store()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // A store of `count` pictures, as earlier drops left it.
+  void fillStore(int32_t count) {
+    // Written directly in the store's format: a one-pixel binary PPM each, quick to make.
+    for (int32_t n = 0; n < count; ++n)
+      writeFile(storeFile(n), "P6\n1 1\n255\n" + std::string{char(n % 256), 2, 3});
+    window.z = count;
+  }
+
+  // A real drop on the window of these files, in this order. Qt hands a drop only to the
+  // widget that accepted the drag's entry.
+  void drop(const std::vector<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(QList<QUrl>(urls.begin(), urls.end()));
+    QDragEnterEvent enter(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Widget(), &event);
+  }
+  void drop(const std::vector<fs::path>& paths) {
+    std::vector<QUrl> urls;
+    for (const auto& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    drop(urls);
+  }
+
+  // The colour in the middle of a store file, and whether it is the expected one.
+  void expectStored(int32_t n, Color colour) {
+    SCOPED_TRACE("Bild" + std::to_string(n));
+    auto picture = fw::Picture::Open(fw::FolderItem(storeFile(n)));
+    ASSERT_NE(picture, nullptr);
+    const Color seen = picture->Surface().Pixel(picture->Width() / 2, picture->Height() / 2);
+    EXPECT_NEAR(seen.Red, colour.Red, 6);
+    EXPECT_NEAR(seen.Green, colour.Green, 6);
+    EXPECT_NEAR(seen.Blue, colour.Blue, 6);
+  }
+
+  testsupport::TemporaryDirectory folder;
+  testsupport::FakeDesktopScope desktop;
+  testsupport::TemporaryDirectory dropped;
+  Window1& window = Window1::instance();
+  std::vector<Step> steps;
+};
+
+std::vector<std::string> bildNames(int32_t from, int32_t to) {
+  std::vector<std::string> names;
+  for (int32_t n = from; n <= to; ++n) names.push_back("Bild" + std::to_string(n));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PictureLoaderTest, AFolderOfTenEntriesAddsItsSevenPicturesInNameOrderAndStepsTheStripTenTimes) {
+  fillStore(3);
+  const std::string before = contentOf(storeFile(2));
+  // Ten entries in name order: seven pictures, a text, an empty file and a folder of two
+  // pictures that lies below the first level and stays unread.
+  const fs::path source = dropped / "holiday";
+  fs::create_directories(source / "g-inner");
+  writePicture(source / "g-inner" / "x.jpg", 30, 30, colourNumber(9));
+  writePicture(source / "g-inner" / "y.jpg", 30, 30, colourNumber(9));
+  const char* pictures[] = {"a.jpg", "b.jpg", "c.jpg", "e.jpg", "f.jpg", "h.jpg", "j.jpg"};
+  for (int i = 0; i < 7; ++i) writePicture(source / pictures[i], 80 + i, 60, colourNumber(i));
+  writeFile(source / "d.txt", "a note, not a picture");
+  writeFile(source / "i.jpg", "");
+  window.bar(1, 1);  // full, as an earlier load leaves the strip
+
+  drop(std::vector<fs::path>{source});
+
+  ASSERT_NE(window.f, nullptr);
+  EXPECT_EQ(window.f->Path(), source);
+  EXPECT_EQ(window.z, 10);
+  EXPECT_EQ(storeNames(), bildNames(0, 9));
+  for (int i = 0; i < 7; ++i) expectStored(3 + i, colourNumber(i));
+  EXPECT_EQ(contentOf(storeFile(2)), before);
+
+  // One step per entry, filled before the entry is read: 41 pixels more each time.
+  ASSERT_EQ(steps.size(), 10u);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(steps[i].fill, 41 * static_cast<int32_t>(i + 1));
+    EXPECT_TRUE(steps[i].stripVisible);
+    EXPECT_EQ(steps[i].cursor, fw::MouseCursor::Wait);
+  }
+  EXPECT_FALSE(window.Canvas3().Visible());
+  EXPECT_EQ(stripFill(window), 410);
+  EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
+  EXPECT_FALSE(window.Loading());
+}
+
+TEST_F(PictureLoaderTest, ADropOfThreeFilesLoadsOnlyTheFirst) {
+  std::vector<fs::path> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(dropped / ("p" + std::to_string(i) + ".jpg"));
+    writePicture(files.back(), 40, 30, colourNumber(i));
+  }
+
+  drop(files);
+
+  ASSERT_NE(window.f, nullptr);
+  EXPECT_EQ(window.f->Path(), files[0]);
+  EXPECT_EQ(window.z, 1);
+  EXPECT_EQ(storeNames(), bildNames(0, 0));
+  expectStored(0, colourNumber(0));
+  // A single file shows no strip and runs no event pump.
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(window.Canvas3().Visible());
+  EXPECT_EQ(stripFill(window), 0);
+}
+
+TEST_F(PictureLoaderTest, ADropWhoseFirstItemIsNoFileDoesNothing) {
+  const fs::path file = dropped / "p.jpg";
+  writePicture(file, 40, 30, colourNumber(0));
+
+  drop(std::vector<QUrl>{QUrl("https://example.org/p.jpg"),
+                         QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+
+  EXPECT_EQ(window.f, nullptr);
+  EXPECT_EQ(window.z, 0);
+  EXPECT_TRUE(storeNames().empty());
+}
+
+TEST_F(PictureLoaderTest, AnEmptyFolderLoadsNothingAndShowsNoStrip) {
+  fillStore(2);
+  fs::create_directory(dropped / "empty");
+
+  drop(std::vector<fs::path>{dropped / "empty"});
+
+  ASSERT_NE(window.f, nullptr);
+  EXPECT_EQ(window.f->Path(), dropped / "empty");
+  EXPECT_EQ(window.z, 2);
+  EXPECT_EQ(storeNames(), bildNames(0, 1));
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(stripFill(window), 0);
+  EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
+}
+
+TEST_F(PictureLoaderTest, From244AFolderOfThreeWritesBild244ThenBild245Twice) {
+  fillStore(244);
+  const fs::path source = dropped / "three";
+  fs::create_directory(source);
+  for (int i = 0; i < 3; ++i) writePicture(source / ("p" + std::to_string(i)), 30, 20, colourNumber(i));
+
+  window.f = std::make_shared<fw::FolderItem>(source);
+  window.laden();
+
+  EXPECT_EQ(window.z, 245);
+  EXPECT_EQ(storeNames(), bildNames(0, 245));
+  expectStored(244, colourNumber(0));
+  expectStored(245, colourNumber(2));
+}
+
+struct BarCase {
+  int32_t total, i, width;
+};
+
+TEST_F(PictureLoaderTest, BarFillsTheStripsShareWithTheWidthTruncated) {
+  // Four entries give 102.5, 205, 307.5 and 410; 410 / 25 * 25 comes out a hair below 410.
+  const BarCase cases[] = {{3, 3, 410}, {410, 1, 1},   {4, 1, 102}, {4, 2, 205},
+                           {4, 3, 307}, {4, 4, 410},   {25, 25, 409}, {10, 1, 41}};
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.total) + ", " + std::to_string(c.i));
+    window.Canvas3().Refresh(true);
+    window.bar(c.total, c.i);
+    EXPECT_EQ(stripFill(window), c.width);
+    // The whole height, from the left edge.
+    const QImage strip = window.Canvas3().Grab().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < strip.height(); ++y) EXPECT_EQ(strip.pixel(0, y), kStripColour);
+  }
+}
+
+TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNextEntry) {
+  fw::Application application;  // the load's event pump runs only with one
+  const fs::path first = dropped / "first", second = dropped / "second";
+  fs::create_directory(first);
+  fs::create_directory(second);
+  for (int i = 0; i < 3; ++i) writePicture(first / ("p" + std::to_string(i)), 30, 20, colourNumber(i));
+  for (int i = 0; i < 2; ++i) writePicture(second / ("q" + std::to_string(i)), 30, 20, colourNumber(5));
+
+  // Runs in the event pump after the first entry, as a drop and a "New" would.
+  bool ranInsideTheLoad = false;
+  QTimer::singleShot(0, [&] {
+    ranInsideTheLoad = window.Loading();
+    drop(std::vector<fs::path>{second});
+    window.StopLoading();
+  });
+  drop(std::vector<fs::path>{first});
+
+  EXPECT_TRUE(ranInsideTheLoad);
+  ASSERT_NE(window.f, nullptr);
+  EXPECT_EQ(window.f->Path(), first);
+  EXPECT_EQ(window.z, 1);
+  EXPECT_EQ(storeNames(), bildNames(0, 0));
+  expectStored(0, colourNumber(0));
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_FALSE(window.Canvas3().Visible());
+  EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
+  EXPECT_FALSE(window.Loading());
+
+  // The next load starts afresh and runs to its end.
+  drop(std::vector<fs::path>{first});
+  EXPECT_EQ(window.z, 4);
+  EXPECT_EQ(storeNames(), bildNames(0, 3));
+  expectStored(3, colourNumber(2));
+}
+
+// A JPEG whose header claims 60000 x 60000 pixels over the data of a tiny one.
+std::string jpegClaimingHugeSize(const fs::path& scratch) {
+  writePicture(scratch, 16, 16, colourNumber(0));
+  std::string bytes = contentOf(scratch);
+  fs::remove(scratch);
+  const size_t frame = bytes.find("\xFF\xC0", 2);
+  if (frame == std::string::npos || frame + 9 > bytes.size()) return bytes;
+  for (size_t at : {frame + 5, frame + 7}) {
+    bytes[at] = static_cast<char>(0xEA);  // 60000 = 0xEA60
+    bytes[at + 1] = static_cast<char>(0x60);
+  }
+  return bytes;
+}
+
+struct BadItem {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+// Every kind of item that must be passed over: none may block the load, none may reach
+// the store.
+std::vector<BadItem> badItems() {
+  std::vector<BadItem> items = {
+      {"truncated.jpg",
+       [](const fs::path& p) {
+         writePicture(p, 400, 300, colourNumber(3));
+         const std::string whole = contentOf(p);
+         writeFile(p, whole.substr(0, whole.size() * 2 / 3));
+       }},
+      {"zero.jpg", [](const fs::path& p) { writeFile(p, ""); }},
+      {"text.jpg", [](const fs::path& p) { writeFile(p, "no picture"); }},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+      {"huge.jpg", [](const fs::path& p) { writeFile(p, jpegClaimingHugeSize(p)); }},
+  };
+  // Root reads a file whatever its permissions say.
+  if (::geteuid() != 0) {
+    items.push_back({"unreadable.jpg", [](const fs::path& p) {
+                       writePicture(p, 40, 30, colourNumber(4));
+                       fs::permissions(p, fs::perms::none);
+                     }});
+  }
+  return items;
+}
+
+TEST_F(PictureLoaderTest, ADroppedItemThatIsNoPictureSavesNothingAndKeepsTheStore) {
+  fillStore(2);
+  const std::string before = contentOf(storeFile(1));
+  for (const BadItem& item : badItems()) {
+    SCOPED_TRACE(item.name);
+    const fs::path path = dropped / item.name;
+    item.make(path);
+    drop(std::vector<fs::path>{path});
+    ASSERT_NE(window.f, nullptr);
+  EXPECT_EQ(window.f->Path(), path);
+    EXPECT_EQ(window.z, 2);
+    EXPECT_EQ(storeNames(), bildNames(0, 1));
+  }
+  EXPECT_EQ(contentOf(storeFile(1)), before);
+}
+
+TEST_F(PictureLoaderTest, AFolderWithBadEntriesLoadsOnlyItsPictures) {
+  fillStore(1);
+  const std::string before = contentOf(storeFile(0));
+  const fs::path source = dropped / "mixed";
+  fs::create_directory(source);
+  const std::vector<BadItem> bad = badItems();
+  for (const BadItem& item : bad) item.make(source / item.name);
+  // Names that sort before and after all the bad ones.
+  writePicture(source / "0-first.jpg", 40, 30, colourNumber(0));
+  writePicture(source / "~last.jpg", 40, 30, colourNumber(1));
+
+  window.f = std::make_shared<fw::FolderItem>(source);
+  window.laden();
+
+  EXPECT_EQ(window.z, 3);
+  EXPECT_EQ(storeNames(), bildNames(0, 2));
+  EXPECT_EQ(contentOf(storeFile(0)), before);
+  expectStored(1, colourNumber(0));
+  expectStored(2, colourNumber(1));
+  EXPECT_EQ(steps.size(), bad.size() + 2);
+}
+
+struct SizeCase {
+  int32_t width, height;
+};
+
+// Reading a photo at its reduced size must leave the store with the picture size that the
+// full photo shrunk to 500 x 500 gives.
+TEST_F(PictureLoaderTest, APhotoIsStoredAtTheSizeTheWholePhotoShrinksTo) {
+  const SizeCase cases[] = {{4000, 3000}, {4001, 3001}, {3024, 4032}, {8000, 500}, {1000, 999},
+                            {640, 480}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const fs::path file = dropped / "photo.jpg";
+    writePicture(file, c.width, c.height, colourNumber(c.width % 7));
+    const auto whole = PictureStore::FitShrinking(fw::Picture::Open(fw::FolderItem(file)), 500, 500);
+    ASSERT_NE(whole, nullptr);
+
+    window.f = std::make_shared<fw::FolderItem>(file);
+    const int32_t number = window.z;
+    window.laden();
+
+    auto stored = fw::Picture::Open(fw::FolderItem(storeFile(number)));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Width(), whole->Width());
+    EXPECT_EQ(stored->Height(), whole->Height());
+  }
+}
+
+}  // namespace
