@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,8 @@ struct DeleteCase {
   bool buttonsHidden;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
+
 class StoreEditingDelete : public StoreEditingTest,
                            public testing::WithParamInterface<DeleteCase> {};
 
@@ -256,6 +259,8 @@ struct BlockedCase {
   int32_t expectedZ;
 };
 
+void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
+
 class StoreEditingBlocked : public StoreEditingTest,
                             public testing::WithParamInterface<BlockedCase> {};
 
@@ -327,6 +332,8 @@ struct TurnCase {
       bottomRightY;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
+
 class StoreEditingTurn : public StoreEditingTest, public testing::WithParamInterface<TurnCase> {};
 
 TEST_P(StoreEditingTurn, TurnsTheStoredPictureAQuarter) {
@@ -388,6 +395,8 @@ struct UnreadableCase {
   const char* name;
   const char* bytes;  // nullptr: no file at all
 };
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
 
 class StoreEditingUnreadable : public StoreEditingTest,
                                public testing::WithParamInterface<UnreadableCase> {};
