@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   qpdf poppler-utils mupdf-tools
   locales xvfb xauth fonts-dejavu-core
+  libvips-tools
 )
 
 as_root() {
