@@ -213,8 +213,8 @@ std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t widt
   if (!declared.isValid() || int64_t{declared.width()} * declared.height() > kLargestFitPixels)
     return nullptr;
   const QSize fit = fittedSize(declared, width, height);
-  // Asked for the fitted size, Qt's JPEG reader decodes at the smallest of libjpeg's
-  // eighth steps that still covers it and only then resamples to it.
+  // Asked for the fitted size, Qt's JPEG reader has libjpeg decode at a half, a quarter or
+  // an eighth that still covers it, and resamples only that small picture to the size.
   if (fit != declared) reader.setScaledSize(fit);
   reader.setAllocationLimit(kLargestDecodedPictureMegabytes);
   QImage image;
