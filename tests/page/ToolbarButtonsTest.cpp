@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -332,17 +333,36 @@ TEST_F(ToolbarButtonsTest, ReleasingAButtonRunsItsAction) {
     const char* name;
     fw::Canvas& (Window1::*canvas)() const;
     QPoint release;
+    const char* savedAs;  // the save dialog's answer; nullptr cancels it
     std::function<void()> check;
   };
   const ActionCase cases[] = {
-      {"link strip", &Window1::Canvas2, QPoint(3, 3),
+      {"link strip", &Window1::Canvas2, QPoint(3, 3), nullptr,
        [this] {
          EXPECT_EQ(desktop->openedAddresses,
                    std::vector<std::string>{ToolbarButtons::kProductPage});
        }},
-      {"link strip, released outside", &Window1::Canvas2, QPoint(300, 80),
+      {"link strip, released outside", &Window1::Canvas2, QPoint(300, 80), nullptr,
        [this] { EXPECT_EQ(desktop->openedAddresses.size(), 1u); }},
-      {"Help", &Window1::hilfe, QPoint(-200, 40),
+      // The print dialog is answered "cancel".
+      {"Print", &Window1::drucken, QPoint(3, 3), nullptr,
+       [this] { EXPECT_EQ(desktop->printDialogs, 1); }},
+      // The output picture is made first, then the save dialog, cancelled, asks for a file.
+      {"PDF", &Window1::sichern, QPoint(3, 3), nullptr,
+       [this] {
+         ASSERT_NE(Window1::instance().pdfbild, nullptr);
+         EXPECT_EQ(desktop->saveDialogs, std::vector<std::string>{"Seite.pdf|application/pdf"});
+       }},
+      // Saved, the file holds the output picture as a PDF.
+      {"PDF, saved", &Window1::sichern, QPoint(3, 3), "Seite.pdf",
+       [this] {
+         std::ifstream saved(folder.Path() / "Seite.pdf", std::ios::binary);
+         std::string head(5, '\0');
+         saved.read(head.data(), 5);
+         EXPECT_EQ(head, "%PDF-");
+         EXPECT_TRUE(desktop->messages.empty());
+       }},
+      {"Help", &Window1::hilfe, QPoint(-200, 40), nullptr,
        [] {
          ASSERT_NE(fw::Window::Open<Hilfefenster>(), nullptr);
          EXPECT_TRUE(fw::Window::Open<Hilfefenster>()->Visible());
@@ -351,6 +371,11 @@ TEST_F(ToolbarButtonsTest, ReleasingAButtonRunsItsAction) {
   for (const ActionCase& action : cases) {
     SCOPED_TRACE(action.name);
     desktop->openedAddresses.clear();
+    desktop->printDialogs = 0;
+    desktop->saveDialogs.clear();
+    desktop->saveAnswer = action.savedAs == nullptr
+                              ? nullptr
+                              : std::make_shared<fw::FolderItem>(folder.Path() / action.savedAs);
     fw::Canvas& canvas = (Window1::instance().*action.canvas)();
     canvas.Visible(true);
     QTest::mousePress(canvas.Widget(), Qt::LeftButton, {}, QPoint(3, 3));
