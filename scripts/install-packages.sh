@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
   libgtest-dev googletest libbenchmark-dev
   qpdf poppler-utils mupdf-tools
+  imagemagick img2pdf
   locales xvfb xauth fonts-dejavu-core
   libvips-tools
 )

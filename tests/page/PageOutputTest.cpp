@@ -1,0 +1,609 @@
+#include "page/PageOutput.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QImage>
+#include <QPageSize>
+#include <QPrinter>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/gui/FileType.h"
+#include "gui_support/FakeDesktop.h"
+#include "page/Window1.h"
+#include "support/PDFReaders.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
+
+// Rectangles in failure messages as their numbers.
+static void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << " x " << rect.height() << ")";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunProgram;
+
+// Where the page lies in the output picture, and its size there.
+constexpr int kPageLeft = 80;
+constexpr int kPageTop = 68;
+constexpr int kPageWidth = 1520;
+constexpr int kPageHeight = 2240;
+
+const QRgb kOutlineGrey = qRgb(204, 204, 204);
+
+bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
+bool isDark(QRgb pixel) { return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100; }
+bool isWhite(QRgb pixel) { return pixel == qRgb(255, 255, 255); }
+
+// The pixels of an area that match, and the rectangle around them.
+struct Match {
+  int count = 0;
+  QRect extent;
+};
+
+Match find(const QImage& image, const std::function<bool(QRgb)>& matches, QRect area = {}) {
+  if (area.isNull()) area = image.rect();
+  area &= image.rect();
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  Match match;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (!matches(row[x] | 0xff000000u)) continue;
+      ++match.count;
+      match.extent |= QRect(x, y, 1, 1);
+    }
+  }
+  return match;
+}
+
+bool withinPixels(const QRect& a, const QRect& b, int pixels) {
+  return std::abs(a.left() - b.left()) <= pixels && std::abs(a.top() - b.top()) <= pixels &&
+         std::abs(a.right() - b.right()) <= pixels && std::abs(a.bottom() - b.bottom()) <= pixels;
+}
+
+std::shared_ptr<fw::Picture> solid(int32_t width, int32_t height, QRgb colour) {
+  auto picture = fw::NewPicture(width, height);
+  picture->Image().fill(colour);
+  return picture;
+}
+
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The value of a `pdfinfo` line such as "Pages:          1".
+std::string pdfinfoField(const fs::path& file, const std::string& field) {
+  const auto info = RunProgram("pdfinfo", {file.string()});
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  std::istringstream lines(info.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(field + ":", 0) != 0) continue;
+    const auto start = line.find_first_not_of(' ', field.size() + 1);
+    return start == std::string::npos ? "" : line.substr(start);
+  }
+  return "";
+}
+
+// Width, height, colour and encoding of every image `pdfimages -list` finds.
+std::vector<std::string> imageRows(const fs::path& file) {
+  const auto listing = RunProgram("pdfimages", {"-list", file.string()});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  std::vector<std::string> rows;
+  std::istringstream lines(listing.out);
+  std::string line;
+  std::getline(lines, line);  // the column names
+  std::getline(lines, line);  // the rule under them
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+    if (words.size() < 9) continue;
+    rows.push_back(words[3] + " " + words[4] + " " + words[5] + " " + words[8]);
+  }
+  return rows;
+}
+
+QImage rasterise(const fs::path& file, int dpi) {
+  const fs::path prefix = file.parent_path() / "raster";
+  const auto result = RunProgram(
+      "pdftoppm", {"-r", std::to_string(dpi), "-singlefile", file.string(), prefix.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return QImage(QString::fromStdString(prefix.string() + ".ppm")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean of |a - b| over every channel of the pixels of `a` in `area` against those of
+// `b` moved by the offset.
+double meanDifference(const QImage& a, const QImage& b, QRect area, QPoint offset) {
+  double sum = 0;
+  int64_t samples = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x + offset.x(), y + offset.y());
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+             std::abs(qBlue(p) - qBlue(q));
+      samples += 3;
+    }
+  }
+  return samples == 0 ? 255.0 : sum / static_cast<double>(samples);
+}
+
+// Runs the action at every yield to background tasks while it lives.
+class BackgroundHook {
+public:
+  explicit BackgroundHook(std::function<void()> action) { fw::SetBackgroundTaskHook(action); }
+  ~BackgroundHook() { fw::SetBackgroundTaskHook({}); }
+  BackgroundHook(const BackgroundHook&) = delete;
+  BackgroundHook& operator=(const BackgroundHook&) = delete;
+};
+
+// Files of the size limit and beyond cannot be written while it lives: a write that
+// reaches the limit fails instead of ending the program.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mPrevious);
+    mPreviousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = mPrevious;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mPrevious);
+    signal(SIGXFSZ, mPreviousHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit mPrevious{};
+  void (*mPreviousHandler)(int) = nullptr;
+};
+
+class PageOutputTest : public ::testing::Test {
+protected:
+  PageOutputTest() : desktop(folder.Path()) {
+    desktop->resourceFolder = fs::path(BILDSEITE_SOURCE_DIR) / "resources";
+    desktop->tickStep = 200;
+    auto all = std::make_shared<fw::FileType>();
+    all->Name = "All";
+    fw::FileType::Register(all);
+  }
+  ~PageOutputTest() override {
+    fw::Window::CloseAll();
+    fw::FileType::UnregisterAll();
+  }
+
+  fs::path store() const { return desktop->temporaryFolder / "Tempo"; }
+
+  void storePicture(int32_t number, const std::shared_ptr<fw::Picture>& picture) {
+    fs::create_directories(store());
+    ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(store() / ("Bild" + std::to_string(number)))));
+  }
+
+  // Picture k as the screen page drew it: its place, its size and its caption's start.
+  struct Place {
+    int32_t x, y, w, h, tx, ty;
+  };
+  void place(Window1& window, int32_t k, Place at, const std::string& caption = "") {
+    const auto i = static_cast<size_t>(k);
+    window.x[i] = at.x;
+    window.y[i] = at.y;
+    window.w[i] = at.w;
+    window.h[i] = at.h;
+    window.tx[i] = at.tx;
+    window.ty[i] = at.ty;
+    window.t[i] = caption;
+  }
+
+  Window1& pageWithGrid(int32_t columns, int32_t rows, int32_t pictures) {
+    Window1& window = Window1::instance();
+    window.aw = columns;
+    window.ah = rows;
+    window.z = pictures;
+    return window;
+  }
+
+  const QImage& output(const Window1& window) {
+    EXPECT_NE(window.pdfbild, nullptr);
+    static const QImage none;
+    return window.pdfbild ? window.pdfbild->Image() : none;
+  }
+
+  // A rectangle of the page in output pixels.
+  static QRect onPage(int x, int y, int width, int height) {
+    return QRect(kPageLeft + x, kPageTop + y, width, height);
+  }
+
+  testsupport::TemporaryDirectory folder;
+  testsupport::FakeDesktopScope desktop;
+};
+
+// --- The output picture ---
+
+struct GridCase {
+  int32_t columns, rows, pictures;
+};
+
+TEST_F(PageOutputTest, EveryCellOfTheGridIsOutlinedInGreyOnThePageCentredInTheOutput) {
+  const GridCase grids[] = {{1, 1, 0}, {2, 2, 0}, {3, 4, 10}, {13, 19, 245}, {0, 0, 0}};
+  for (const GridCase& grid : grids) {
+    SCOPED_TRACE(std::to_string(grid.columns) + " x " + std::to_string(grid.rows));
+    Window1& window = pageWithGrid(grid.columns, grid.rows, grid.pictures);
+    int yields = 0;
+    {
+      BackgroundHook count([&] { ++yields; });
+      window.vorpdf();
+    }
+    const QImage& image = output(window);
+    ASSERT_EQ(image.size(), QSize(1680, 2376));
+    // No store file of those pictures exists, so the page holds outlines alone.
+    EXPECT_EQ(yields, grid.columns * grid.rows + grid.rows + grid.pictures);
+    const Match grey = find(image, [](QRgb p) { return p == kOutlineGrey; });
+    if (grid.columns == 0) {
+      EXPECT_EQ(grey.count, 0);
+      EXPECT_EQ(find(image, isWhite).count, 1680 * 2376);
+      continue;
+    }
+    const int cellWidth = 1520 / grid.columns;
+    const int cellHeight = 2240 / grid.rows;
+    const int outlinePixels = 2 * (cellWidth - 2) + 2 * (cellHeight - 2) - 4;
+    EXPECT_EQ(grey.count, grid.columns * grid.rows * outlinePixels);
+    EXPECT_EQ(grey.extent, onPage(0, 0, grid.columns * cellWidth - 2, grid.rows * cellHeight - 2));
+    EXPECT_EQ(find(image, isWhite).count, 1680 * 2376 - grey.count);
+    for (int r = 0; r < grid.rows; ++r) {
+      for (int c = 0; c < grid.columns; ++c) {
+        const QRect cell = onPage(c * cellWidth, r * cellHeight, cellWidth - 2, cellHeight - 2);
+        ASSERT_EQ(image.pixel(cell.topLeft()), kOutlineGrey) << c << ", " << r;
+        ASSERT_EQ(image.pixel(cell.bottomRight()), kOutlineGrey) << c << ", " << r;
+      }
+    }
+  }
+}
+
+TEST_F(PageOutputTest, OneByOneGridWithoutPicturesIsOneOutlineOf1518By2238) {
+  Window1& window = pageWithGrid(1, 1, 0);
+  window.vorpdf();
+  const QImage& image = output(window);
+  const Match grey = find(image, [](QRgb p) { return p == kOutlineGrey; });
+  EXPECT_EQ(grey.extent, QRect(80, 68, 1518, 2238));
+  EXPECT_TRUE(find(image, isWhite, QRect(81, 69, 1516, 2236)).count == 1516 * 2236);
+}
+
+struct FitCase {
+  const char* name;
+  int32_t pictureWidth, pictureHeight;
+  const char* caption;
+  int32_t w, h;
+  int32_t fittedWidth, fittedHeight;
+};
+
+TEST_F(PageOutputTest, PictureIsFittedIntoFourTimesItsScreenSizeLessTheCaptionsRoom) {
+  const FitCase cases[] = {
+      // 186 x 374: the width binds.
+      {"no caption", 100, 200, "", 47, 94, 186, 372},
+      // 186 x 362: the height binds.
+      {"caption", 100, 200, "Hg", 47, 94, 181, 362},
+      // A 500 x 500 picture with a caption in a cell of 190 x 280 on screen.
+      {"square with caption", 500, 500, "Hg", 188, 188, 738, 738},
+  };
+  for (const FitCase& fit : cases) {
+    SCOPED_TRACE(fit.name);
+    storePicture(0, solid(fit.pictureWidth, fit.pictureHeight, qRgb(255, 0, 0)));
+    Window1& window = pageWithGrid(2, 2, 1);
+    place(window, 1, {1, 46, fit.w, fit.h, 3, 277}, fit.caption);
+    window.vorpdf();
+    const QImage& image = output(window);
+
+    const Match red = find(image, isRed);
+    EXPECT_EQ(red.extent, onPage(4, 184, fit.fittedWidth, fit.fittedHeight));
+    EXPECT_EQ(red.count, fit.fittedWidth * fit.fittedHeight);
+    const Match text = find(image, isDark);
+    if (std::string(fit.caption).empty()) {
+      EXPECT_EQ(text.count, 0);
+      continue;
+    }
+    // "Hg" at size 24 from (12, 1108), its baseline: four times the screen's (3, 277).
+    ASSERT_GT(text.count, 0);
+    EXPECT_GE(text.extent.left(), kPageLeft + 12);
+    EXPECT_LE(text.extent.left(), kPageLeft + 12 + 6);
+    EXPECT_LT(text.extent.top(), kPageTop + 1108 - 14);
+    EXPECT_GT(text.extent.bottom(), kPageTop + 1108);
+    EXPECT_GE(text.extent.height(), 18);
+    EXPECT_LE(text.extent.height(), 32);
+  }
+}
+
+TEST_F(PageOutputTest, CaptionIsDrawnBeforeItsPicture) {
+  storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+  Window1& window = pageWithGrid(1, 1, 1);
+  // The caption starts inside the picture's place and runs out of it to the right.
+  place(window, 1, {10, 10, 20, 20, 10, 20}, "WWWWWWWWWW");
+  window.vorpdf();
+  const QImage& image = output(window);
+
+  const QRect picture = onPage(40, 40, 66, 66);  // 78 x 66 fits 66 x 66
+  EXPECT_EQ(find(image, isRed).count, 66 * 66);
+  EXPECT_EQ(find(image, isRed).extent, picture);
+  EXPECT_GT(find(image, isDark, QRect(picture.right() + 1, picture.top(), 200, 66)).count, 0);
+}
+
+TEST_F(PageOutputTest, CaptionedPictureWithoutRoomToFitShowsItsCaptionAlone) {
+  struct RoomCase {
+    int32_t h;
+    int redPixels;
+  };
+  // 4 x 3 - 14 is not positive; 4 x 4 - 14 leaves 2 rows.
+  const RoomCase cases[] = {{3, 0}, {4, 2 * 2}};
+  for (const RoomCase& room : cases) {
+    SCOPED_TRACE(room.h);
+    storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+    Window1& window = pageWithGrid(1, 1, 1);
+    place(window, 1, {100, 100, 20, room.h, 100, 200}, "Hg");
+    window.vorpdf();
+    const QImage& image = output(window);
+    EXPECT_EQ(find(image, isRed).count, room.redPixels);
+    EXPECT_GT(find(image, isDark, onPage(400, 760, 80, 50)).count, 0);
+  }
+}
+
+TEST_F(PageOutputTest, StoreFileThatDoesNotOpenLeavesItsCellWithTheOutlineOnly) {
+  struct BadFile {
+    const char* name;
+    bool writeGarbage;
+  };
+  const BadFile files[] = {{"missing", false}, {"not a picture", true}};
+  for (const BadFile& bad : files) {
+    SCOPED_TRACE(bad.name);
+    fs::remove_all(store());
+    storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+    storePicture(2, solid(500, 500, qRgb(0, 0, 255)));
+    if (bad.writeGarbage) std::ofstream(store() / "Bild1") << "no picture at all";
+    // Three pictures in a 2 x 2 grid of cells 190 x 280 on screen, 760 x 1120 here.
+    Window1& window = pageWithGrid(2, 2, 3);
+    place(window, 1, {1, 46, 188, 188, 3, 277}, "");
+    place(window, 2, {191, 46, 188, 188, 193, 277}, "Hg");
+    place(window, 3, {1, 326, 188, 188, 3, 557}, "");
+    window.vorpdf();
+    const QImage& image = output(window);
+
+    EXPECT_EQ(find(image, isRed).extent, onPage(4, 184, 750, 750));
+    EXPECT_EQ(find(image, isBlue).extent, onPage(4, 1304, 750, 750));
+    // Inside the second cell's outline nothing but white: no picture, no caption.
+    const QRect inside = onPage(761, 1, 756, 1116);
+    EXPECT_EQ(find(image, isWhite, inside).count, inside.width() * inside.height());
+    EXPECT_EQ(image.pixel(onPage(760, 0, 1, 1).topLeft()), kOutlineGrey);
+  }
+}
+
+TEST_F(PageOutputTest, FullPageHasEveryPictureInItsOwnCell) {
+  constexpr int32_t kPictures = 245;
+  const auto colourOf = [](int32_t k) { return qRgb(k, 255 - k, (k * 7) % 256); };
+  for (int32_t k = 1; k <= kPictures; ++k) storePicture(k - 1, solid(4, 4, colourOf(k)));
+  Window1& window = pageWithGrid(13, 19, kPictures);
+  // Cells of 29 x 29 on screen, each picture fitted to 27 x 27 one pixel in.
+  for (int32_t k = 1; k <= kPictures; ++k) {
+    const int32_t c = (k - 1) % 13, r = (k - 1) / 13;
+    place(window, k, {c * 29 + 1, r * 29 + 1, 27, 27, c * 29 + 3, r * 29 + 26});
+  }
+  window.vorpdf();
+  const QImage& image = output(window);
+
+  for (int32_t k = 1; k <= kPictures; ++k) {
+    const int32_t c = (k - 1) % 13, r = (k - 1) / 13;
+    const QRect fitted = onPage(c * 116 + 4, r * 116 + 4, 106, 106);
+    const QRgb colour = colourOf(k);
+    const auto isTheColour = [colour](QRgb p) {
+      return std::abs(qRed(p) - qRed(colour)) <= 2 && std::abs(qGreen(p) - qGreen(colour)) <= 2 &&
+             std::abs(qBlue(p) - qBlue(colour)) <= 2;
+    };
+    ASSERT_EQ(find(image, isTheColour, fitted.adjusted(-4, -4, 4, 4)).extent, fitted) << k;
+  }
+}
+
+TEST_F(PageOutputTest, TwoOutputsInARowGiveTheSamePictureFromUnchangedPlaces) {
+  storePicture(0, solid(300, 200, qRgb(255, 0, 0)));
+  storePicture(1, solid(200, 300, qRgb(0, 0, 255)));
+  Window1& window = pageWithGrid(1, 2, 2);
+  place(window, 1, {1, 20, 378, 252, 3, 277}, "Erstes");
+  place(window, 2, {96, 281, 186, 278, 3, 557}, "");
+  const auto places = std::vector{window.x, window.y, window.w, window.h, window.tx, window.ty};
+
+  window.vorpdf();
+  const auto first = window.pdfbild;
+  const QImage firstImage = first->Image().copy();
+  window.vorpdf();
+
+  EXPECT_NE(window.pdfbild, first);
+  EXPECT_EQ(output(window), firstImage);
+  EXPECT_EQ(places, (std::vector{window.x, window.y, window.w, window.h, window.tx, window.ty}));
+  EXPECT_GT(find(firstImage, isRed).count, 0);
+  EXPECT_GT(find(firstImage, isBlue).count, 0);
+}
+
+// --- Printing ---
+
+TEST_F(PageOutputTest, ConfirmedPrintStretchesTheOutputPictureOverOnePrinterPage) {
+  storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+  Window1& window = pageWithGrid(1, 1, 1);
+  place(window, 1, {1, 91, 378, 378, 3, 557}, "Hg");
+  const fs::path printed = folder / "printed.pdf";
+  desktop->printAnswer = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printed.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    return true;
+  };
+
+  window.ausdruck();
+
+  EXPECT_EQ(desktop->printDialogs, 1);
+  ASSERT_TRUE(fs::exists(printed));
+  testsupport::ExpectQpdfAndMutoolAccept(printed);
+  EXPECT_EQ(pdfinfoField(printed, "Pages"), "1");
+  // A4 has the output picture's shape, so the whole page is the picture, scaled.
+  const QImage page = rasterise(printed, 72);
+  ASSERT_FALSE(page.isNull());
+  const QImage expected = output(window).scaled(page.size(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation);
+  EXPECT_LT(meanDifference(page, expected, page.rect().adjusted(0, 0, -1, -1), {0, 0}), 4.0);
+}
+
+TEST_F(PageOutputTest, CancelledPrintStillRendersTheOutputPictureAndPrintsNothing) {
+  Window1& window = pageWithGrid(1, 1, 0);
+  const fs::path printed = folder / "printed.pdf";
+  desktop->printAnswer = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printed.string()));
+    return false;
+  };
+  window.vorpdf();
+  const auto earlier = window.pdfbild;
+
+  window.ausdruck();
+
+  EXPECT_EQ(desktop->printDialogs, 1);
+  EXPECT_NE(window.pdfbild, earlier);
+  EXPECT_EQ(output(window), earlier->Image());
+  EXPECT_FALSE(fs::exists(printed));
+}
+
+// --- Saving as PDF ---
+
+TEST_F(PageOutputTest, SavedFileHoldsTheOutputPictureAsJPEGOnOnePageOf1680By2376) {
+  storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+  storePicture(1, solid(500, 500, qRgb(0, 0, 255)));
+  Window1& window = pageWithGrid(1, 2, 2);
+  place(window, 1, {47, 2, 276, 276, 3, 277}, "Hg");
+  place(window, 2, {51, 281, 278, 278, 3, 557}, "");
+  const fs::path saved = folder / "out" / "Seite.pdf";
+  fs::create_directories(saved.parent_path());
+  desktop->saveAnswer = std::make_shared<fw::FolderItem>(saved);
+
+  window.vorpdf();
+  window.alsPdf(window.pdfbild);
+
+  EXPECT_EQ(desktop->saveDialogs, std::vector<std::string>{"Seite.pdf|application/pdf"});
+  EXPECT_TRUE(desktop->messages.empty());
+  ASSERT_TRUE(fs::exists(saved));
+  testsupport::ExpectReadersAccept(saved);
+  EXPECT_EQ(pdfinfoField(saved, "Pages"), "1");
+  EXPECT_EQ(pdfinfoField(saved, "Page size").rfind("1680 x 2376 pts", 0), 0u);
+  EXPECT_EQ(imageRows(saved), std::vector<std::string>{"1680 2376 rgb jpeg"});
+
+  // At 72 dpi a unit is a pixel: the picture lies 10 pixels in from the top left.
+  const QImage page = rasterise(saved, 72);
+  ASSERT_EQ(page.size(), QSize(1680, 2376));
+  const QImage& picture = output(window);
+  EXPECT_LT(meanDifference(picture, page, QRect(0, 0, 1670, 2366), {10, 10}), 2.0);
+  // JPEG may bleed a colour one pixel past its edge.
+  EXPECT_PRED3(withinPixels, find(page, isRed).extent, find(picture, isRed).extent.translated(10, 10), 1);
+  EXPECT_PRED3(withinPixels, find(page, isBlue).extent, find(picture, isBlue).extent.translated(10, 10), 1);
+  EXPECT_EQ(find(page, [](QRgb p) { return qGray(p) < 240; }, QRect(0, 0, 1680, 10)).count, 0);
+  EXPECT_EQ(find(page, [](QRgb p) { return qGray(p) < 240; }, QRect(0, 0, 10, 2376)).count, 0);
+}
+
+TEST_F(PageOutputTest, CancelledSaveWritesNothingAndShowsNothing) {
+  Window1& window = pageWithGrid(1, 1, 0);
+  window.vorpdf();
+  const auto before = std::distance(fs::recursive_directory_iterator(folder.Path()), {});
+
+  window.alsPdf(window.pdfbild);
+
+  EXPECT_EQ(desktop->saveDialogs.size(), 1u);
+  EXPECT_TRUE(desktop->messages.empty());
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folder.Path()), {}), before);
+}
+
+TEST_F(PageOutputTest, FileThatCannotBeCreatedShowsTheMessageWithItsPath) {
+  const fs::path plainFile = folder / "plain";
+  std::ofstream(plainFile) << "a file, not a folder";
+  const fs::path targets[] = {plainFile / "Seite.pdf", "/proc/Seite.pdf"};
+  for (const fs::path& target : targets) {
+    SCOPED_TRACE(target.string());
+    desktop->messages.clear();
+    Window1& window = pageWithGrid(1, 1, 0);
+    desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
+    window.vorpdf();
+
+    window.alsPdf(window.pdfbild);
+
+    EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\nKann PDF nicht sichern in " +
+                                                          target.string() +
+                                                          ". Ist der Ordner geöffnet ?"});
+    EXPECT_FALSE(fs::exists(target));
+  }
+  EXPECT_EQ(fileBytes(plainFile), "a file, not a folder");
+}
+
+TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
+  const fs::path target = folder / "out" / "Seite.pdf";
+  fs::create_directories(target.parent_path());
+  std::ofstream(target) << "the earlier file";
+  Window1& window = pageWithGrid(1, 1, 0);
+  desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
+  window.vorpdf();
+  {
+    // The new file is made, then its writing runs into the limit.
+    FileSizeLimit limit(4096);
+    window.alsPdf(window.pdfbild);
+  }
+  EXPECT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(fileBytes(target), "the earlier file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), {}), 1);
+}
+
+TEST_F(PageOutputTest, SavingNoPictureRaisesAndWritesNothing) {
+  Window1& window = pageWithGrid(1, 1, 0);
+  const fs::path target = folder / "Seite.pdf";
+  desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
+  EXPECT_THROW(window.alsPdf(nullptr), fw::NilObjectException);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(PageOutputTest, PrintingAndSavingLeaveTheStoreAsItWas) {
+  storePicture(0, solid(500, 400, qRgb(255, 0, 0)));
+  storePicture(1, solid(120, 500, qRgb(0, 0, 255)));
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(store()))
+    before[entry.path().filename().string()] = fileBytes(entry.path());
+  Window1& window = pageWithGrid(1, 2, 2);
+  place(window, 1, {1, 63, 378, 302, 3, 277}, "Hg");
+  place(window, 2, {153, 281, 74, 278, 3, 557}, "");
+  desktop->printAnswer = [&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((folder / "printed.pdf").string()));
+    return true;
+  };
+  desktop->saveAnswer = std::make_shared<fw::FolderItem>(folder / "Seite.pdf");
+
+  window.ausdruck();
+  window.vorpdf();
+  window.alsPdf(window.pdfbild);
+
+  ASSERT_TRUE(fs::exists(folder / "Seite.pdf"));
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::directory_iterator(store()))
+    after[entry.path().filename().string()] = fileBytes(entry.path());
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
