@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "framework/media/Picture.h"
+#include "framework/media/SmoothScaler.h"
 
 namespace fw {
 
@@ -234,8 +235,7 @@ void Graphics::DrawPicture(const Picture* picture, int32_t x, int32_t y, int32_t
       // where the painter's filter samples only the nearest four; and it never blends in
       // the pixels around the source part.
       const QImage source = part == image.rect() ? image : image.copy(part);
-      painter.drawImage(exact.topLeft(), source.scaled(exact.size(), Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation));
+      painter.drawImage(exact.topLeft(), SmoothScaler::Scaled(source, exact.size()));
     }
   });
 }

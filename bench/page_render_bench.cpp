@@ -1,0 +1,154 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/core/FolderItem.h"
+#include "framework/gui/FileType.h"
+#include "framework/gui/Window.h"
+#include "framework/media/Picture.h"
+#include "gui_support/FakeDesktop.h"
+#include "page/Window1.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
+
+// The fullest page: 245 store pictures of 500 x 500 laid out in the 13 x 19 grid. One
+// render of the main window's page is measured beside what it cannot do without, reading
+// every store picture once, and beside ImageMagick's montage laying out the same files in
+// the same grid.
+namespace {
+
+constexpr int32_t kPictures = 245;
+constexpr int32_t kSide = 500;
+constexpr const char* kMontage = "/usr/bin/montage";
+
+// Like a photo: smooth gradients under fine noise.
+std::shared_ptr<fw::Picture> PhotoLikePicture(uint32_t seed) {
+  auto picture = std::make_shared<fw::Picture>(kSide, kSide);
+  QImage& image = picture->Image();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> noise(-10, 10);
+  const int redShift = static_cast<int>(seed % 97);
+  for (int y = 0; y < kSide; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kSide; ++x) {
+      const int red = (x + redShift) * 200 / kSide + noise(random);
+      const int green = y * 220 / kSide + noise(random);
+      const int blue = ((x / 125 + y / 100) % 2) * 120 + 60 + noise(random);
+      row[x] = qRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+    }
+  }
+  return picture;
+}
+
+// The main window on fake desktop services, its store filled once in the store format.
+class FullPage {
+public:
+  FullPage() : mDesktop(mRoot.Path()) {
+    mDesktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+    auto all = std::make_shared<fw::FileType>();
+    all->Name = "All";
+    fw::FileType::Register(all);
+    Window1& window = Window1::instance();
+    for (int32_t i = 0; i < kPictures; ++i) {
+      auto picture = PhotoLikePicture(static_cast<uint32_t>(i) + 1);
+      if (!picture->SaveAsPicture(File(i))) mReady = false;
+    }
+    window.z = kPictures;
+    window.rechnen();
+    if (window.aw != 13 || window.ah != 19) mReady = false;
+  }
+  ~FullPage() {
+    fw::Window::CloseAll();
+    fw::FileType::UnregisterAll();
+  }
+
+  bool Ready() const { return mReady; }
+  std::filesystem::path Store() const { return mDesktop->temporaryFolder / "Tempo"; }
+  fw::FolderItem File(int32_t number) const {
+    return fw::FolderItem(Store() / ("Bild" + std::to_string(number)));
+  }
+  std::filesystem::path Scratch() const { return mRoot.Path(); }
+
+private:
+  testsupport::TemporaryDirectory mRoot;
+  testsupport::FakeDesktopScope mDesktop;
+  bool mReady = true;
+};
+
+// Made in main, inside the lifetime of Qt's application, which the window needs.
+FullPage* gPage = nullptr;
+
+FullPage& Page() { return *gPage; }
+
+void BM_RenderFullPage(benchmark::State& state) {
+  FullPage& page = Page();
+  if (!page.Ready()) state.SkipWithError("the store was not written");
+  Window1& window = Window1::instance();
+  for (auto _ : state) {
+    window.zeigen();
+    benchmark::DoNotOptimize(window.blattB);
+  }
+  // Every picture was drawn: the last one's place lies in the last row but one.
+  if (window.w[kPictures] <= 0 || window.y[kPictures] < 17 * window.hh)
+    state.SkipWithError("the render did not place every picture");
+}
+
+void BM_DecodeStore(benchmark::State& state) {
+  FullPage& page = Page();
+  if (!page.Ready()) state.SkipWithError("the store was not written");
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kPictures; ++i) {
+      auto picture = fw::Picture::Open(page.File(i));
+      if (!picture) state.SkipWithError("a store picture did not open");
+      benchmark::DoNotOptimize(picture);
+    }
+  }
+}
+
+// ImageMagick reads the store files as they are (binary PPM, found by their header) and
+// writes the page as binary PPM, which costs it no compression.
+void BM_MontageStore(benchmark::State& state) {
+  FullPage& page = Page();
+  if (!page.Ready()) state.SkipWithError("the store was not written");
+  if (!std::filesystem::exists(kMontage)) state.SkipWithError("ImageMagick is not installed");
+  std::vector<std::string> arguments = {"-tile", "13x19", "-geometry", "27x27+1+1",
+                                        "-background", "white"};
+  for (int32_t i = 0; i < kPictures; ++i) arguments.push_back(page.File(i).NativePath());
+  const std::string output = (page.Scratch() / "montage.ppm").string();
+  arguments.push_back("ppm:" + output);
+  for (auto _ : state) {
+    const testsupport::ProgramResult result = testsupport::RunProgram(kMontage, arguments);
+    if (result.exitCode != 0) state.SkipWithError(("montage failed: " + result.err).c_str());
+  }
+  const QImage laidOut(QString::fromStdString(output));
+  // 13 x 19 tiles of 27 x 27 with one pixel around each.
+  if (laidOut.width() != 13 * 29 || laidOut.height() != 19 * 29)
+    state.SkipWithError("montage laid out another grid");
+}
+
+BENCHMARK(BM_RenderFullPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MontageStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  FullPage page;
+  gPage = &page;
+  benchmark::RunSpecifiedBenchmarks();
+  gPage = nullptr;
+  benchmark::Shutdown();
+  return 0;
+}
