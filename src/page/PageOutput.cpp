@@ -173,8 +173,8 @@ void PageOutput::Render() {
 void PageOutput::drawOutlines(fw::Graphics& g) const {
   // An empty store has no grid: no cells, so no outlines.
   if (mWindow.aw <= 0 || mWindow.ah <= 0) return;
-  const int32_t cellWidth = fw::conv(mWindow.randw * 4.0 / mWindow.aw);
-  const int32_t cellHeight = fw::conv(mWindow.randh * 4.0 / mWindow.ah);
+  const int32_t cellWidth = fw::conv(mWindow.randw * double{kScale} / mWindow.aw);
+  const int32_t cellHeight = fw::conv(mWindow.randh * double{kScale} / mWindow.ah);
   g.ForeColor(fw::Color::RGB(204, 204, 204));
   g.PenWidth(1);
   for (int32_t r = 0; r < mWindow.ah; ++r) {
