@@ -3,12 +3,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "framework/core/BackgroundTasks.h"
@@ -57,95 +53,6 @@ int32_t at(const std::vector<int32_t>& values, int32_t k) {
   return values[static_cast<size_t>(k)];
 }
 
-// One store picture of the output: its store number and the box it is fitted into.
-struct FitJob {
-  int32_t number;
-  int32_t width;
-  int32_t height;
-};
-
-// Reading and fitting the store pictures is nearly all of an output's time and touches
-// nothing of the window, so worker threads do it ahead while this thread draws the page in
-// order, with its yields where they would be without the workers. A job no worker has
-// started yet is done by the thread that asks for it, so the output comes out the same
-// with any number of workers, none included.
-class FittingAhead {
-public:
-  struct Result {
-    bool opened = false;
-    std::shared_ptr<fw::Picture> fitted;
-  };
-
-  FittingAhead(std::shared_ptr<fw::FolderItem> folder, std::vector<FitJob> jobs)
-      : mFolder(std::move(folder)), mJobs(std::move(jobs)),
-        mSlots(std::make_unique<Slot[]>(mJobs.size())) {
-    const size_t workers = std::min<size_t>(std::thread::hardware_concurrency(), mJobs.size());
-    try {
-      for (size_t i = 0; i < workers; ++i) mWorkers.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // Fewer workers, or none: Take does what is left.
-    }
-  }
-
-  ~FittingAhead() {
-    mStop = true;
-    for (std::thread& worker : mWorkers) worker.join();
-  }
-
-  FittingAhead(const FittingAhead&) = delete;
-  FittingAhead& operator=(const FittingAhead&) = delete;
-
-  // Job i's result, waiting for its worker if one has it; an exception raised by the job
-  // comes out here.
-  Result Take(size_t i) {
-    Slot& slot = mSlots[i];
-    if (!run(i)) slot.ready.wait(false, std::memory_order_acquire);
-    if (slot.error) std::rethrow_exception(slot.error);
-    return std::move(slot.result);
-  }
-
-private:
-  struct Slot {
-    std::atomic<bool> claimed{false};
-    std::atomic<bool> ready{false};
-    Result result;
-    std::exception_ptr error;
-  };
-
-  void work() {
-    while (!mStop) {
-      const size_t i = mNext.fetch_add(1);
-      if (i >= mJobs.size()) return;
-      run(i);
-    }
-  }
-
-  // Does job i unless someone else took it first; answers whether this thread did it.
-  bool run(size_t i) {
-    Slot& slot = mSlots[i];
-    if (slot.claimed.exchange(true)) return false;
-    try {
-      const FitJob& job = mJobs[i];
-      auto picture = PictureStore::Load(mFolder.get(), job.number);
-      slot.result.opened = picture != nullptr;
-      // skalieren: the store's fit.
-      if (picture) slot.result.fitted = PictureStore::Fit(picture, job.width, job.height);
-    } catch (...) {
-      slot.error = std::current_exception();
-    }
-    slot.ready.store(true, std::memory_order_release);
-    slot.ready.notify_all();
-    return true;
-  }
-
-  const std::shared_ptr<fw::FolderItem> mFolder;
-  const std::vector<FitJob> mJobs;
-  std::unique_ptr<Slot[]> mSlots;
-  std::atomic<size_t> mNext{0};
-  std::atomic<bool> mStop{false};
-  std::vector<std::thread> mWorkers;
-};
-
 // The printer takes the picture once and scales it itself: a copy resampled to the
 // printer's resolution would be hundreds of megabytes.
 void printStretched(QPrinter& printer, const fw::Picture& picture) {
@@ -193,25 +100,21 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
   g.TextSize(kCaptionSize);
   // The arrays end at index 250; the count never reaches that, but it is not trusted to.
   const int32_t last = std::min(mWindow.z, Window1::kArrayUpperBound);
-  std::vector<FitJob> jobs;
   for (int32_t k = 1; k <= last; ++k) {
-    const int32_t width = times4(at(mWindow.w, k));
-    const int32_t height = times4(at(mWindow.h, k));
-    const bool captioned = !mWindow.t[static_cast<size_t>(k)].empty();
-    jobs.push_back({k - 1, width - kPictureInset,
-                    height - (captioned ? kCaptionInset : kPictureInset)});
-  }
-  FittingAhead pictures(mWindow.ff, std::move(jobs));
-  for (int32_t k = 1; k <= last; ++k) {
-    const FittingAhead::Result picture = pictures.Take(static_cast<size_t>(k - 1));
-    if (picture.opened) {
+    auto picture = PictureStore::Load(mWindow.ff.get(), k - 1);
+    if (picture) {
       const std::string& caption = mWindow.t[static_cast<size_t>(k)];
-      if (!caption.empty()) {
+      const bool captioned = !caption.empty();
+      const int32_t width = times4(at(mWindow.w, k)) - kPictureInset;
+      const int32_t height =
+          times4(at(mWindow.h, k)) - (captioned ? kCaptionInset : kPictureInset);
+      auto fitted = mWindow.skalieren(picture, width, height);
+      if (captioned) {
         g.DrawString(caption, times4(at(mWindow.tx, k)), times4(at(mWindow.ty, k)));
       }
       // A captioned picture drawn at most 3 pixels high on screen leaves no room to fit
       // into: it shows its caption alone.
-      g.DrawPicture(picture.fitted.get(), times4(at(mWindow.x, k)), times4(at(mWindow.y, k)));
+      g.DrawPicture(fitted.get(), times4(at(mWindow.x, k)), times4(at(mWindow.y, k)));
     }
     fw::YieldToBackgroundTasks();
   }

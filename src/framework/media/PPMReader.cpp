@@ -97,9 +97,11 @@ PPMReader::Result PPMReader::Read(std::string_view bytes, QImage& image) const {
   QImage decoded(static_cast<int>(*width), static_cast<int>(*height), QImage::Format_RGB32);
   if (decoded.isNull()) return Result::Broken;
   const auto* sample = reinterpret_cast<const uint8_t*>(cursor.Here());
-  for (int y = 0; y < decoded.height(); ++y) {
+  const int rows = decoded.height();
+  const int columns = decoded.width();
+  for (int y = 0; y < rows; ++y) {
     auto* row = reinterpret_cast<QRgb*>(decoded.scanLine(y));
-    for (int x = 0; x < decoded.width(); ++x, sample += kSamplesPerPixel)
+    for (int x = 0; x < columns; ++x, sample += kSamplesPerPixel)
       row[x] = qRgb(sample[0], sample[1], sample[2]);
   }
   image = std::move(decoded);
