@@ -26,6 +26,13 @@ void Hilfefenster::Layout() {
   Height(409);
   Title("Ohne Titel");
   Frame(kFrameModal);
+  Placement(kPlacementParent);
+  CloseButton(true);
+  MinimizeButton(true);
+  MaximizeButton(false);
+  Resizeable(true);
+  MinimumSize(64, 64);
+  MaximumSize(32000, 32000);
   HasBackColor(false);
   Visible(true);
 }

@@ -34,6 +34,7 @@ void Window1::Layout() {
   Width(422);
   Height(672);
   Frame(kFramePlainBox);
+  Resizeable(false);
   Title("");
   HasBackColor(true);
   BackColor(fw::Color::RGB(255, 255, 255));

@@ -105,6 +105,13 @@ TEST_F(HilfefensterTest, OpensAsANonModalDialogOf406By409OnTheBackgroundPicture)
   ASSERT_NE(window.Backdrop(), nullptr);
   EXPECT_EQ(window.Backdrop(), ProjectPictures::hinter());
   EXPECT_FALSE(window.HasBackColor());
+  // Resizable from 64 x 64, with close and minimise boxes but no maximise box.
+  const QWidget* widget = window.Widget();
+  EXPECT_EQ(widget->minimumSize(), QSize(64, 64));
+  EXPECT_EQ(widget->maximumSize(), QSize(32000, 32000));
+  EXPECT_TRUE(widget->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(widget->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(widget->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 // Resizing moves nothing: every control hangs on the left and top edges.

@@ -54,6 +54,9 @@ TEST_F(Window1Test, OpensFramelessAt422By672FiftyPixelsInsideTheScreensRightEdge
   EXPECT_EQ(window.Frame(), fw::Window::kFramePlainBox);
   EXPECT_TRUE(window.Widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(window.Widget()->isVisible());
+  // Its size is fixed.
+  EXPECT_EQ(window.Widget()->minimumSize(), QSize(422, 672));
+  EXPECT_EQ(window.Widget()->maximumSize(), QSize(422, 672));
   EXPECT_TRUE(window.HasBackColor());
   EXPECT_EQ(window.BackColor(), fw::Color::RGB(255, 255, 255));
   EXPECT_EQ(window.Backdrop(), ProjectPictures::hinter());

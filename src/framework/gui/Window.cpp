@@ -1,5 +1,6 @@
 #include "framework/gui/Window.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -95,9 +96,16 @@ void Window::Build() {
   if (mDesignVisible && !mClosed) Show();
 }
 
-// Centred on the main screen's free area, so Left and Top have their values already in
-// Open, where a window may move itself.
+// Centred over the active window (placement 1) or on the main screen's free area, so Left
+// and Top have their values already in Open, where a window may move itself.
 void Window::placeByDefault() {
+  QWidget* parent = QApplication::activeWindow();
+  if (mPlacement == kPlacementParent && parent != nullptr && parent != mWidget) {
+    QRect frame = mWidget->geometry();
+    frame.moveCenter(parent->geometry().center());
+    mWidget->setGeometry(frame);
+    return;
+  }
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
@@ -156,9 +164,16 @@ void Window::Top(int32_t y) {
 }
 
 int32_t Window::Width() const { return mWidget->width(); }
-void Window::Width(int32_t width) { mWidget->resize(width, mWidget->height()); }
+void Window::Width(int32_t width) { setSize(width, mWidget->height()); }
 int32_t Window::Height() const { return mWidget->height(); }
-void Window::Height(int32_t height) { mWidget->resize(mWidget->width(), height); }
+void Window::Height(int32_t height) { setSize(mWidget->width(), height); }
+
+void Window::setSize(int32_t width, int32_t height) {
+  if (mResizeable)
+    mWidget->resize(width, height);
+  else
+    mWidget->setFixedSize(width, height);
+}
 
 std::string Window::Title() const { return mWidget->windowTitle().toStdString(); }
 void Window::Title(const std::string& title) {
@@ -167,10 +182,66 @@ void Window::Title(const std::string& title) {
 
 void Window::Frame(int32_t type) {
   mFrame = type;
+  applyFlags();
+}
+
+void Window::CloseButton(bool on) {
+  mCloseButton = on;
+  applyFlags();
+}
+
+void Window::MinimizeButton(bool on) {
+  mMinimizeButton = on;
+  applyFlags();
+}
+
+void Window::MaximizeButton(bool on) {
+  mMaximizeButton = on;
+  applyFlags();
+}
+
+void Window::applyFlags() {
+  Qt::WindowFlags flags = flagsFor(mFrame);
+  // A framed window that leaves out one of its title bar's buttons names the ones it has.
+  const bool allButtons = mCloseButton && mMinimizeButton && mMaximizeButton;
+  if (mFrame != kFramePlainBox && !allButtons) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (mCloseButton) flags |= Qt::WindowCloseButtonHint;
+    if (mMinimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (mMaximizeButton) flags |= Qt::WindowMaximizeButtonHint;
+  }
   // Qt hides a window whose flags change; a shown window comes back.
   const bool shown = mWidget->isVisible();
-  mWidget->setWindowFlags(flagsFor(type));
+  mWidget->setWindowFlags(flags);
   if (shown) mWidget->show();
+}
+
+void Window::Resizeable(bool on) {
+  mResizeable = on;
+  applySizeBounds();
+}
+
+void Window::MinimumSize(int32_t width, int32_t height) {
+  mMinimumWidth = std::max(0, width);
+  mMinimumHeight = std::max(0, height);
+  applySizeBounds();
+}
+
+void Window::MaximumSize(int32_t width, int32_t height) {
+  mMaximumWidth = std::clamp(width, 0, QWIDGETSIZE_MAX);
+  mMaximumHeight = std::clamp(height, 0, QWIDGETSIZE_MAX);
+  applySizeBounds();
+}
+
+// A window that is not resizeable keeps the size it has; its own Width and Height still
+// change it.
+void Window::applySizeBounds() {
+  if (!mResizeable) {
+    mWidget->setFixedSize(mWidget->size());
+    return;
+  }
+  mWidget->setMinimumSize(mMinimumWidth, mMinimumHeight);
+  mWidget->setMaximumSize(mMaximumWidth, mMaximumHeight);
 }
 
 void Window::BackColor(Color color) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +17,6 @@
 
 class QMimeData;
 class QPainter;
-class QWidget;
 
 namespace fw {
 
@@ -39,6 +39,9 @@ public:
   static constexpr int32_t kFrameModal = 2;
   static constexpr int32_t kFrameFloating = 3;
   static constexpr int32_t kFramePlainBox = 4;  // no title bar, no buttons
+  // Where a window opens when its Layout sets neither Left nor Top.
+  static constexpr int32_t kPlacementDefault = 0;  // centred on the main screen
+  static constexpr int32_t kPlacementParent = 1;   // centred over the active window
 
   Window();
   virtual ~Window();
@@ -80,6 +83,20 @@ public:
   void Title(const std::string& title);
   int32_t Frame() const { return mFrame; }
   void Frame(int32_t type);
+  int32_t Placement() const { return mPlacement; }
+  void Placement(int32_t placement) { mPlacement = placement; }
+  // The title bar's buttons of a framed window; all on unless switched off.
+  bool CloseButton() const { return mCloseButton; }
+  void CloseButton(bool on);
+  bool MinimizeButton() const { return mMinimizeButton; }
+  void MinimizeButton(bool on);
+  bool MaximizeButton() const { return mMaximizeButton; }
+  void MaximizeButton(bool on);
+  // Whether the user may change the window's size, and within which bounds.
+  bool Resizeable() const { return mResizeable; }
+  void Resizeable(bool on);
+  void MinimumSize(int32_t width, int32_t height);
+  void MaximumSize(int32_t width, int32_t height);
   Color BackColor() const { return mBackColor; }
   void BackColor(Color color);
   bool HasBackColor() const { return mHasBackColor; }
@@ -162,7 +179,20 @@ private:
   std::shared_ptr<Picture> mBackdrop;
   std::vector<std::unique_ptr<Control>> mControls;
   std::vector<std::string> mDropTypes;
+  void applyFlags();
+  void setSize(int32_t width, int32_t height);
+  void applySizeBounds();
+
   int32_t mFrame = kFrameDocument;
+  int32_t mPlacement = kPlacementDefault;
+  bool mCloseButton = true;
+  bool mMinimizeButton = true;
+  bool mMaximizeButton = true;
+  bool mResizeable = true;
+  int32_t mMinimumWidth = 0;
+  int32_t mMinimumHeight = 0;
+  int32_t mMaximumWidth = QWIDGETSIZE_MAX;
+  int32_t mMaximumHeight = QWIDGETSIZE_MAX;
   Color mBackColor{255, 255, 255};
   bool mHasBackColor = false;
   bool mDesignVisible = true;
