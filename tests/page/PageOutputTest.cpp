@@ -19,14 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/BackgroundTasks.h"
+#include "BackgroundHook.h"
+#include "MainWindowFixture.h"
 #include "framework/core/NilObjectException.h"
-#include "framework/gui/FileType.h"
-#include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
-#include "support/TemporaryDirectory.h"
 
 // Rectangles in failure messages as their numbers.
 static void PrintTo(const QRect& rect, std::ostream* out) {
@@ -36,6 +34,8 @@ static void PrintTo(const QRect& rect, std::ostream* out) {
 namespace {
 
 namespace fs = std::filesystem;
+using pagetest::BackgroundHook;
+using pagetest::solidPicture;
 using testsupport::RunProgram;
 
 // Where the page lies in the output picture, and its size there.
@@ -76,12 +76,6 @@ Match find(const QImage& image, const std::function<bool(QRgb)>& matches, QRect 
 bool withinPixels(const QRect& a, const QRect& b, int pixels) {
   return std::abs(a.left() - b.left()) <= pixels && std::abs(a.top() - b.top()) <= pixels &&
          std::abs(a.right() - b.right()) <= pixels && std::abs(a.bottom() - b.bottom()) <= pixels;
-}
-
-std::shared_ptr<fw::Picture> solid(int32_t width, int32_t height, QRgb colour) {
-  auto picture = fw::NewPicture(width, height);
-  picture->Image().fill(colour);
-  return picture;
 }
 
 std::string fileBytes(const fs::path& file) {
@@ -145,15 +139,6 @@ double meanDifference(const QImage& a, const QImage& b, QRect area, QPoint offse
   return samples == 0 ? 255.0 : sum / static_cast<double>(samples);
 }
 
-// Runs the action at every yield to background tasks while it lives.
-class BackgroundHook {
-public:
-  explicit BackgroundHook(std::function<void()> action) { fw::SetBackgroundTaskHook(action); }
-  ~BackgroundHook() { fw::SetBackgroundTaskHook({}); }
-  BackgroundHook(const BackgroundHook&) = delete;
-  BackgroundHook& operator=(const BackgroundHook&) = delete;
-};
-
 // Files of the size limit and beyond cannot be written while it lives: a write that
 // reaches the limit fails instead of ending the program.
 class FileSizeLimit {
@@ -177,27 +162,8 @@ private:
   void (*mPreviousHandler)(int) = nullptr;
 };
 
-class PageOutputTest : public ::testing::Test {
+class PageOutputTest : public pagetest::MainWindowFixture {
 protected:
-  PageOutputTest() : desktop(folder.Path()) {
-    desktop->resourceFolder = fs::path(BILDSEITE_SOURCE_DIR) / "resources";
-    desktop->tickStep = 200;
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
-  }
-  ~PageOutputTest() override {
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
-  fs::path store() const { return desktop->temporaryFolder / "Tempo"; }
-
-  void storePicture(int32_t number, const std::shared_ptr<fw::Picture>& picture) {
-    fs::create_directories(store());
-    ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(store() / ("Bild" + std::to_string(number)))));
-  }
-
   // Picture k as the screen page drew it: its place, its size and its caption's start.
   struct Place {
     int32_t x, y, w, h, tx, ty;
@@ -231,9 +197,6 @@ protected:
   static QRect onPage(int x, int y, int width, int height) {
     return QRect(kPageLeft + x, kPageTop + y, width, height);
   }
-
-  testsupport::TemporaryDirectory folder;
-  testsupport::FakeDesktopScope desktop;
 };
 
 // --- The output picture ---
@@ -306,7 +269,7 @@ TEST_F(PageOutputTest, PictureIsFittedIntoFourTimesItsScreenSizeLessTheCaptionsR
   };
   for (const FitCase& fit : cases) {
     SCOPED_TRACE(fit.name);
-    storePicture(0, solid(fit.pictureWidth, fit.pictureHeight, qRgb(255, 0, 0)));
+    storePicture(0, solidPicture(fit.pictureWidth, fit.pictureHeight, qRgb(255, 0, 0)));
     Window1& window = pageWithGrid(2, 2, 1);
     place(window, 1, {1, 46, fit.w, fit.h, 3, 277}, fit.caption);
     window.vorpdf();
@@ -332,7 +295,7 @@ TEST_F(PageOutputTest, PictureIsFittedIntoFourTimesItsScreenSizeLessTheCaptionsR
 }
 
 TEST_F(PageOutputTest, CaptionIsDrawnBeforeItsPicture) {
-  storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+  storePicture(0, solidPicture(500, 500, qRgb(255, 0, 0)));
   Window1& window = pageWithGrid(1, 1, 1);
   // The caption starts inside the picture's place and runs out of it to the right.
   place(window, 1, {10, 10, 20, 20, 10, 20}, "WWWWWWWWWW");
@@ -354,7 +317,7 @@ TEST_F(PageOutputTest, CaptionedPictureWithoutRoomToFitShowsItsCaptionAlone) {
   const RoomCase cases[] = {{3, 0}, {4, 2 * 2}};
   for (const RoomCase& room : cases) {
     SCOPED_TRACE(room.h);
-    storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+    storePicture(0, solidPicture(500, 500, qRgb(255, 0, 0)));
     Window1& window = pageWithGrid(1, 1, 1);
     place(window, 1, {100, 100, 20, room.h, 100, 200}, "Hg");
     window.vorpdf();
@@ -373,8 +336,8 @@ TEST_F(PageOutputTest, StoreFileThatDoesNotOpenLeavesItsCellWithTheOutlineOnly) 
   for (const BadFile& bad : files) {
     SCOPED_TRACE(bad.name);
     fs::remove_all(store());
-    storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
-    storePicture(2, solid(500, 500, qRgb(0, 0, 255)));
+    storePicture(0, solidPicture(500, 500, qRgb(255, 0, 0)));
+    storePicture(2, solidPicture(500, 500, qRgb(0, 0, 255)));
     if (bad.writeGarbage) std::ofstream(store() / "Bild1") << "no picture at all";
     // Three pictures in a 2 x 2 grid of cells 190 x 280 on screen, 760 x 1120 here.
     Window1& window = pageWithGrid(2, 2, 3);
@@ -396,7 +359,7 @@ TEST_F(PageOutputTest, StoreFileThatDoesNotOpenLeavesItsCellWithTheOutlineOnly) 
 TEST_F(PageOutputTest, FullPageHasEveryPictureInItsOwnCell) {
   constexpr int32_t kPictures = 245;
   const auto colourOf = [](int32_t k) { return qRgb(k, 255 - k, (k * 7) % 256); };
-  for (int32_t k = 1; k <= kPictures; ++k) storePicture(k - 1, solid(4, 4, colourOf(k)));
+  for (int32_t k = 1; k <= kPictures; ++k) storePicture(k - 1, solidPicture(4, 4, colourOf(k)));
   Window1& window = pageWithGrid(13, 19, kPictures);
   // Cells of 29 x 29 on screen, each picture fitted to 27 x 27 one pixel in.
   for (int32_t k = 1; k <= kPictures; ++k) {
@@ -419,8 +382,8 @@ TEST_F(PageOutputTest, FullPageHasEveryPictureInItsOwnCell) {
 }
 
 TEST_F(PageOutputTest, TwoOutputsInARowGiveTheSamePictureFromUnchangedPlaces) {
-  storePicture(0, solid(300, 200, qRgb(255, 0, 0)));
-  storePicture(1, solid(200, 300, qRgb(0, 0, 255)));
+  storePicture(0, solidPicture(300, 200, qRgb(255, 0, 0)));
+  storePicture(1, solidPicture(200, 300, qRgb(0, 0, 255)));
   Window1& window = pageWithGrid(1, 2, 2);
   place(window, 1, {1, 20, 378, 252, 3, 277}, "Erstes");
   place(window, 2, {96, 281, 186, 278, 3, 557}, "");
@@ -441,7 +404,7 @@ TEST_F(PageOutputTest, TwoOutputsInARowGiveTheSamePictureFromUnchangedPlaces) {
 // --- Printing ---
 
 TEST_F(PageOutputTest, ConfirmedPrintStretchesTheOutputPictureOverOnePrinterPage) {
-  storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
+  storePicture(0, solidPicture(500, 500, qRgb(255, 0, 0)));
   Window1& window = pageWithGrid(1, 1, 1);
   place(window, 1, {1, 91, 378, 378, 3, 557}, "Hg");
   const fs::path printed = folder / "printed.pdf";
@@ -489,8 +452,8 @@ TEST_F(PageOutputTest, CancelledPrintStillRendersTheOutputPictureAndPrintsNothin
 // --- Saving as PDF ---
 
 TEST_F(PageOutputTest, SavedFileHoldsTheOutputPictureAsJPEGOnOnePageOf1680By2376) {
-  storePicture(0, solid(500, 500, qRgb(255, 0, 0)));
-  storePicture(1, solid(500, 500, qRgb(0, 0, 255)));
+  storePicture(0, solidPicture(500, 500, qRgb(255, 0, 0)));
+  storePicture(1, solidPicture(500, 500, qRgb(0, 0, 255)));
   Window1& window = pageWithGrid(1, 2, 2);
   place(window, 1, {47, 2, 276, 276, 3, 277}, "Hg");
   place(window, 2, {51, 281, 278, 278, 3, 557}, "");
@@ -580,8 +543,8 @@ TEST_F(PageOutputTest, SavingNoPictureRaisesAndWritesNothing) {
 }
 
 TEST_F(PageOutputTest, PrintingAndSavingLeaveTheStoreAsItWas) {
-  storePicture(0, solid(500, 400, qRgb(255, 0, 0)));
-  storePicture(1, solid(120, 500, qRgb(0, 0, 255)));
+  storePicture(0, solidPicture(500, 400, qRgb(255, 0, 0)));
+  storePicture(1, solidPicture(120, 500, qRgb(0, 0, 255)));
   std::map<std::string, std::string> before;
   for (const auto& entry : fs::directory_iterator(store()))
     before[entry.path().filename().string()] = fileBytes(entry.path());

@@ -13,16 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundHook.h"
+#include "MainWindowFixture.h"
 #include "app/pictures/ProjectPictures.h"
-#include "framework/core/BackgroundTasks.h"
-#include "framework/gui/FileType.h"
-#include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
-#include "support/TemporaryDirectory.h"
 
 namespace {
 
 using fw::Color;
+using pagetest::BackgroundHook;
 
 const Color kWhite = Color::RGB(255, 255, 255);
 const Color kOutline = Color::RGB(200, 200, 200);
@@ -49,45 +48,17 @@ std::string describe(Color colour) {
          std::to_string(colour.Blue);
 }
 
-class BackgroundHook {
-public:
-  explicit BackgroundHook(std::function<void()> action) { fw::SetBackgroundTaskHook(std::move(action)); }
-  ~BackgroundHook() { fw::SetBackgroundTaskHook({}); }
-  BackgroundHook(const BackgroundHook&) = delete;
-  BackgroundHook& operator=(const BackgroundHook&) = delete;
-};
-
-class PageRendererTest : public ::testing::Test {
+class PageRendererTest : public pagetest::MainWindowFixture {
 protected:
-  PageRendererTest() : desktop(folder.Path()) {
-    desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
-    desktop->tickStep = 200;
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
-  }
-  ~PageRendererTest() override {
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
-  std::filesystem::path storeFile(int32_t number) const {
-    return desktop->temporaryFolder / "Tempo" / ("Bild" + std::to_string(number));
-  }
-
   // Picture k of the page, a solid picture of its own colour.
-  void storePicture(int32_t k, int32_t width, int32_t height) {
-    auto picture = fw::NewPicture(width, height);
-    auto g = picture->Graphics();
-    g.ForeColor(pictureColour(k));
-    g.FillRect(0, 0, width, height);
-    ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(storeFile(k - 1))));
+  void storePageColour(int32_t k, int32_t width, int32_t height) const {
+    storePicture(k - 1, pagetest::solidPicture(width, height, pictureColour(k)));
   }
 
   // A page of `count` pictures as the loader leaves it, rendered.
   Window1& renderPage(int32_t count, int32_t width = 60, int32_t height = 40) {
     Window1& window = Window1::instance();
-    for (int32_t k = 1; k <= count; ++k) storePicture(k, width, height);
+    for (int32_t k = 1; k <= count; ++k) storePageColour(k, width, height);
     window.z = count;
     window.rechnen();
     window.zeigen();
@@ -108,9 +79,6 @@ protected:
     EXPECT_TRUE(near(shown, pictureColour(k)))
         << "picture " << k << " shows " << describe(shown) << " at " << centreX << "," << centreY;
   }
-
-  testsupport::TemporaryDirectory folder;
-  testsupport::FakeDesktopScope desktop;
 };
 
 // --- The grid of cells ---
@@ -152,7 +120,7 @@ TEST_F(PageRendererTest, OutlinesEndAfterTheCellPastTheLastPictureSaveEachLaterR
       EXPECT_LT(window.y[i] + window.h[i], top + c.cellHeight);
       expectPictureInItsBox(cell);
     }
-    for (const auto& entry : std::filesystem::directory_iterator(desktop->temporaryFolder / "Tempo"))
+    for (const auto& entry : std::filesystem::directory_iterator(store()))
       std::filesystem::remove(entry.path());
   }
 }
@@ -166,7 +134,7 @@ TEST_F(PageRendererTest, YieldsOnceForEveryCellWithAPictureAndOnceForEveryRow) {
 
 TEST_F(PageRendererTest, GridFollowsTheStoreFilesAndPicturesFollowZ) {
   Window1& window = Window1::instance();
-  for (int32_t k = 1; k <= 4; ++k) storePicture(k, 60, 40);
+  for (int32_t k = 1; k <= 4; ++k) storePageColour(k, 60, 40);
   window.z = 0;
   window.rechnen();
   window.zeigen();
@@ -201,7 +169,7 @@ TEST_F(PageRendererTest, FitsEachPictureIntoItsCellAndLiftsCaptionedOnesThatFill
   Window1& window = Window1::instance();
   for (int32_t k = 1; k <= 4; ++k) {
     const FitCase& c = cases[k - 1];
-    storePicture(k, c.width, c.height);
+    storePageColour(k, c.width, c.height);
     window.t[static_cast<size_t>(k)] = c.caption;
   }
   window.z = 4;
@@ -236,7 +204,7 @@ bool isDark(Color colour) { return colour.Red < 128 && colour.Green < 128 && col
 
 TEST_F(PageRendererTest, CaptionStandsOnItsBaselineThreePixelsAboveTheCellsBottom) {
   Window1& window = Window1::instance();
-  storePicture(1, 500, 500);
+  storePageColour(1, 500, 500);
   window.t[1] = "HELLO";
   window.z = 1;
   window.rechnen();
@@ -265,7 +233,7 @@ TEST_F(PageRendererTest, CaptionStandsOnItsBaselineThreePixelsAboveTheCellsBotto
 
 TEST_F(PageRendererTest, StoreFileThatDoesNotOpenLeavesItsCellEmptyAndTheOthersInPlace) {
   Window1& window = Window1::instance();
-  for (int32_t k = 1; k <= 4; ++k) storePicture(k, 60, 40);
+  for (int32_t k = 1; k <= 4; ++k) storePageColour(k, 60, 40);
   std::ofstream(storeFile(1), std::ios::trunc) << "not a picture";
   window.x[2] = -5;
   window.w[2] = -6;

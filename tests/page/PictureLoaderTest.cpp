@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/BackgroundTasks.h"
+#include "BackgroundHook.h"
+#include "MainWindowFixture.h"
 #include "framework/gui/Application.h"
-#include "framework/gui/FileType.h"
 #include "framework/media/Picture.h"
-#include "gui_support/FakeDesktop.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
@@ -41,12 +40,8 @@ Color colourNumber(int i) {
 }
 
 void writePicture(const fs::path& path, int32_t width, int32_t height, Color colour) {
-  auto picture = fw::NewPicture(width, height);
-  auto g = picture->Graphics();
-  g.ForeColor(colour);
-  g.FillRect(0, 0, width, height);
   // The extension decides nothing: every file goes through the same reader.
-  ASSERT_TRUE(picture->SaveAsJPEG(fw::FolderItem(path)));
+  ASSERT_TRUE(pagetest::solidPicture(width, height, colour)->SaveAsJPEG(fw::FolderItem(path)));
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -74,29 +69,12 @@ struct Step {
   fw::MouseCursor cursor;
 };
 
-class PictureLoaderTest : public testing::Test {
+class PictureLoaderTest : public pagetest::MainWindowFixture {
 protected:
-  PictureLoaderTest() : desktop(folder.Path()) {
-    desktop->resourceFolder = fs::path(BILDSEITE_SOURCE_DIR) / "resources";
-    desktop->tickStep = 200;  // a retry's wait passes at once
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
+  PictureLoaderTest() {
     // The first display would otherwise come up within a load's event pump.
     window.Timer1().Mode(fw::Timer::kModeOff);
-    fw::SetBackgroundTaskHook([this] {
-      if (window.Loading())
-        steps.push_back({stripFill(window), window.Canvas3().Visible(), window.MouseCursor()});
-    });
   }
-  ~PictureLoaderTest() override {
-    fw::SetBackgroundTaskHook({});
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
-  fs::path store() const { return desktop->temporaryFolder / "Tempo"; }
-  fs::path storeFile(int32_t n) const { return store() / ("Bild" + std::to_string(n)); }
 
   std::vector<std::string> storeNames() const {
     std::vector<std::string> names;
@@ -142,11 +120,13 @@ protected:
     EXPECT_NEAR(seen.Blue, colour.Blue, 6);
   }
 
-  testsupport::TemporaryDirectory folder;
-  testsupport::FakeDesktopScope desktop;
   testsupport::TemporaryDirectory dropped;
   Window1& window = Window1::instance();
   std::vector<Step> steps;
+  pagetest::BackgroundHook recordSteps{[this] {
+    if (window.Loading())
+      steps.push_back({stripFill(window), window.Canvas3().Visible(), window.MouseCursor()});
+  }};
 };
 
 std::vector<std::string> bildNames(int32_t from, int32_t to) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/BackgroundTasks.h"
+#include "BackgroundHook.h"
 #include "framework/core/BinaryStream.h"
 #include "framework/core/RuntimeException.h"
 #include "gui_support/FakeDesktop.h"
@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using fw::Color;
 using fw::FolderItem;
+using pagetest::BackgroundHook;
 
 const Color kRed = Color::RGB(255, 0, 0);
 const Color kBlue = Color::RGB(0, 0, 255);
@@ -49,15 +50,6 @@ std::vector<std::string> entries(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Runs the action at every yield to background tasks for the lifetime of a test.
-class BackgroundHook {
-public:
-  explicit BackgroundHook(std::function<void()> action) { fw::SetBackgroundTaskHook(action); }
-  ~BackgroundHook() { fw::SetBackgroundTaskHook({}); }
-  BackgroundHook(const BackgroundHook&) = delete;
-  BackgroundHook& operator=(const BackgroundHook&) = delete;
-};
 
 class PictureStoreTest : public testing::Test {
 protected:

@@ -14,18 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/BackgroundTasks.h"
+#include "BackgroundHook.h"
+#include "MainWindowFixture.h"
 #include "framework/core/FolderItem.h"
-#include "framework/gui/FileType.h"
 #include "framework/media/Picture.h"
-#include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
-#include "support/TemporaryDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fw::Color;
+using pagetest::BackgroundHook;
 
 // What a store entry holds: the number a fixture picture was made with, or one of these.
 constexpr int kFolder = -1;
@@ -33,15 +32,6 @@ constexpr int kNoPicture = -2;
 
 // Fixture picture `id` is filled with a colour that no other one has and that is not white.
 Color tagColour(int id) { return Color::RGB(static_cast<uint8_t>(id), 40, 200); }
-
-std::shared_ptr<fw::Picture> filled(int32_t width, int32_t height, Color colour) {
-  auto picture = fw::NewPicture(width, height);
-  auto surface = picture->Surface();
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) surface.Pixel(x, y, colour);
-  }
-  return picture;
-}
 
 const Color kTopLeft = Color::RGB(255, 0, 0);
 const Color kTopRight = Color::RGB(0, 255, 0);
@@ -78,45 +68,16 @@ std::string bytesOf(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the action at every yield to background tasks while it lives.
-class BackgroundHook {
-public:
-  explicit BackgroundHook(std::function<void()> action) {
-    fw::SetBackgroundTaskHook(std::move(action));
-  }
-  ~BackgroundHook() { fw::SetBackgroundTaskHook({}); }
-  BackgroundHook(const BackgroundHook&) = delete;
-  BackgroundHook& operator=(const BackgroundHook&) = delete;
-};
-
-class StoreEditingTest : public testing::Test {
+class StoreEditingTest : public pagetest::MainWindowFixture {
 protected:
-  StoreEditingTest() : desktop(root.Path()) {
-    desktop->resourceFolder = fs::path(BILDSEITE_SOURCE_DIR) / "resources";
-    desktop->tickStep = 200;
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
-  }
-  ~StoreEditingTest() override {
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
   Window1& window() { return Window1::instance(); }
-  fs::path store() const { return desktop->temporaryFolder / "Tempo"; }
-  fs::path file(int32_t number) const { return store() / ("Bild" + std::to_string(number)); }
-
-  void save(int32_t number, const std::shared_ptr<fw::Picture>& picture) {
-    ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(file(number))));
-  }
 
   // Files Bild0 .. Bild(files - 1) holding pictures 0, 1, ...; z pictures on the page,
   // each with its caption.
   void fillStore(int32_t files, int32_t z) {
     Window1& w = window();
     ASSERT_NE(w.ff, nullptr);
-    for (int32_t k = 0; k < files; ++k) save(k, filled(5, 3, tagColour(k)));
+    for (int32_t k = 0; k < files; ++k) storePicture(k, pagetest::solidPicture(5, 3, tagColour(k)));
     w.z = z;
     for (int32_t k = 1; k <= z; ++k) w.t[static_cast<size_t>(k)] = caption(k);
   }
@@ -153,9 +114,6 @@ protected:
     window().loeschen().Visible(true);
     window().sichern().Visible(true);
   }
-
-  testsupport::TemporaryDirectory root;
-  testsupport::FakeDesktopScope desktop;
 };
 
 // --- Deleting ---
@@ -178,7 +136,7 @@ class StoreEditingDelete : public StoreEditingTest,
 TEST_P(StoreEditingDelete, MovesTheLaterFilesAndCaptionsOnePlaceForward) {
   const DeleteCase& c = GetParam();
   fillStore(c.files, c.z);
-  if (c.missing >= 0) fs::remove(file(c.missing));
+  if (c.missing >= 0) fs::remove(storeFile(c.missing));
   showToolbarButtons();
 
   window().loesch(c.n);
@@ -238,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Pictures, StoreEditingFull, testing::Values(0, 120, 244
 
 TEST_F(StoreEditingTest, DeleteOfAFileThatWillNotGoChangesNothing) {
   fillStore(4, 4);
-  fs::remove(file(1));
-  fs::create_directory(file(1));
-  std::ofstream(file(1) / "inside") << "x";
+  fs::remove(storeFile(1));
+  fs::create_directory(storeFile(1));
+  std::ofstream(storeFile(1) / "inside") << "x";
   const auto before = contents();
 
   window().loesch(1);
@@ -271,7 +229,7 @@ TEST_P(StoreEditingBlocked, StopsMovingAndKeepsEveryOtherPictureWithItsCaption) 
   fillStore(c.files, c.z);
   bool planted = false;
   BackgroundHook intruder([&] {
-    if (!planted && !fs::exists(file(c.blockedFile))) planted = fs::create_directory(file(c.blockedFile));
+    if (!planted && !fs::exists(storeFile(c.blockedFile))) planted = fs::create_directory(storeFile(c.blockedFile));
   });
 
   window().loesch(c.n);
@@ -339,12 +297,12 @@ class StoreEditingTurn : public StoreEditingTest, public testing::WithParamInter
 TEST_P(StoreEditingTurn, TurnsTheStoredPictureAQuarter) {
   const TurnCase& c = GetParam();
   fillStore(2, 2);
-  save(1, withCorners(500, 300));
+  storePicture(1, withCorners(500, 300));
   window().t[2] = "kept";
 
   c.clockwise ? window().drehen_R(1) : window().drehen_L(1);
 
-  auto turned = fw::Picture::Open(fw::FolderItem(file(1)));
+  auto turned = fw::Picture::Open(fw::FolderItem(storeFile(1)));
   ASSERT_NE(turned, nullptr);
   ASSERT_EQ(turned->Width(), 300);
   ASSERT_EQ(turned->Height(), 500);
@@ -367,15 +325,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreEditingTest, ClockwiseThenAnticlockwiseGivesBackEveryPixel) {
   fillStore(1, 1);
   auto original = pattern(7, 4);
-  save(0, original);
+  storePicture(0, original);
 
   window().drehen_R(0);
-  auto turned = fw::Picture::Open(fw::FolderItem(file(0)));
+  auto turned = fw::Picture::Open(fw::FolderItem(storeFile(0)));
   ASSERT_NE(turned, nullptr);
   EXPECT_EQ(turned->Width(), 4);
   window().drehen_L(0);
 
-  auto back = fw::Picture::Open(fw::FolderItem(file(0)));
+  auto back = fw::Picture::Open(fw::FolderItem(storeFile(0)));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Width(), 7);
   EXPECT_EQ(back->Height(), 4);
@@ -403,17 +361,17 @@ class StoreEditingUnreadable : public StoreEditingTest,
 
 TEST_P(StoreEditingUnreadable, TurningChangesNothing) {
   fillStore(1, 1);
-  if (GetParam().bytes != nullptr) std::ofstream(file(1), std::ios::binary) << GetParam().bytes;
-  const std::string storedBytes = bytesOf(file(0));
+  if (GetParam().bytes != nullptr) std::ofstream(storeFile(1), std::ios::binary) << GetParam().bytes;
+  const std::string storedBytes = bytesOf(storeFile(0));
 
   window().drehen_R(1);
   window().drehen_L(1);
 
-  EXPECT_EQ(fs::exists(file(1)), GetParam().bytes != nullptr);
+  EXPECT_EQ(fs::exists(storeFile(1)), GetParam().bytes != nullptr);
   if (GetParam().bytes != nullptr) {
-    EXPECT_EQ(bytesOf(file(1)), GetParam().bytes);
+    EXPECT_EQ(bytesOf(storeFile(1)), GetParam().bytes);
   }
-  EXPECT_EQ(bytesOf(file(0)), storedBytes);
+  EXPECT_EQ(bytesOf(storeFile(0)), storedBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Shows what one turn of the biggest store picture costs; the figure goes to the output.
 TEST_F(StoreEditingTest, TurnsTheBiggestStorePicture) {
   fillStore(1, 1);
-  save(0, withCorners(500, 500));
+  storePicture(0, withCorners(500, 500));
 
   const auto start = std::chrono::steady_clock::now();
   window().drehen_R(0);
@@ -435,7 +393,7 @@ TEST_F(StoreEditingTest, TurnsTheBiggestStorePicture) {
   std::cout << "[ figure   ] one clockwise turn of 500 x 500: "
             << std::chrono::duration<double, std::milli>(elapsed).count() << " ms\n";
 
-  auto turned = fw::Picture::Open(fw::FolderItem(file(0)));
+  auto turned = fw::Picture::Open(fw::FolderItem(storeFile(0)));
   ASSERT_NE(turned, nullptr);
   EXPECT_EQ(turned->Surface().Pixel(499, 0), kTopLeft);
   EXPECT_EQ(turned->Surface().Pixel(0, 499), kBottomRight);

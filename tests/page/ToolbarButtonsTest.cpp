@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QEnterEvent>
-#include <QEvent>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -14,54 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "app/pictures/ProjectPictures.h"
 #include "framework/gui/Application.h"
-#include "framework/gui/FileType.h"
-#include "gui_support/FakeDesktop.h"
 #include "help/Hilfefenster.h"
 #include "page/Window1.h"
-#include "support/TemporaryDirectory.h"
 
 namespace {
 
 using Look = std::function<void(fw::Graphics&)>;
 
-class ToolbarButtonsTest : public ::testing::Test {
+class ToolbarButtonsTest : public pagetest::MainWindowFixture {
 protected:
-  ToolbarButtonsTest() : desktop(folder.Path()) {
-    desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
-    desktop->tickStep = 200;
-    desktop->now = {2026, 11, 28, 23, 59, 7};
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
-  }
-  ~ToolbarButtonsTest() override {
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
-  std::filesystem::path store() const { return desktop->temporaryFolder / "Tempo"; }
-  std::filesystem::path trash() const { return desktop->trashFolder / "files"; }
+  ToolbarButtonsTest() { desktop->now = {2026, 11, 28, 23, 59, 7}; }
 
   // A store file of the given width, so that a test can tell two stores apart.
-  void storePicture(int32_t number, int32_t width) {
-    std::filesystem::create_directories(store());
-    fw::NewPicture(width, 8)->SaveAsPicture(
-        fw::FolderItem(store() / ("Bild" + std::to_string(number))));
-  }
-
-  static void enter(fw::Canvas& canvas) {
-    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QApplication::sendEvent(canvas.Widget(), &event);
-  }
-  static void leave(fw::Canvas& canvas) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(canvas.Widget(), &event);
-  }
-  static void click(fw::Canvas& canvas) {
-    canvas.Visible(true);
-    QTest::mouseClick(canvas.Widget(), Qt::LeftButton, {}, QPoint(3, 3));
+  void storeOfWidth(int32_t number, int32_t width) const {
+    storePicture(number, fw::NewPicture(width, 8));
   }
 
   // What a canvas of that size should show: the look drawn onto nothing.
@@ -84,9 +50,6 @@ protected:
       g.DrawPicture(p.get(), x, y, width, height, 0, 0, p->Width(), p->Height());
     };
   }
-
-  testsupport::TemporaryDirectory folder;
-  testsupport::FakeDesktopScope desktop;
 };
 
 // A page picture that shows where it was put and how it was squeezed.
@@ -102,7 +65,7 @@ std::shared_ptr<fw::Picture> markedPage() {
 
 TEST_F(ToolbarButtonsTest, EachButtonSwapsToItsHoverLookAndBack) {
   Window1& window = Window1::instance();
-  storePicture(0, 20);
+  storeOfWidth(0, 20);
   window.blattB = markedPage();
   auto page = [&window] { return window.blattB; };
   auto lo = [] { return ProjectPictures::lo(); };
@@ -174,7 +137,7 @@ TEST_F(ToolbarButtonsTest, LeavingNewOrPDFHidesThemWhileTheStoreHoldsNoFile) {
       {"empty store", [](Window1&) {}, false},
       {"no store", [](Window1& window) { window.ff = nullptr; }, false},
       {"store discarded", [](Window1& window) { window.ordner_weg(); }, false},
-      {"store with a file", [this](Window1&) { storePicture(0, 20); }, true},
+      {"store with a file", [this](Window1&) { storeOfWidth(0, 20); }, true},
   };
   for (const StoreCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -197,8 +160,8 @@ TEST_F(ToolbarButtonsTest, LeavingNewOrPDFHidesThemWhileTheStoreHoldsNoFile) {
 
 TEST_F(ToolbarButtonsTest, NewEmptiesThePageStateAndSendsTheStoreToTheTrash) {
   Window1& window = Window1::instance();
-  storePicture(0, 20);
-  storePicture(1, 30);
+  storeOfWidth(0, 20);
+  storeOfWidth(1, 30);
   window.Timer1().Mode(fw::Timer::kModeOff);
   window.z = 2;
   for (size_t i = 0; i <= 3; ++i) window.t[i] = "caption " + std::to_string(i);
@@ -253,7 +216,7 @@ TEST_F(ToolbarButtonsTest, TwoNewPressesWithinOneSecondBothReachTheTrash) {
   Window1& window = Window1::instance();
   for (int32_t width : {20, 30}) {
     window.neuerOrdner();
-    storePicture(0, width);
+    storeOfWidth(0, width);
     click(window.loeschen());
   }
   std::multiset<int32_t> trashed;
@@ -270,7 +233,7 @@ TEST_F(ToolbarButtonsTest, TwoNewPressesWithinOneSecondBothReachTheTrash) {
 
 TEST_F(ToolbarButtonsTest, CloseDiscardsTheStoreHidesTheWindowAndQuitsWithZeroOnTimer3) {
   Window1& window = Window1::instance();
-  storePicture(0, 20);
+  storeOfWidth(0, 20);
   ASSERT_FALSE(window.Timer3().Running());
 
   click(window.aus());

@@ -4,46 +4,16 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
 
+#include "MainWindowFixture.h"
 #include "app/pictures/ProjectPictures.h"
-#include "framework/gui/FileType.h"
-#include "gui_support/FakeDesktop.h"
-#include "support/TemporaryDirectory.h"
 
 namespace {
 
-class Window1Test : public ::testing::Test {
-protected:
-  Window1Test() : desktop(folder.Path()) {
-    desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
-    desktop->tickStep = 200;  // a retry's wait passes at once
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
-  }
-  ~Window1Test() override {
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
-  std::filesystem::path store() const { return desktop->temporaryFolder / "Tempo"; }
-
-  // A mouse event on the window's own surface, at window coordinates.
-  void sendMouse(QEvent::Type type, int x, int y, Qt::MouseButtons held) {
-    QWidget* widget = Window1::instance().Widget();
-    QPointF local(x, y);
-    QMouseEvent event(type, local, widget->mapToGlobal(local), Qt::LeftButton, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
-
-  testsupport::TemporaryDirectory folder;
-  testsupport::FakeDesktopScope desktop;
-};
+using Window1Test = pagetest::MainWindowFixture;
 
 TEST_F(Window1Test, OpensFramelessAt422By672FiftyPixelsInsideTheScreensRightEdge) {
   Window1& window = Window1::instance();

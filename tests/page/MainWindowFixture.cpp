@@ -1,0 +1,79 @@
+#include "MainWindowFixture.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <string>
+
+#include "framework/core/FolderItem.h"
+#include "framework/gui/Canvas.h"
+#include "framework/gui/FileType.h"
+#include "framework/media/Picture.h"
+#include "page/Window1.h"
+
+namespace pagetest {
+
+MainWindowFixture::MainWindowFixture() : desktop(folder.Path()) {
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  desktop->tickStep = 200;  // a retry's wait passes at once
+  auto all = std::make_shared<fw::FileType>();
+  all->Name = "All";
+  fw::FileType::Register(all);
+}
+
+MainWindowFixture::~MainWindowFixture() {
+  fw::Window::CloseAll();
+  fw::FileType::UnregisterAll();
+}
+
+std::filesystem::path MainWindowFixture::store() const { return desktop->temporaryFolder / "Tempo"; }
+
+std::filesystem::path MainWindowFixture::storeFile(int32_t number) const {
+  return store() / ("Bild" + std::to_string(number));
+}
+
+std::filesystem::path MainWindowFixture::trash() const { return desktop->trashFolder / "files"; }
+
+void MainWindowFixture::storePicture(int32_t number,
+                                     const std::shared_ptr<fw::Picture>& picture) const {
+  std::filesystem::create_directories(store());
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(storeFile(number))));
+}
+
+void MainWindowFixture::sendMouse(QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+  QWidget* widget = Window1::instance().Widget();
+  QPointF local(x, y);
+  QMouseEvent event(type, local, widget->mapToGlobal(local), Qt::LeftButton, held,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void MainWindowFixture::enter(fw::Canvas& canvas) {
+  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(canvas.Widget(), &event);
+}
+
+void MainWindowFixture::leave(fw::Canvas& canvas) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(canvas.Widget(), &event);
+}
+
+void MainWindowFixture::click(fw::Canvas& canvas) {
+  canvas.Visible(true);
+  QTest::mouseClick(canvas.Widget(), Qt::LeftButton, {}, QPoint(3, 3));
+}
+
+std::shared_ptr<fw::Picture> solidPicture(int32_t width, int32_t height, QRgb colour) {
+  auto picture = fw::NewPicture(width, height);
+  if (picture) picture->Image().fill(colour);
+  return picture;
+}
+
+std::shared_ptr<fw::Picture> solidPicture(int32_t width, int32_t height, fw::Color colour) {
+  return solidPicture(width, height, qRgb(colour.Red, colour.Green, colour.Blue));
+}
+
+}  // namespace pagetest
