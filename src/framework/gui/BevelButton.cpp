@@ -1,7 +1,6 @@
 #include "framework/gui/BevelButton.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QPainter>
 
 #include "framework/gui/Window.h"
@@ -12,7 +11,6 @@ namespace {
 
 constexpr int kDesignWidth = 100;
 constexpr int kDesignHeight = 20;
-constexpr const char* kSystemFont = "System";
 
 QColor qtColor(Color color) { return QColor(color.Red, color.Green, color.Blue); }
 
@@ -51,65 +49,42 @@ private:
 }  // namespace
 
 BevelButton::BevelButton(Window& owner, std::string name)
-    : Control(owner, std::move(name)), mWidget(new BevelButtonWidget(*this, owner.Widget())) {
-  mWidget->hide();
-  mWidget->setGeometry(0, 0, kDesignWidth, kDesignHeight);
-  mWidget->setFocusPolicy(Qt::NoFocus);
+    : RectControl(owner, std::move(name), new BevelButtonWidget(*this, owner.Widget()),
+                  kDesignWidth, kDesignHeight),
+      mButtonWidget(static_cast<QAbstractButton*>(Widget())) {
+  AcceptFocus(false);
   // The widget is the connection's context: the connection goes with it.
-  QObject::connect(mWidget, &QAbstractButton::clicked, mWidget, [this] {
+  QObject::connect(mButtonWidget, &QAbstractButton::clicked, mButtonWidget, [this] {
     // A copy, so a handler may replace Action while it runs.
     if (auto action = Action) action(*this);
   });
 }
 
-BevelButton::~BevelButton() { delete mWidget; }
-
-int32_t BevelButton::Left() const { return mWidget->x(); }
-void BevelButton::Left(int32_t x) { mWidget->move(x, mWidget->y()); }
-int32_t BevelButton::Top() const { return mWidget->y(); }
-void BevelButton::Top(int32_t y) { mWidget->move(mWidget->x(), y); }
-int32_t BevelButton::Width() const { return mWidget->width(); }
-void BevelButton::Width(int32_t width) { mWidget->resize(width, mWidget->height()); }
-int32_t BevelButton::Height() const { return mWidget->height(); }
-void BevelButton::Height(int32_t height) { mWidget->resize(mWidget->width(), height); }
-
-bool BevelButton::Visible() const { return !mWidget->isHidden(); }
-void BevelButton::Visible(bool visible) { mWidget->setVisible(visible); }
-bool BevelButton::Enabled() const { return mWidget->isEnabled(); }
-void BevelButton::Enabled(bool enabled) { mWidget->setEnabled(enabled); }
-bool BevelButton::AcceptFocus() const { return mWidget->focusPolicy() != Qt::NoFocus; }
-
-void BevelButton::AcceptFocus(bool on) {
-  mWidget->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
-}
+BevelButton::~BevelButton() = default;
 
 void BevelButton::Caption(const std::string& text) {
   mCaption = text;
-  mWidget->setText(QString::fromStdString(text));
+  mButtonWidget->setText(QString::fromStdString(text));
 }
 
 void BevelButton::TextFont(const std::string& family) {
   mTextFont = family;
-  QFont font = QApplication::font();
-  if (!family.empty() && family != kSystemFont) font.setFamily(QString::fromStdString(family));
-  mWidget->setFont(font);
+  applyTextFont(family, 0);
 }
 
 void BevelButton::TextColor(Color color) {
   mTextColor = color;
-  mWidget->update();
+  mButtonWidget->update();
 }
 
 void BevelButton::BackColor(Color color) {
   mBackColor = color;
-  mWidget->update();
+  mButtonWidget->update();
 }
 
 void BevelButton::HasBackColor(bool on) {
   mHasBackColor = on;
-  mWidget->update();
+  mButtonWidget->update();
 }
-
-QWidget* BevelButton::Widget() const { return mWidget; }
 
 }  // namespace fw

@@ -5,7 +5,6 @@
 
 #include "framework/gui/CanvasWidget.h"
 #include "framework/gui/Window.h"
-#include "framework/gui/WindowWidget.h"
 
 namespace fw {
 
@@ -14,61 +13,31 @@ constexpr int kDesignSize = 100;
 }  // namespace
 
 Canvas::Canvas(Window& owner, std::string name)
-    : Control(owner, std::move(name)), mWidget(new CanvasWidget(*this, owner.mWidget)) {
-  mWidget->hide();
-  mWidget->setGeometry(0, 0, kDesignSize, kDesignSize);
+    : RectControl(owner, std::move(name), new CanvasWidget(*this, owner.Widget()), kDesignSize,
+                  kDesignSize),
+      mCanvasWidget(static_cast<CanvasWidget*>(Widget())) {
   fitLayer();
 }
 
-Canvas::~Canvas() {
-  mWidget->Detach();
-  delete mWidget;
-}
-
-int32_t Canvas::Left() const { return mWidget->x(); }
-void Canvas::Left(int32_t x) { mWidget->move(x, mWidget->y()); }
-int32_t Canvas::Top() const { return mWidget->y(); }
-void Canvas::Top(int32_t y) { mWidget->move(mWidget->x(), y); }
-int32_t Canvas::Width() const { return mWidget->width(); }
-
-void Canvas::Width(int32_t width) {
-  mWidget->resize(width, mWidget->height());
-  fitLayer();
-}
-
-int32_t Canvas::Height() const { return mWidget->height(); }
-
-void Canvas::Height(int32_t height) {
-  mWidget->resize(mWidget->width(), height);
-  fitLayer();
-}
-
-bool Canvas::Visible() const { return !mWidget->isHidden(); }
-void Canvas::Visible(bool visible) { mWidget->setVisible(visible); }
-bool Canvas::Enabled() const { return mWidget->isEnabled(); }
-void Canvas::Enabled(bool enabled) { mWidget->setEnabled(enabled); }
-std::string Canvas::HelpTag() const { return mWidget->toolTip().toStdString(); }
-void Canvas::HelpTag(const std::string& text) { mWidget->setToolTip(QString::fromStdString(text)); }
+// Cut before the widget goes with the base: what this canvas held is gone by then.
+Canvas::~Canvas() { mCanvasWidget->Detach(); }
 
 void Canvas::Backdrop(std::shared_ptr<Picture> picture) {
   mBackdrop = std::move(picture);
-  mWidget->update();
+  mCanvasWidget->update();
 }
 
 void Canvas::EraseBackground(bool on) {
   mEraseBackground = on;
   // An opaque widget gets nothing painted under it: what it leaves keeps the pixels it
   // showed before. Otherwise Qt paints the window's surface first.
-  mWidget->setAttribute(Qt::WA_OpaquePaintEvent, !on);
-  mWidget->update();
+  mCanvasWidget->setAttribute(Qt::WA_OpaquePaintEvent, !on);
+  mCanvasWidget->update();
 }
-
-bool Canvas::AcceptFocus() const { return mWidget->focusPolicy() != Qt::NoFocus; }
-void Canvas::AcceptFocus(bool on) { mWidget->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
 
 fw::Graphics Canvas::Graphics() {
   fitLayer();
-  QPointer<QWidget> widget(mWidget);
+  QPointer<QWidget> widget(mCanvasWidget);
   return fw::Graphics(mLayer, [widget] {
     if (widget) widget->update();
   });
@@ -76,19 +45,17 @@ fw::Graphics Canvas::Graphics() {
 
 void Canvas::Refresh(bool eraseBackground) {
   if (eraseBackground) mLayer.fill(Qt::transparent);
-  mWidget->update();
+  mCanvasWidget->update();
 }
 
 // Rendered through the widget's own paint event, so the picture is what the screen shows
 // of the canvas; where nothing is drawn it stays transparent.
 QImage Canvas::Grab() {
-  QImage image(mWidget->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage image(mCanvasWidget->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  mWidget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  mCanvasWidget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image;
 }
-
-QWidget* Canvas::Widget() const { return mWidget; }
 
 void Canvas::paintContent(QPainter& painter) {
   if (mBackdrop) painter.drawImage(0, 0, mBackdrop->Image());
@@ -103,7 +70,7 @@ void Canvas::paintContent(QPainter& painter) {
 
 // The layer follows the canvas's size; what was drawn stays where it was.
 void Canvas::fitLayer() {
-  const QSize size = mWidget->size();
+  const QSize size = mCanvasWidget->size();
   if (mLayer.size() == size && !mLayer.isNull()) return;
   QImage layer(size, QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);

@@ -6,12 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "framework/gui/Control.h"
+#include "framework/gui/RectControl.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
 
 class QPainter;
-class QWidget;
 
 namespace fw {
 
@@ -28,28 +27,12 @@ class CanvasWidget;
 // held. MouseEnter and MouseExit come when the pointer crosses its edge. A press on the
 // canvas never reaches the window, also not when the canvas does not take it or is
 // disabled (a disabled canvas hears only MouseEnter and MouseExit).
-class Canvas : public Control {
+class Canvas : public RectControl {
 public:
   // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).
   Canvas(Window& owner, std::string name);
   ~Canvas() override;
 
-  int32_t Left() const;
-  void Left(int32_t x);
-  int32_t Top() const;
-  void Top(int32_t y);
-  int32_t Width() const;
-  void Width(int32_t width);
-  int32_t Height() const;
-  void Height(int32_t height);
-
-  bool Visible() const;
-  void Visible(bool visible);
-  bool Enabled() const;
-  void Enabled(bool enabled);
-  // The tool tip shown while the mouse rests on the canvas; empty shows none.
-  std::string HelpTag() const;
-  void HelpTag(const std::string& text);
   // Drawn at (0, 0) at its own size under everything else; nullptr shows none.
   std::shared_ptr<Picture> Backdrop() const { return mBackdrop; }
   void Backdrop(std::shared_ptr<Picture> picture);
@@ -60,8 +43,6 @@ public:
   // kept for the design.
   bool EraseBackground() const { return mEraseBackground; }
   void EraseBackground(bool on);
-  bool AcceptFocus() const;
-  void AcceptFocus(bool on);
   bool AcceptTabs() const { return mAcceptTabs; }
   void AcceptTabs(bool on) { mAcceptTabs = on; }
 
@@ -73,8 +54,6 @@ public:
 
   // What the canvas shows now, rendered as on screen (backdrop, Paint, layer).
   QImage Grab();
-  // The Qt widget, for tests that drive it with real events.
-  QWidget* Widget() const;
 
   std::function<void(Canvas&, fw::Graphics&)> Paint;
   std::function<bool(Canvas&, int32_t x, int32_t y)> MouseDown;
@@ -84,13 +63,18 @@ public:
   std::function<void(Canvas&)> MouseEnter;
   std::function<void(Canvas&)> MouseExit;
 
+protected:
+  // A hidden canvas hears of its new size only once shown; the layer keeps to each size
+  // set, so shrinking crops what was drawn, also while hidden.
+  void Resized() override { fitLayer(); }
+
 private:
   friend class CanvasWidget;
 
   void paintContent(QPainter& painter);
   void fitLayer();
 
-  CanvasWidget* mWidget;  // owned by the window's surface
+  CanvasWidget* mCanvasWidget;  // Widget(), as the canvas's own widget class
   std::shared_ptr<Picture> mBackdrop;
   QImage mLayer;
   bool mDoubleBuffer = false;

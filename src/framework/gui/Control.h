@@ -6,7 +6,8 @@ namespace fw {
 
 class Window;
 
-// Anything a window holds under a name: canvases and timers.
+// Anything a window holds under a name: timers, and the controls with a place on it
+// (canvases, buttons, labels), which are RectControls.
 class Control {
 public:
   Control(Window& owner, std::string name) : mWindow(&owner), mName(std::move(name)) {}

@@ -1,6 +1,5 @@
 #include "framework/gui/Label.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr int kDesignWidth = 100;
 constexpr int kDesignHeight = 20;
-constexpr const char* kSystemFont = "System";
 
 // Paints the window's background under the text unless the label is transparent, so an
 // opaque label looks like a piece of the window and not like a white box on it.
@@ -62,34 +60,22 @@ Qt::Alignment qtAlignment(int32_t alignment) {
 }  // namespace
 
 Label::Label(Window& owner, std::string name)
-    : Control(owner, std::move(name)), mWidget(new LabelWidget(*this, owner.Widget())) {
-  mWidget->hide();
-  mWidget->setGeometry(0, 0, kDesignWidth, kDesignHeight);
-  mWidget->setTextFormat(Qt::PlainText);
-  mWidget->setTextInteractionFlags(Qt::NoTextInteraction);
-  mWidget->setAlignment(qtAlignment(mAlignment));
-  mWidget->setAttribute(Qt::WA_OpaquePaintEvent, !mTransparent);
+    : RectControl(owner, std::move(name), new LabelWidget(*this, owner.Widget()), kDesignWidth,
+                  kDesignHeight),
+      mLabelWidget(static_cast<QLabel*>(Widget())) {
+  mLabelWidget->setTextFormat(Qt::PlainText);
+  mLabelWidget->setTextInteractionFlags(Qt::NoTextInteraction);
+  mLabelWidget->setAlignment(qtAlignment(mAlignment));
+  mLabelWidget->setAttribute(Qt::WA_OpaquePaintEvent, !mTransparent);
   TextColor(mTextColor);
   applyFont();
 }
 
-Label::~Label() { delete mWidget; }
-
-int32_t Label::Left() const { return mWidget->x(); }
-void Label::Left(int32_t x) { mWidget->move(x, mWidget->y()); }
-int32_t Label::Top() const { return mWidget->y(); }
-void Label::Top(int32_t y) { mWidget->move(mWidget->x(), y); }
-int32_t Label::Width() const { return mWidget->width(); }
-void Label::Width(int32_t width) { mWidget->resize(width, mWidget->height()); }
-int32_t Label::Height() const { return mWidget->height(); }
-void Label::Height(int32_t height) { mWidget->resize(mWidget->width(), height); }
-
-bool Label::Visible() const { return !mWidget->isHidden(); }
-void Label::Visible(bool visible) { mWidget->setVisible(visible); }
+Label::~Label() = default;
 
 void Label::Text(const std::string& text) {
   mText = text;
-  mWidget->setText(shownText(text));
+  mLabelWidget->setText(shownText(text));
 }
 
 void Label::TextFont(const std::string& family) {
@@ -104,41 +90,33 @@ void Label::TextSize(int32_t pixels) {
 
 void Label::TextColor(Color color) {
   mTextColor = color;
-  QPalette palette = mWidget->palette();
+  QPalette palette = mLabelWidget->palette();
   palette.setColor(QPalette::WindowText, QColor(color.Red, color.Green, color.Blue));
-  mWidget->setPalette(palette);
+  mLabelWidget->setPalette(palette);
 }
 
 void Label::Alignment(int32_t alignment) {
   mAlignment = alignment;
-  mWidget->setAlignment(qtAlignment(alignment));
+  mLabelWidget->setAlignment(qtAlignment(alignment));
 }
 
-bool Label::Multiline() const { return mWidget->wordWrap(); }
-void Label::Multiline(bool on) { mWidget->setWordWrap(on); }
+bool Label::Multiline() const { return mLabelWidget->wordWrap(); }
+void Label::Multiline(bool on) { mLabelWidget->setWordWrap(on); }
 
 bool Label::Selectable() const {
-  return mWidget->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+  return mLabelWidget->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
 }
 
 void Label::Selectable(bool on) {
-  mWidget->setTextInteractionFlags(on ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+  mLabelWidget->setTextInteractionFlags(on ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
 }
 
 void Label::Transparent(bool on) {
   mTransparent = on;
-  mWidget->setAttribute(Qt::WA_OpaquePaintEvent, !on);
-  mWidget->update();
+  mLabelWidget->setAttribute(Qt::WA_OpaquePaintEvent, !on);
+  mLabelWidget->update();
 }
 
-QWidget* Label::Widget() const { return mWidget; }
-
-void Label::applyFont() {
-  QFont font = QApplication::font();
-  if (!mTextFont.empty() && mTextFont != kSystemFont)
-    font.setFamily(QString::fromStdString(mTextFont));
-  if (mTextSize > 0) font.setPixelSize(mTextSize);
-  mWidget->setFont(font);
-}
+void Label::applyFont() { applyTextFont(mTextFont, mTextSize); }
 
 }  // namespace fw

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/gui/Control.h"
+#include "framework/gui/RectControl.h"
 #include "framework/media/Color.h"
 
 class QLabel;
-class QWidget;
 
 namespace fw {
 
@@ -17,7 +16,7 @@ namespace fw {
 // Not transparent, a label paints the window's own background under its text (the back
 // colour, then the backdrop at the label's place), covering whatever the window's Paint
 // drew there; transparent, everything under it shows through.
-class Label : public Control {
+class Label : public RectControl {
 public:
   static constexpr int32_t kAlignLeft = 0;
   static constexpr int32_t kAlignCenter = 1;
@@ -27,18 +26,6 @@ public:
   // aligned, not selectable and not transparent.
   Label(Window& owner, std::string name);
   ~Label() override;
-
-  int32_t Left() const;
-  void Left(int32_t x);
-  int32_t Top() const;
-  void Top(int32_t y);
-  int32_t Width() const;
-  void Width(int32_t width);
-  int32_t Height() const;
-  void Height(int32_t height);
-
-  bool Visible() const;
-  void Visible(bool visible);
 
   // UTF-8, kept byte for byte.
   const std::string& Text() const { return mText; }
@@ -62,13 +49,10 @@ public:
   bool Transparent() const { return mTransparent; }
   void Transparent(bool on);
 
-  // The Qt widget, for tests.
-  QWidget* Widget() const;
-
 private:
   void applyFont();
 
-  QLabel* mWidget;  // owned by the window's surface until this label goes
+  QLabel* mLabelWidget;  // Widget(), as a label
   std::string mText;
   std::string mTextFont;
   int32_t mTextSize = 0;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/gui/Control.h"
+
+class QWidget;
+
+namespace fw {
+
+// A control with a place on its window: a child widget of the window's surface whose
+// position, size, visibility and the like it answers for. The concrete control makes the
+// widget; this class owns it from then on.
+class RectControl : public Control {
+public:
+  ~RectControl() override;
+
+  int32_t Left() const;
+  void Left(int32_t x);
+  int32_t Top() const;
+  void Top(int32_t y);
+  int32_t Width() const;
+  void Width(int32_t width);
+  int32_t Height() const;
+  void Height(int32_t height);
+
+  bool Visible() const;
+  void Visible(bool visible);
+  bool Enabled() const;
+  void Enabled(bool enabled);
+  bool AcceptFocus() const;
+  void AcceptFocus(bool on);
+  // The tool tip shown while the mouse rests on the control; empty shows none.
+  std::string HelpTag() const;
+  void HelpTag(const std::string& text);
+
+  // The Qt widget, for tests that drive it with real events.
+  QWidget* Widget() const { return mWidget; }
+
+protected:
+  // Takes `widget` (a child of the window's surface) and hides it at (0, 0) in the
+  // control's design size until the window's layout places and shows it.
+  RectControl(Window& owner, std::string name, QWidget* widget, int32_t width, int32_t height);
+
+  // After Width or Height changed the size; for a control that keeps something at its size.
+  virtual void Resized() {}
+
+  // The widget's font: the family, where empty or "System" is the system's font; the size
+  // in pixels, where 0 keeps the system's.
+  void applyTextFont(const std::string& family, int32_t pixelSize);
+
+private:
+  QWidget* mWidget;  // a child of the window's surface, deleted with the control
+};
+
+}  // namespace fw
