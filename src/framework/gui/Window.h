@@ -161,7 +161,6 @@ protected:
 
 private:
   friend class WindowWidget;
-  friend class Canvas;
   friend class CanvasWidget;
 
   static Window* FindOpen(std::type_index type);
