@@ -1,25 +1,20 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QRadialGradient>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/support/PhotoLikePictures.h"
+#include "bench/support/RunComparedProgram.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "page/PictureLoader.h"
 #include "page/PictureStore.h"
-#include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
 
 // A dropped folder of 50 camera photos (4000 x 3000 JPEG, quality 90): what the page
 // window's load does per entry (open as a picture, shrink to 500 x 500, save in the store),
@@ -32,77 +27,19 @@ constexpr int32_t kPhotos = 50;
 constexpr int kPhotoWidth = 4000;
 constexpr int kPhotoHeight = 3000;
 
-class ScratchFolder {
-public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bildseite-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-    mPath = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return mPath; }
-
-private:
-  std::filesystem::path mPath;
-};
-
-// Like a photo: a sky-to-ground gradient, soft blobs of colour and sensor-like noise, so
-// that the JPEG carries as much scan data as a camera's does (a few megabytes).
-std::shared_ptr<fw::Picture> PhotoLikePicture(uint32_t seed) {
-  auto picture = std::make_shared<fw::Picture>(kPhotoWidth, kPhotoHeight);
-  QImage& image = picture->Image();
-  std::mt19937 random(seed);
-  {
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, kPhotoHeight);
-    sky.setColorAt(0, QColor::fromHsv(static_cast<int>(random() % 360), 90, 230));
-    sky.setColorAt(1, QColor::fromHsv(static_cast<int>(random() % 360), 160, 90));
-    painter.fillRect(image.rect(), sky);
-    painter.setPen(Qt::NoPen);
-    for (int blob = 0; blob < 40; ++blob) {
-      const QPointF centre(static_cast<double>(random() % kPhotoWidth),
-                           static_cast<double>(random() % kPhotoHeight));
-      const double radius = static_cast<double>(100 + random() % 700);
-      QRadialGradient glow(centre, radius);
-      glow.setColorAt(0, QColor::fromHsv(static_cast<int>(random() % 360), 200, 220, 200));
-      glow.setColorAt(1, QColor(0, 0, 0, 0));
-      painter.setBrush(glow);
-      painter.drawEllipse(centre, radius, radius);
-    }
-  }
-  uint32_t state = seed * 2654435761u + 1u;
-  for (int y = 0; y < kPhotoHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPhotoWidth; ++x) {
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      const int noise = static_cast<int>(state % 17) - 8;
-      const QRgb p = row[x];
-      row[x] = qRgb(std::clamp(qRed(p) + noise, 0, 255), std::clamp(qGreen(p) + noise, 0, 255),
-                    std::clamp(qBlue(p) + noise, 0, 255));
-    }
-  }
-  return picture;
-}
-
 bool MakePhotos(const std::filesystem::path& folder) {
   for (int32_t i = 0; i < kPhotos; ++i) {
     const auto file = folder / ("IMG_" + std::to_string(1000 + i) + ".jpg");
-    if (!PhotoLikePicture(static_cast<uint32_t>(i) + 1)->SaveAsJPEG(fw::FolderItem(file)))
+    if (!benchsupport::CameraPhoto(static_cast<uint32_t>(i) + 1, kPhotoWidth, kPhotoHeight)
+             ->SaveAsJPEG(fw::FolderItem(file)))
       throw std::runtime_error("photo not written");
   }
   return true;
 }
 
 // The dropped folder, made once per run.
-const ScratchFolder& Photos() {
-  static const ScratchFolder folder;
+const testsupport::TemporaryDirectory& Photos() {
+  static const testsupport::TemporaryDirectory folder;
   static const bool made = MakePhotos(folder.Path());
   (void)made;
   return folder;
@@ -133,7 +70,7 @@ std::shared_ptr<fw::Picture> OpenReduced(const fw::FolderItem& file) {
 // The load's work per entry, listing the folder by index as it does.
 void LoadFolder(benchmark::State& state, OpenPicture open) {
   const fw::FolderItem dropped(Photos().Path());
-  ScratchFolder store;
+  testsupport::TemporaryDirectory store;
   const fw::FolderItem storeFolder(store.Path());
   for (auto _ : state) {
     const int32_t count = dropped.Count();
@@ -164,17 +101,13 @@ void BM_DecodeAtTheFitOnly(benchmark::State& state) {
 
 // vipsthumbnail shrinks JPEGs on load as well; it writes binary PPM, as the store does.
 void Vipsthumbnail(benchmark::State& state, const std::vector<std::string>& extra) {
-  ScratchFolder out;
+  testsupport::TemporaryDirectory out;
   std::vector<std::string> arguments = {"-s", "500x500", "-o", (out.Path() / "%s.ppm").string()};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   const std::vector<std::string> paths = PhotoPaths();
   arguments.insert(arguments.end(), paths.begin(), paths.end());
   for (auto _ : state) {
-    const testsupport::ProgramResult result = testsupport::RunProgram("vipsthumbnail", arguments);
-    if (result.exitCode != 0) {
-      state.SkipWithError(("vipsthumbnail failed (apt-get install libvips-tools): " + result.err).c_str());
-      break;
-    }
+    if (!benchsupport::RunComparedProgram(state, "vipsthumbnail", arguments, "libvips-tools")) break;
   }
   ReportPerPhoto(state);
 }

@@ -2,21 +2,20 @@
 
 #include <QApplication>
 #include <QImage>
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/PhotoLikePictures.h"
+#include "bench/support/RunComparedProgram.h"
 #include "framework/core/FolderItem.h"
 #include "framework/gui/FileType.h"
 #include "framework/gui/Window.h"
 #include "framework/media/Picture.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
-#include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
 
 // The fullest page: 245 store pictures of 500 x 500 laid out in the 13 x 19 grid. One
@@ -26,27 +25,7 @@
 namespace {
 
 constexpr int32_t kPictures = 245;
-constexpr int32_t kSide = 500;
 constexpr const char* kMontage = "/usr/bin/montage";
-
-// Like a photo: smooth gradients under fine noise.
-std::shared_ptr<fw::Picture> PhotoLikePicture(uint32_t seed) {
-  auto picture = std::make_shared<fw::Picture>(kSide, kSide);
-  QImage& image = picture->Image();
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> noise(-10, 10);
-  const int redShift = static_cast<int>(seed % 97);
-  for (int y = 0; y < kSide; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kSide; ++x) {
-      const int red = (x + redShift) * 200 / kSide + noise(random);
-      const int green = y * 220 / kSide + noise(random);
-      const int blue = ((x / 125 + y / 100) % 2) * 120 + 60 + noise(random);
-      row[x] = qRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
-    }
-  }
-  return picture;
-}
 
 // The main window on fake desktop services, its store filled once in the store format.
 class FullPage {
@@ -58,7 +37,7 @@ public:
     fw::FileType::Register(all);
     Window1& window = Window1::instance();
     for (int32_t i = 0; i < kPictures; ++i) {
-      auto picture = PhotoLikePicture(static_cast<uint32_t>(i) + 1);
+      auto picture = benchsupport::StorePhoto(static_cast<uint32_t>(i) + 1);
       if (!picture->SaveAsPicture(File(i))) mReady = false;
     }
     window.z = kPictures;
@@ -125,8 +104,7 @@ void BM_MontageStore(benchmark::State& state) {
   const std::string output = (page.Scratch() / "montage.ppm").string();
   arguments.push_back("ppm:" + output);
   for (auto _ : state) {
-    const testsupport::ProgramResult result = testsupport::RunProgram(kMontage, arguments);
-    if (result.exitCode != 0) state.SkipWithError(("montage failed: " + result.err).c_str());
+    if (!benchsupport::RunComparedProgram(state, kMontage, arguments, "imagemagick")) break;
   }
   const QImage laidOut(QString::fromStdString(output));
   // 13 x 19 tiles of 27 x 27 with one pixel around each.

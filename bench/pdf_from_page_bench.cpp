@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QImage>
@@ -7,19 +6,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "bench/support/PhotoLikePictures.h"
+#include "bench/support/RunComparedProgram.h"
 #include "framework/core/Conv.h"
 #include "framework/core/FolderItem.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/FileType.h"
 #include "framework/media/Picture.h"
 #include "page/Window1.h"
-#include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
 
 // The PDF button on a full page: 245 store pictures of 500 x 500 in the 13 x 19 grid,
 // from the page state to the closed PDF file (the output picture drawn from the store,
@@ -30,31 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kPictures = 245;
-constexpr int32_t kSide = 500;
 // Every fifth picture carries a caption, so the page draws text as well.
 constexpr int32_t kCaptionEvery = 5;
 // The programs of the command-line way; /usr/local/bin/convert is no ImageMagick here.
 const char* const kConvert = "/usr/bin/convert";
 const char* const kImg2pdf = "/usr/bin/img2pdf";
-
-class ScratchFolder {
-public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bildseite-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
-    mPath = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(mPath, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& Path() const { return mPath; }
-
-private:
-  fs::path mPath;
-};
 
 // No person at the desktop: the save dialog answers the benchmark's file, the temporary
 // folder is the scratch folder's.
@@ -76,25 +55,6 @@ public:
 private:
   fs::path mTemporary;
 };
-
-// Like a photo: smooth gradients under fine noise.
-std::shared_ptr<fw::Picture> PhotoLikePicture(uint32_t seed) {
-  auto picture = std::make_shared<fw::Picture>(kSide, kSide);
-  QImage& image = picture->Image();
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> noise(-10, 10);
-  const int redShift = static_cast<int>(seed % 97);
-  for (int y = 0; y < kSide; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kSide; ++x) {
-      const int red = (x + redShift) * 200 / kSide + noise(random);
-      const int green = y * 220 / kSide + noise(random);
-      const int blue = ((x / 125 + y / 100) % 2) * 120 + 60 + noise(random);
-      row[x] = qRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
-    }
-  }
-  return picture;
-}
 
 // The places the screen render leaves for square pictures: each fitted into its cell less
 // the frame (and the caption's room), centred in the cell.
@@ -129,7 +89,7 @@ struct Page {
 
     window = &Window1::instance();
     for (int32_t n = 0; n < kPictures; ++n) {
-      PhotoLikePicture(static_cast<uint32_t>(n) + 1)
+      benchsupport::StorePhoto(static_cast<uint32_t>(n) + 1)
           ->SaveAsPicture(*window->ff->Child("Bild" + std::to_string(n)));
     }
     window->rechnen();
@@ -141,7 +101,7 @@ struct Page {
     window->pdfbild->Image().save(QString::fromStdString(outputPicture.string()));
   }
 
-  ScratchFolder scratch;
+  testsupport::TemporaryDirectory scratch;
   BenchDesktop* desktop = nullptr;
   std::unique_ptr<fw::SystemServices::Scope> scope;
   Window1* window = nullptr;
@@ -190,13 +150,11 @@ void BM_ConvertThenImg2pdf(benchmark::State& state) {
   const std::string pdf = (page.scratch.Path() / "page.pdf").string();
   const std::string quality = std::to_string(fw::Picture::kDefaultJPEGQuality);
   for (auto _ : state) {
-    const auto encoded =
-        testsupport::RunProgram(kConvert, {page.outputPicture.string(), "-quality", quality, jpeg});
-    const auto wrapped = testsupport::RunProgram(kImg2pdf, {jpeg, "-o", pdf});
-    if (encoded.exitCode != 0 || wrapped.exitCode != 0) {
-      state.SkipWithError((encoded.err + wrapped.err).c_str());
+    if (!benchsupport::RunComparedProgram(state, kConvert,
+                                          {page.outputPicture.string(), "-quality", quality, jpeg},
+                                          "imagemagick") ||
+        !benchsupport::RunComparedProgram(state, kImg2pdf, {jpeg, "-o", pdf}, "img2pdf"))
       break;
-    }
   }
   std::error_code error;
   state.counters["file_bytes"] = static_cast<double>(fs::file_size(pdf, error));
