@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "framework/gui/Window.h"
+
 namespace fw {
 
 Timer::Timer(Window& owner, std::string name)
@@ -33,13 +35,18 @@ void Timer::Reset() {
 bool Timer::Running() const { return mMode != kModeOff; }
 
 bool Timer::FireNow() {
-  if (!Running()) return false;
+  if (!Running() || !TrueWindow().live()) return false;
   if (mMode == kModeMultiple) restart();
   fire();
   return true;
 }
 
 void Timer::fire() {
+  // A closed window lingers until its release, and its handlers must not run meanwhile.
+  if (!TrueWindow().live()) {
+    mTimer->stop();
+    return;
+  }
   if (mMode == kModeSingle) {
     mMode = kModeOff;
     mTimer->stop();

@@ -10,7 +10,7 @@ class QTimer;
 
 namespace fw {
 
-// A timer of a window, raising Action on the event loop.
+// A timer of a window, raising Action on the event loop; once the window is closed, never.
 class Timer : public Control {
 public:
   static constexpr int32_t kModeOff = 0;
@@ -33,7 +33,8 @@ public:
   bool Running() const;
 
   // Runs a pending firing now, as if the period had passed: the same as the event loop
-  // does when it is due. False (and nothing runs) when the timer is off.
+  // does when it is due. False (and nothing runs) when the timer is off or its window
+  // closed.
   bool FireNow();
 
   // The handler of the Action event.

@@ -162,6 +162,7 @@ protected:
 private:
   friend class WindowWidget;
   friend class CanvasWidget;
+  friend class Timer;
 
   static Window* FindOpen(std::type_index type);
   static void Adopt(std::type_index type, std::unique_ptr<Window> window);

@@ -154,6 +154,18 @@ TEST_F(TimerTest, NewPeriodStartsRunningTimerAfresh) {
   EXPECT_TRUE(spinUntil([&] { return mActions == 1; }));
 }
 
+// A closed window waits for its release after the current event; its timers stay silent
+// meanwhile, on the loop and through FireNow alike.
+TEST_F(TimerTest, ATimerOfAClosedWindowNoLongerFires) {
+  Timer& timer = counted();
+  timer.Period(0);
+  timer.Mode(Timer::kModeMultiple);
+  mWindow.Close();
+  spin(20);
+  EXPECT_FALSE(timer.FireNow());
+  EXPECT_EQ(mActions, 0);
+}
+
 // A timer owned by the test, so that its own action can delete it.
 class TimerDeletedByItsAction : public testing::TestWithParam<bool> {};
 
