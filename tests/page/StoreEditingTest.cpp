@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -382,16 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// Shows what one turn of the biggest store picture costs; the figure goes to the output.
+// The biggest picture the store holds turns whole: its far corners reach their places.
 TEST_F(StoreEditingTest, TurnsTheBiggestStorePicture) {
   fillStore(1, 1);
   storePicture(0, withCorners(500, 500));
 
-  const auto start = std::chrono::steady_clock::now();
   window().drehen_R(0);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  std::cout << "[ figure   ] one clockwise turn of 500 x 500: "
-            << std::chrono::duration<double, std::milli>(elapsed).count() << " ms\n";
 
   auto turned = fw::Picture::Open(fw::FolderItem(storeFile(0)));
   ASSERT_NE(turned, nullptr);
