@@ -235,7 +235,7 @@ TEST_F(HilfefensterTest, EachButtonOpensItsPageAndHidesTheWindowExceptForLindavo
   }
 }
 
-TEST_F(HilfefensterTest, AddressesStayOnTheProductsOwnPlaceholderSite) {
+TEST_F(HilfefensterTest, AddressesStayOnTheProductsOwnSite) {
   const std::string site = "https://www.bildseite.example/";
   for (const char* address :
        {Hilfefenster::kVideoTessivoAddress, Hilfefenster::kVideoLindavoAddress,
