@@ -5,6 +5,7 @@
 #include "framework/core/Conv.h"
 #include "framework/media/Graphics.h"
 #include "page/PictureStore.h"
+#include "page/ToolbarButtons.h"
 #include "page/Window1.h"
 
 namespace {
@@ -29,11 +30,6 @@ constexpr int32_t kCaptionInset = 3;
 // Where the toolbar icons sit on their buttons.
 constexpr int32_t kIconX = 5;
 constexpr int32_t kIconY = 10;
-// The page as a thumbnail on the New button, squeezed to the button's slot.
-constexpr int32_t kThumbnailX = 12;
-constexpr int32_t kThumbnailY = 13;
-constexpr int32_t kThumbnailWidth = 26;
-constexpr int32_t kThumbnailHeight = 34;
 constexpr int32_t kFliegeX = 100;
 constexpr int32_t kFliegeY = 350;
 
@@ -156,14 +152,7 @@ void PageRenderer::showTitlePage() {
 
 void PageRenderer::DrawNewButton() {
   Window1& window = mWindow;
-  fw::Canvas& button = window.loeschen();
-  button.Refresh(true);
-  auto g = button.Graphics();
-  if (window.blattB) {
-    g.DrawPicture(window.blattB.get(), kThumbnailX, kThumbnailY, kThumbnailWidth,
-                  kThumbnailHeight, 0, 0, window.blattB->Width(), window.blattB->Height());
-  }
-  g.DrawPicture(ProjectPictures::lo().get(), kIconX, kIconY);
+  ToolbarButtons(window).NewLook();
   window.sichern().Visible(true);
   window.drucken().Visible(true);
   window.hilfe().Visible(true);

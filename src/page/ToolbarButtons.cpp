@@ -94,11 +94,15 @@ void ToolbarButtons::NewEnter() {
 }
 
 void ToolbarButtons::NewExit() {
-  fw::Canvas& canvas = mWindow.loeschen();
   if (storeEmpty(mWindow)) {
-    canvas.Visible(false);
+    mWindow.loeschen().Visible(false);
     return;
   }
+  NewLook();
+}
+
+void ToolbarButtons::NewLook() {
+  fw::Canvas& canvas = mWindow.loeschen();
   canvas.Refresh(true);
   auto g = canvas.Graphics();
   drawInto(g, mWindow.blattB, kPageLeft, kPageTop, kPageWidth, kPageHeight);

@@ -26,6 +26,9 @@ public:
   void NewUp();
   void NewEnter();
   void NewExit();
+  // New's normal look, also drawn by every rendering of a page with pictures: the page
+  // squeezed into its slot, the icon over it.
+  void NewLook();
   void HelpExit();
   void HelpUp();
   void HelpEnter();
