@@ -1,7 +1,5 @@
 #include "page/PageOutput.h"
 
-#include <QPainter>
-#include <QPrinter>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include "framework/core/Conv.h"
 #include "framework/core/NilObjectException.h"
 #include "framework/gui/DesktopServices.h"
+#include "framework/gui/PrinterPage.h"
 #include "framework/media/Graphics.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
@@ -51,17 +50,6 @@ int32_t times4(int32_t value) { return kScale * value; }
 
 int32_t at(const std::vector<int32_t>& values, int32_t k) {
   return values[static_cast<size_t>(k)];
-}
-
-// The printer takes the picture once and scales it itself: a copy resampled to the
-// printer's resolution would be hundreds of megabytes.
-void printStretched(QPrinter& printer, const fw::Picture& picture) {
-  QPainter painter;
-  if (!painter.begin(&printer)) return;
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.drawImage(QRectF(0, 0, printer.width(), printer.height()), picture.Image(),
-                    QRectF(0, 0, picture.Width(), picture.Height()));
-  painter.end();
 }
 
 }  // namespace
@@ -121,10 +109,11 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
 }
 
 void PageOutput::Print() {
-  QPrinter printer(QPrinter::HighResolution);
-  const bool confirmed = fw::DesktopServices::Current().PrintDialog(printer);
+  auto printerPage = fw::PrinterPage::OpenPrinterDialog();
   Render();
-  if (confirmed) printStretched(printer, *mWindow.pdfbild);
+  if (printerPage) {
+    printerPage->DrawPicture(*mWindow.pdfbild, 0, 0, printerPage->Width(), printerPage->Height());
+  }
 }
 
 void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
