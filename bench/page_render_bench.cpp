@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/PhotoLikePictures.h"
+#include "bench/support/FullPage.h"
 #include "bench/support/RunComparedProgram.h"
 #include "framework/core/FolderItem.h"
-#include "framework/gui/FileType.h"
-#include "framework/gui/Window.h"
 #include "framework/media/Picture.h"
-#include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
-#include "support/TemporaryDirectory.h"
 
 // The fullest page: 245 store pictures of 500 x 500 laid out in the 13 x 19 grid. One
 // render of the main window's page is measured beside what it cannot do without, reading
@@ -24,43 +20,10 @@
 // the same grid.
 namespace {
 
-constexpr int32_t kPictures = 245;
+using benchsupport::FullPage;
+
+constexpr int32_t kPictures = FullPage::kPictures;
 constexpr const char* kMontage = "/usr/bin/montage";
-
-// The main window on fake desktop services, its store filled once in the store format.
-class FullPage {
-public:
-  FullPage() : mDesktop(mRoot.Path()) {
-    mDesktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
-    auto all = std::make_shared<fw::FileType>();
-    all->Name = "All";
-    fw::FileType::Register(all);
-    Window1& window = Window1::instance();
-    for (int32_t i = 0; i < kPictures; ++i) {
-      auto picture = benchsupport::StorePhoto(static_cast<uint32_t>(i) + 1);
-      if (!picture->SaveAsPicture(File(i))) mReady = false;
-    }
-    window.z = kPictures;
-    window.rechnen();
-    if (window.aw != 13 || window.ah != 19) mReady = false;
-  }
-  ~FullPage() {
-    fw::Window::CloseAll();
-    fw::FileType::UnregisterAll();
-  }
-
-  bool Ready() const { return mReady; }
-  std::filesystem::path Store() const { return mDesktop->temporaryFolder / "Tempo"; }
-  fw::FolderItem File(int32_t number) const {
-    return fw::FolderItem(Store() / ("Bild" + std::to_string(number)));
-  }
-  std::filesystem::path Scratch() const { return mRoot.Path(); }
-
-private:
-  testsupport::TemporaryDirectory mRoot;
-  testsupport::FakeDesktopScope mDesktop;
-  bool mReady = true;
-};
 
 // Made in main, inside the lifetime of Qt's application, which the window needs.
 FullPage* gPage = nullptr;
@@ -70,7 +33,7 @@ FullPage& Page() { return *gPage; }
 void BM_RenderFullPage(benchmark::State& state) {
   FullPage& page = Page();
   if (!page.Ready()) state.SkipWithError("the store was not written");
-  Window1& window = Window1::instance();
+  Window1& window = page.MainWindow();
   for (auto _ : state) {
     window.zeigen();
     benchmark::DoNotOptimize(window.blattB);
@@ -85,7 +48,7 @@ void BM_DecodeStore(benchmark::State& state) {
   if (!page.Ready()) state.SkipWithError("the store was not written");
   for (auto _ : state) {
     for (int32_t i = 0; i < kPictures; ++i) {
-      auto picture = fw::Picture::Open(page.File(i));
+      auto picture = fw::Picture::Open(page.StoreFile(i));
       if (!picture) state.SkipWithError("a store picture did not open");
       benchmark::DoNotOptimize(picture);
     }
@@ -100,7 +63,7 @@ void BM_MontageStore(benchmark::State& state) {
   if (!std::filesystem::exists(kMontage)) state.SkipWithError("ImageMagick is not installed");
   std::vector<std::string> arguments = {"-tile", "13x19", "-geometry", "27x27+1+1",
                                         "-background", "white"};
-  for (int32_t i = 0; i < kPictures; ++i) arguments.push_back(page.File(i).NativePath());
+  for (int32_t i = 0; i < kPictures; ++i) arguments.push_back(page.StoreFile(i).NativePath());
   const std::string output = (page.Scratch() / "montage.ppm").string();
   arguments.push_back("ppm:" + output);
   for (auto _ : state) {
