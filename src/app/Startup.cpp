@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
+#include "app/pictures/ProjectPictures.h"
 #include "framework/gui/Window.h"
 #include "page/Window1.h"
 
@@ -12,5 +13,6 @@ int32_t StartApplication() {
   int32_t code = application.Run();
   fw::Window::CloseAll();
   FileTypes1::Release();
+  ProjectPictures::ForgetAll();
   return code;
 }

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
+#include "app/pictures/ProjectPictures.h"
 #include "framework/gui/Window.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
@@ -60,7 +61,9 @@ TEST(StartupTest, OpensTheMainWindowRunsTheLoopAndAnswersTheQuitCode) {
   bool windowShownInLoop = false;
   bool autoQuit = false;
   bool dropsAccepted = false;
+  std::shared_ptr<fw::Picture> backdrop;
   QTimer::singleShot(0, [&] {
+    backdrop = ProjectPictures::hinter();
     Window1* window = fw::Window::Open<Window1>();
     windowShownInLoop = window != nullptr && window->Widget()->isVisible();
     dropsAccepted = window != nullptr && window->Widget()->acceptDrops();
@@ -75,6 +78,9 @@ TEST(StartupTest, OpensTheMainWindowRunsTheLoopAndAnswersTheQuitCode) {
   // The program's end leaves the store in the temporary folder.
   EXPECT_TRUE(std::filesystem::is_directory(desktop->temporaryFolder / "Tempo"));
   EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+  // The windows and the interface pictures' cache have let go of the backdrop.
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop.use_count(), 1);
 }
 
 }  // namespace
