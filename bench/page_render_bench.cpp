@@ -38,8 +38,8 @@ void BM_RenderFullPage(benchmark::State& state) {
     window.zeigen();
     benchmark::DoNotOptimize(window.blattB);
   }
-  // Every picture was drawn: the last one's place lies in the last row but one.
-  if (window.w[kPictures] <= 0 || window.y[kPictures] < 17 * window.hh)
+  // Every picture was drawn: the last one's place lies in the last row.
+  if (window.w[kPictures] <= 0 || window.y[kPictures] < (window.ah - 1) * window.hh)
     state.SkipWithError("the render did not place every picture");
 }
 
