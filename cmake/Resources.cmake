@@ -28,11 +28,10 @@ add_custom_target(interface_pictures_bundle ALL DEPENDS ${_bundled_pictures})
 add_dependencies(bildseite interface_pictures_bundle)
 
 install(TARGETS bildseite RUNTIME DESTINATION lib/bildseite/bin COMPONENT program)
-install(CODE [[
-  set(_bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
-  file(MAKE_DIRECTORY "${_bin}")
-  file(REMOVE "${_bin}/bildseite")
-  file(CREATE_LINK ../lib/bildseite/bin/bildseite "${_bin}/bildseite" SYMBOLIC)
-  message(STATUS "Installing: ${_bin}/bildseite -> ../lib/bildseite/bin/bildseite")
-]] COMPONENT program)
+# The link is made in the build tree and installed as it is, so that the install manifest
+# lists it with the other files.
+set(_command_link ${CMAKE_BINARY_DIR}/command/bildseite)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/command)
+file(CREATE_LINK ../lib/bildseite/bin/bildseite ${_command_link} SYMBOLIC)
+install(FILES ${_command_link} DESTINATION bin COMPONENT program)
 install(FILES ${_interface_pictures} DESTINATION lib/bildseite/Resources COMPONENT interface_pictures)
