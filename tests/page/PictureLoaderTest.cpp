@@ -290,6 +290,29 @@ TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNe
   expectStored(3, colourNumber(2));
 }
 
+// Closing the window through the window system while a folder loads: the close arrives in
+// the load's event pump, and the window may go only after the drop handler has returned.
+TEST_F(PictureLoaderTest, AWindowClosedDuringALoadIsReleasedOnlyAfterTheDropHandlerReturns) {
+  fw::Application application;  // the load's event pump runs only with one
+  const fs::path folder = dropped / "folder";
+  fs::create_directory(folder);
+  for (int i = 0; i < 5; ++i) writePicture(folder / ("p" + std::to_string(i)), 30, 20, colourNumber(i));
+
+  bool closedInsideTheLoad = false;
+  QTimer::singleShot(0, [&] {
+    window.Widget()->close();
+    closedInsideTheLoad = window.Loading() && fw::Window::Open<Window1>() == nullptr;
+  });
+  drop(std::vector<fs::path>{folder});
+  fw::SetBackgroundTaskHook({});  // the steps hook reads the window, which goes now
+
+  EXPECT_TRUE(closedInsideTheLoad);
+  EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+  // The release comes with the next round of the event loop, after the handler ended.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+}
+
 // A JPEG whose header claims 60000 x 60000 pixels over the data of a tiny one.
 std::string jpegClaimingHugeSize(const fs::path& scratch) {
   writePicture(scratch, 16, 16, colourNumber(0));

@@ -56,6 +56,7 @@ BevelButton::BevelButton(Window& owner, std::string name)
   // The widget is the connection's context: the connection goes with it.
   QObject::connect(mButtonWidget, &QAbstractButton::clicked, mButtonWidget, [this] {
     // A copy, so a handler may replace Action while it runs.
+    Window::HandlerScope handling;
     if (auto action = Action) action(*this);
   });
 }

@@ -29,6 +29,11 @@ CanvasWidget::CanvasWidget(Canvas& owner, QWidget* parent) : QWidget(parent), mC
 // A canvas that does not erase keeps what it showed before, but before its first paint
 // it showed nothing of its own: that one paint lets the window's surface show through,
 // where an opaque widget would leave undefined pixels.
+bool CanvasWidget::event(QEvent* event) {
+  Window::HandlerScope handling;
+  return QWidget::event(event);
+}
+
 void CanvasWidget::paintEvent(QPaintEvent* /*event*/) {
   if (mCanvas == nullptr) return;
   {

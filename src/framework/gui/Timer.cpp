@@ -54,6 +54,7 @@ void Timer::fire() {
   // The action may set the timer again or even delete it: it runs from a copy, and nothing
   // of the timer is touched once it has started.
   auto action = Action;
+  Window::HandlerScope handling;
   if (action) action(*this);
 }
 

@@ -19,6 +19,8 @@ namespace fw {
 
 namespace {
 
+int runningHandlers = 0;
+
 std::map<std::type_index, std::unique_ptr<Window>>& openWindows() {
   static std::map<std::type_index, std::unique_ptr<Window>> windows;
   return windows;
@@ -32,9 +34,18 @@ public:
   explicit PendingRelease(std::unique_ptr<Window> window) : mWindow(std::move(window)) {
     pending().push_back(this);
   }
-  ~PendingRelease() override { std::erase(pending(), this); }
+  ~PendingRelease() override {
+    std::erase(pending(), this);
+    std::erase(heldBack(), this);
+  }
 
   static std::vector<PendingRelease*>& pending() {
+    static std::vector<PendingRelease*> releases;
+    return releases;
+  }
+
+  // Releases asked for while a handler ran; they are handed to Qt when the last one ends.
+  static std::vector<PendingRelease*>& heldBack() {
     static std::vector<PendingRelease*> releases;
     return releases;
   }
@@ -115,6 +126,15 @@ void Window::placeByDefault() {
   mWidget->setGeometry(frame);
 }
 
+Window::HandlerScope::HandlerScope() { ++runningHandlers; }
+
+Window::HandlerScope::~HandlerScope() {
+  if (--runningHandlers > 0) return;
+  std::vector<PendingRelease*> releases = std::move(PendingRelease::heldBack());
+  PendingRelease::heldBack().clear();
+  for (PendingRelease* release : releases) release->deleteLater();
+}
+
 void Window::CloseAll() {
   // A Close handler may open another window; a bound keeps such a chain from running on.
   for (int round = 0; round < 100 && !openWindows().empty(); ++round)
@@ -140,7 +160,11 @@ void Window::closeAndRelease(bool raiseClose) {
     if (entry->second.get() != this) continue;
     std::unique_ptr<Window> self = std::move(entry->second);
     openWindows().erase(entry);
-    (new PendingRelease(std::move(self)))->deleteLater();
+    auto* release = new PendingRelease(std::move(self));
+    if (runningHandlers > 0)
+      PendingRelease::heldBack().push_back(release);
+    else
+      release->deleteLater();
     break;
   }
 }

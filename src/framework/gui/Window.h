@@ -62,6 +62,17 @@ public:
   static T* Open() {
     return static_cast<T*>(FindOpen(typeid(T)));
   }
+  // Marks the time a handler of a window or control runs. A window closed meanwhile (by
+  // itself, or by an event that a nested event pump handles) is released only after the
+  // outermost handler has returned, so no handler runs on a window that is gone.
+  class HandlerScope {
+  public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+  };
+
   // Closes every open window and releases them together with every closed window still
   // waiting for its release (the program's end, and tests). Not for a window's handler:
   // the windows are gone when it returns.

@@ -46,6 +46,7 @@ WindowWidget::WindowWidget(Window& owner) : QWidget(nullptr), mWindow(&owner) {
 bool WindowWidget::live() const { return mWindow != nullptr && mWindow->live(); }
 
 bool WindowWidget::event(QEvent* event) {
+  Window::HandlerScope handling;
   if (event->type() == QEvent::WindowActivate && live()) mWindow->Event_Activate();
   return QWidget::event(event);
 }
