@@ -51,12 +51,39 @@ private:
   std::string_view mBytes;
 };
 
-// One pixel of the file (blue, green, red, alpha) stored as red, green, blue (, alpha).
-inline void storeAsRGB(uint8_t* out, const uint8_t* in, bool withAlpha) {
-  out[0] = in[2];
-  out[1] = in[1];
-  out[2] = in[0];
-  if (withAlpha) out[3] = in[3];
+// Decodes run-length packets of pixels of kIn bytes (blue, green, red, alpha) into pixels of
+// kOut bytes (red, green, blue, alpha), the alpha dropped when kOut is 3. A packet reaching
+// past the image's last pixel is cut there; one cut off by the data's end ends the decoding.
+// Answers the number of pixels stored. Made for each pair of sizes, so the pixel loops
+// are straight copies.
+template <size_t kIn, size_t kOut>
+int64_t decodePackets(std::string_view data, uint8_t* out, int64_t total) {
+  const auto* in = reinterpret_cast<const uint8_t*>(data.data());
+  const size_t end = data.size();
+  const auto store = [](uint8_t* to, const uint8_t* from) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+    if constexpr (kOut == 4) to[3] = from[3];
+  };
+  int64_t done = 0;
+  size_t at = 0;
+  while (done < total && at < end) {
+    const uint8_t packet = in[at++];
+    const int64_t count = std::min<int64_t>((packet & kPacketCountMask) + 1, total - done);
+    if ((packet & kRunPacket) != 0) {
+      if (end - at < kIn) break;
+      for (int64_t i = 0; i < count; ++i, out += kOut) store(out, in + at);
+      at += kIn;
+      done += count;
+    } else {
+      const int64_t present = std::min<int64_t>(count, static_cast<int64_t>((end - at) / kIn));
+      for (int64_t i = 0; i < present; ++i, at += kIn, out += kOut) store(out, in + at);
+      done += present;
+      if (present < count) break;
+    }
+  }
+  return done;
 }
 
 }  // namespace
@@ -156,32 +183,15 @@ bool TGAPicture::LoadCompressed32BitData(std::string_view data, bool dropAlpha) 
 
 bool TGAPicture::decodeRunLength(std::string_view data, int32_t dataBytesPerPixel) {
   if (!allocatePixels()) return false;
-  const auto* in = reinterpret_cast<const uint8_t*>(data.data());
-  const size_t end = data.size();
-  const auto step = static_cast<size_t>(dataBytesPerPixel);
-  const auto stored = static_cast<size_t>(mBytesPerPixel);
-  const bool withAlpha = mBytesPerPixel == 4;
-  uint8_t* out = Data();
   const int64_t total = pixelCount();
-  int64_t done = 0;
-  size_t at = 0;
-  while (done < total && at < end) {
-    const uint8_t packet = in[at++];
-    // A packet reaching past the image's last pixel is cut there.
-    const int64_t count = std::min<int64_t>((packet & kPacketCountMask) + 1, total - done);
-    if ((packet & kRunPacket) != 0) {
-      if (end - at < step) break;
-      for (int64_t i = 0; i < count; ++i, out += stored) storeAsRGB(out, in + at, withAlpha);
-      at += step;
-      done += count;
-    } else {
-      const int64_t present = std::min<int64_t>(count, static_cast<int64_t>((end - at) / step));
-      for (int64_t i = 0; i < present; ++i, at += step, out += stored) storeAsRGB(out, in + at, withAlpha);
-      done += present;
-      if (present < count) break;
-    }
-  }
-  return done == total;
+  int64_t decoded = 0;
+  if (dataBytesPerPixel == 3)
+    decoded = decodePackets<3, 3>(data, Data(), total);
+  else if (mBytesPerPixel == 4)
+    decoded = decodePackets<4, 4>(data, Data(), total);
+  else
+    decoded = decodePackets<4, 3>(data, Data(), total);
+  return decoded == total;
 }
 
 bool TGAPicture::allocatePixels() {
