@@ -43,13 +43,15 @@ for name in "${names[@]}"; do
   cp -R "fuzz/corpus/$name/." "$work/corpus/"
   echo "== fuzz_$name for $seconds s"
   # Readers that take a file get it in the run's own temporary folder. The decoders are
-  # allowed their 2 GB of pixels; the sanitizers' own memory comes on top. A smaller
+  # allowed their 2 GB of pixels; the sanitizers' own memory comes on top. A small file may
+  # rightly claim a large picture (a GIF of 260 x 65535 takes seconds under the sanitizers
+  # on a busy machine), so only an input that takes a minute counts as a hang. A smaller
   # quarantine of freed memory than AddressSanitizer's 256 MB triples the inputs per second
   # of the file readers, whose read buffers are fresh memory at every input otherwise.
   if ! (cd "$work" && TMPDIR="$work/tmp" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=64 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$program" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=6144 \
+        "$program" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=6144 \
           -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/" \
           "$work/corpus" >"$work/log" 2>&1); then
     tail -n 60 "$work/log"
