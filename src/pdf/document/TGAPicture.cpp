@@ -51,13 +51,14 @@ private:
   std::string_view mBytes;
 };
 
-// Decodes run-length packets of pixels of kIn bytes (blue, green, red, alpha) into pixels of
-// kOut bytes (red, green, blue, alpha), the alpha dropped when kOut is 3. A packet reaching
-// past the image's last pixel is cut there; one cut off by the data's end ends the decoding.
-// Answers the number of pixels stored. Made for each pair of sizes, so the pixel loops
-// are straight copies.
+// Decodes the whole run-length packets at the start of data, pixels of kIn bytes (blue,
+// green, red, alpha), into pixels of kOut bytes (red, green, blue, alpha) from pixel `done`
+// of the block on, the alpha dropped when kOut is 3. A packet reaching past the image's last
+// pixel is cut there; one cut off by the data's end is left for the data that follows.
+// Answers the bytes taken and advances done. Made for each pair of sizes, so the pixel
+// loops are straight copies.
 template <size_t kIn, size_t kOut>
-int64_t decodePackets(std::string_view data, uint8_t* out, int64_t total) {
+size_t decodePackets(std::string_view data, uint8_t* block, int64_t total, int64_t& done) {
   const auto* in = reinterpret_cast<const uint8_t*>(data.data());
   const size_t end = data.size();
   const auto store = [](uint8_t* to, const uint8_t* from) {
@@ -66,24 +67,23 @@ int64_t decodePackets(std::string_view data, uint8_t* out, int64_t total) {
     to[2] = from[0];
     if constexpr (kOut == 4) to[3] = from[3];
   };
-  int64_t done = 0;
+  uint8_t* out = block + done * static_cast<int64_t>(kOut);
   size_t at = 0;
   while (done < total && at < end) {
-    const uint8_t packet = in[at++];
+    const uint8_t packet = in[at];
     const int64_t count = std::min<int64_t>((packet & kPacketCountMask) + 1, total - done);
+    const size_t pixelBytes = (packet & kRunPacket) != 0 ? kIn : static_cast<size_t>(count) * kIn;
+    if (end - at - 1 < pixelBytes) break;
+    const uint8_t* pixel = in + at + 1;
     if ((packet & kRunPacket) != 0) {
-      if (end - at < kIn) break;
-      for (int64_t i = 0; i < count; ++i, out += kOut) store(out, in + at);
-      at += kIn;
-      done += count;
+      for (int64_t i = 0; i < count; ++i, out += kOut) store(out, pixel);
     } else {
-      const int64_t present = std::min<int64_t>(count, static_cast<int64_t>((end - at) / kIn));
-      for (int64_t i = 0; i < present; ++i, at += kIn, out += kOut) store(out, in + at);
-      done += present;
-      if (present < count) break;
+      for (int64_t i = 0; i < count; ++i, pixel += kIn, out += kOut) store(out, pixel);
     }
+    at += 1 + pixelBytes;
+    done += count;
   }
-  return done;
+  return at;
 }
 
 }  // namespace
@@ -155,43 +155,46 @@ int32_t TGAPicture::LoadUncompressedTGA(fw::BinaryStream& stream, bool dropAlpha
 
 int32_t TGAPicture::LoadCompressedTGA(fw::BinaryStream& stream, bool dropAlpha) {
   const int64_t dataBytesPerPixel = mBytesPerPixel;
-  const int64_t storedBytesPerPixel = dropAlpha ? 3 : mBytesPerPixel;
-  if (pixelCount() * storedBytesPerPixel > kLargestImageBytes) return kUnreadable;
+  if (dropAlpha) mBytesPerPixel = 3;
   // Every packet takes its header byte and at least one pixel and yields at most 128 pixels,
   // so data too short for the image is known before anything is allocated for it.
   const int64_t remaining = std::max<int64_t>(stream.Length() - stream.Position(), 0);
   const int64_t fewestPackets = (pixelCount() + kMostPixelsPerPacket - 1) / kMostPixelsPerPacket;
   if (fewestPackets * (1 + dataBytesPerPixel) > remaining) return kUnreadable;
-  // No image needs more than a packet for every single pixel; what follows (the trailer of
-  // newer files) is no pixel data.
-  const int64_t useful = std::min(remaining, pixelCount() * (1 + dataBytesPerPixel));
-  const std::string data = stream.Read(useful);
-  stream.Close();
-  if (static_cast<int64_t>(data.size()) != useful) return kUnreadable;
-
-  const bool complete = mBytesPerPixel == 4 ? LoadCompressed32BitData(data, dropAlpha) : LoadCompressed24BitData(data);
+  if (!allocatePixels()) return kUnreadable;
+  mDecodedPixels = 0;
   mInRGBOrder = true;
-  return complete ? kLoaded : kUnreadable;
+
+  // The data is decoded piece by piece as it is read, so no copy of the whole file is held;
+  // the bytes of a packet cut by a piece's end wait for the next piece. No image needs more
+  // than a packet for every single pixel; what follows (the trailer of newer files) is not
+  // read.
+  int64_t unread = std::min(remaining, pixelCount() * (1 + dataBytesPerPixel));
+  std::string data;
+  while (unread > 0 && mDecodedPixels < pixelCount()) {
+    const int64_t pieceBytes = std::min(unread, kReadPieceBytes);
+    std::string piece = stream.Read(pieceBytes);
+    // The file may have shrunk since its length was asked.
+    if (static_cast<int64_t>(piece.size()) != pieceBytes) return kUnreadable;
+    unread -= pieceBytes;
+    if (data.empty())
+      data = std::move(piece);
+    else
+      data.append(piece);
+    const size_t taken = dataBytesPerPixel == 4 ? LoadCompressed32BitData(data, dropAlpha) : LoadCompressed24BitData(data);
+    data.erase(0, taken);
+  }
+  stream.Close();
+  return mDecodedPixels == pixelCount() ? kLoaded : kUnreadable;
 }
 
-bool TGAPicture::LoadCompressed24BitData(std::string_view data) { return decodeRunLength(data, 3); }
-
-bool TGAPicture::LoadCompressed32BitData(std::string_view data, bool dropAlpha) {
-  if (dropAlpha) mBytesPerPixel = 3;
-  return decodeRunLength(data, 4);
+size_t TGAPicture::LoadCompressed24BitData(std::string_view data) {
+  return decodePackets<3, 3>(data, Data(), pixelCount(), mDecodedPixels);
 }
 
-bool TGAPicture::decodeRunLength(std::string_view data, int32_t dataBytesPerPixel) {
-  if (!allocatePixels()) return false;
-  const int64_t total = pixelCount();
-  int64_t decoded = 0;
-  if (dataBytesPerPixel == 3)
-    decoded = decodePackets<3, 3>(data, Data(), total);
-  else if (mBytesPerPixel == 4)
-    decoded = decodePackets<4, 4>(data, Data(), total);
-  else
-    decoded = decodePackets<4, 3>(data, Data(), total);
-  return decoded == total;
+size_t TGAPicture::LoadCompressed32BitData(std::string_view data, bool dropAlpha) {
+  return dropAlpha ? decodePackets<4, 3>(data, Data(), pixelCount(), mDecodedPixels)
+                   : decodePackets<4, 4>(data, Data(), pixelCount(), mDecodedPixels);
 }
 
 bool TGAPicture::allocatePixels() {

@@ -59,11 +59,13 @@ protected:
   // Each answers kLoaded or kUnreadable; the stream stands at the first byte of the pixel data.
   int32_t LoadUncompressedTGA(fw::BinaryStream& stream, bool dropAlpha);
   int32_t LoadCompressedTGA(fw::BinaryStream& stream, bool dropAlpha);
-  // Decode the run-length packets of the data into the block, sized and zeroed here, as red,
-  // green, blue (, alpha). Answer True when the data held every pixel of the image; packets
-  // beyond the last pixel are not decoded, and a packet cut off by the data's end ends it.
-  bool LoadCompressed24BitData(std::string_view data);
-  bool LoadCompressed32BitData(std::string_view data, bool dropAlpha);
+  // Decode the whole run-length packets at the start of data into the block (sized and
+  // zeroed by LoadCompressedTGA) as red, green, blue (, alpha), after the pixels decoded so
+  // far; answer the bytes taken. A packet cut off by the data's end is left for the data that
+  // follows; packets beyond the image's last pixel are not decoded. With dropAlpha the block
+  // holds 3 bytes per pixel.
+  size_t LoadCompressed24BitData(std::string_view data);
+  size_t LoadCompressed32BitData(std::string_view data, bool dropAlpha);
 
   // The pixels in blue, green, red (, alpha) order: this object itself when it is stored so
   // (the answer then does not own it and is valid as long as this object), else a new copy
@@ -83,11 +85,12 @@ private:
   // Sizes the block to the image, every byte 0; False (and an empty block) when the image
   // is larger than kLargestImageBytes.
   bool allocatePixels();
-  bool decodeRunLength(std::string_view data, int32_t dataBytesPerPixel);
   // Puts the pixels of every row into left-to-right order, for files stored right to left.
   void mirrorRows();
   std::shared_ptr<const fw::MemoryBlock> swappedCopy(int32_t step) const;
 
   // Only a successful load makes the pixels readable.
   bool mLoaded = false;
+  // The pixels that the run-length packets read so far have filled.
+  int64_t mDecodedPixels = 0;
 };

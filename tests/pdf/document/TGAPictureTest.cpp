@@ -259,6 +259,40 @@ TEST_F(TGAFile, FileCutAnywhereIsUnreadable) {
   }
 }
 
+// A run-length file of a few megabytes is read in pieces; packets cut by a piece's end must
+// come out whole. Raw packets of 128 pixels alternate with runs of 50.
+TEST_F(TGAFile, RunLengthPacketsAcrossTheReadPiecesDecodeWhole) {
+  constexpr uint16_t kSide = 1200;
+  for (const uint8_t depth : {uint8_t{24}, uint8_t{32}}) {
+    const size_t bytesPerPixel = depth / 8u;
+    std::string file = Header({.type = kRunLength, .width = kSide, .height = kSide, .depth = depth, .descriptor = kTopDown});
+    std::vector<fw::Color> expected;
+    const auto appendPixel = [&](size_t i) {
+      const fw::Color color{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 3)};
+      file += std::string{static_cast<char>(color.Blue), static_cast<char>(color.Green), static_cast<char>(color.Red)};
+      if (bytesPerPixel == 4) file.push_back('\x80');
+      return color;
+    };
+    const size_t total = size_t{kSide} * kSide;
+    while (expected.size() < total) {
+      file.push_back(static_cast<char>(127));
+      for (int i = 0; i < 128; ++i) expected.push_back(appendPixel(expected.size()));
+      file.push_back(static_cast<char>(0x80 | 49));
+      const fw::Color run = appendPixel(expected.size());
+      expected.insert(expected.end(), 50, run);
+    }
+    expected.resize(total);
+    ASSERT_GT(file.size(), size_t{3} << 20) << "several read pieces";
+
+    TGAPicture tga;
+    ASSERT_EQ(tga.LoadFile(Write(file), false), TGAPicture::kLoaded) << int{depth};
+    size_t wrong = 0;
+    for (size_t i = 0; i < total; ++i)
+      if (tga.Pixel(static_cast<int32_t>(i % kSide), static_cast<int32_t>(i / kSide)) != expected[i]) ++wrong;
+    EXPECT_EQ(wrong, 0u) << int{depth};
+  }
+}
+
 // A sparse file that does hold 32 GB of pixel bytes: the claim is true, but no block of that
 // size is made.
 TEST_F(TGAFile, ImageLargerThanTheLimitIsRefusedWithoutReading) {
