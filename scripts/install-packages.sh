@@ -11,6 +11,7 @@ packages=(
   imagemagick img2pdf
   locales xvfb xauth fonts-dejavu-core
   libvips-tools
+  clang libclang-rt-14-dev
 )
 
 as_root() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and its tests and runs the suite twice: plain (with the benchmarks
-# built, warnings as errors) and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# built, warnings as errors) and under AddressSanitizer + UndefinedBehaviorSanitizer; then
+# builds the fuzzers of the readers of outside bytes with clang and runs each for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
@@ -17,3 +18,5 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+bash scripts/fuzz.sh 30

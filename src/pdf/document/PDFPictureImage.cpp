@@ -12,6 +12,7 @@
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFImageXObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
+#include "pdf/document/TGAPicture.h"
 #include "pdf/foundation/PDFPlacement.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
@@ -147,4 +148,22 @@ std::string PDFPictureImage::CreateMemoryblockWithBitmapData() {
   const fw::Picture& picture = fw::Deref(Image);
   const fw::AutoBusyCursor::Suspension busyCursorOff;
   return picture.RGBSamples();
+}
+
+int32_t PDFPictureImage::LoadTGA(const fw::FolderItem& file) {
+  TGAPicture tga;
+  const int32_t result = tga.LoadFile(file, false);
+  if (result != TGAPicture::kLoaded) return result;
+  std::shared_ptr<fw::Picture> picture = fw::NewPicture(tga.Width(), tga.Height(), 32);
+  fw::RequireObject(picture);
+  fw::RGBSurface surface = picture->Surface();
+  for (int32_t y = 0; y < tga.Height(); ++y) {
+    for (int32_t x = 0; x < tga.Width(); ++x) {
+      surface.Pixel(x, y, tga.Pixel(x, y));
+      fw::YieldToBackgroundTasks();
+    }
+    fw::YieldToBackgroundTasks();
+  }
+  Image = std::move(picture);
+  return TGAPicture::kLoaded;
 }

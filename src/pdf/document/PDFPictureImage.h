@@ -6,8 +6,9 @@
 #include "pdf/document/PDFImageBase.h"
 
 namespace fw {
+class FolderItem;
 class Picture;
-}
+}  // namespace fw
 
 // A framework picture placed on a page. Its data is the picture as JPEG (format 1) or as
 // raw 8-bit RGB samples (format 0); it is always RGB, so only colour space 0 is accepted.
@@ -23,6 +24,12 @@ public:
 
   // The picture shown; none draws nothing and adds no XObject.
   std::shared_ptr<fw::Picture> Image;
+
+  // Replaces Image by a new picture of a TGA file's pixels (true colour, uncompressed or
+  // run-length, 24 or 32 bits; alpha is not kept) and answers 0. Otherwise Image stays as
+  // it was and the answer is TGAPicture's code: 1 the file cannot be opened, 2 it is cut
+  // short or too large, 3 it is not of true colour, 4 its size or depth is not supported.
+  int32_t LoadTGA(const fw::FolderItem& file);
 
 protected:
   std::shared_ptr<PDFVector> Event_GetPointBottomLeft() override;
