@@ -1,6 +1,7 @@
 #include "pdf/fonts/PDFReadOnlyRAMStream.h"
 
 #include <bit>
+#include <string_view>
 
 #include "framework/core/Conv.h"
 #include "framework/core/NilObjectException.h"
@@ -39,9 +40,10 @@ int32_t PDFReadOnlyRAMStream::ReadDouble() { return fw::conv(mData->DoubleValue(
 
 std::shared_ptr<fw::MemoryBlock> PDFReadOnlyRAMStream::ReadMemoryblock(int64_t count) {
   const int64_t start = take(count);
-  auto copy = std::make_shared<fw::MemoryBlock>(count);
+  // Made from the bytes in place: no zero fill before the copy.
+  const std::string_view bytes(reinterpret_cast<const char*>(mData->Data()) + start, static_cast<size_t>(count));
+  auto copy = std::make_shared<fw::MemoryBlock>(bytes);
   copy->LittleEndian(mData->LittleEndian());
-  copy->CopyBytes(*mData, start, 0, count);
   return copy;
 }
 

@@ -321,6 +321,14 @@ TEST_F(PDFFontFileReadingTest, FilesThatAreNoFontFilesGiveTheirErrors) {
   }
 }
 
+TEST_F(PDFFontFileReadingTest, AFontFileBeyondTheSizeCapIsRefusedBeforeItIsRead) {
+  WriteFile(place("Huge.ttf"), "");
+  std::filesystem::resize_file(place("Huge.ttf"), static_cast<uintmax_t>(PDFFontFile::kLargestFontFile) + 1);
+  auto [number, message] = readFailure(place("Huge.ttf"));
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(message, "Could not read the font file for font \"X\" located at " + place("Huge.ttf").string() + ".");
+}
+
 TEST_F(PDFFontFileReadingTest, ASuitcaseGivesTheSfntResourceOfTheFontsStyle) {
   WriteFile(place("Suitcase"), "");
   WriteSidecar(place("Suitcase"), MakeResourceFork({{"FOND", 128, "X", "family"},
