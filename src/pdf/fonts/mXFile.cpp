@@ -130,7 +130,10 @@ int32_t openForWriting(const fw::FolderItem& file, bool truncate) {
   if (sidecar->Exists()) {
     auto old = sidecar->OpenAsBinaryFile(false);
     if (!old) return fail(3);
-    if (auto entries = readEntries(*old)) {
+    // A file of the sidecar's name that is no sidecar is not ours to overwrite.
+    const auto entries = readEntries(*old);
+    if (!entries) return fail(kIOError);
+    {
       for (const Entry& entry : *entries) {
         if (entry.ID == kResourceForkEntry && truncate) continue;
         if (entry.Length > kLargestForkRead) return fail(kIOError);

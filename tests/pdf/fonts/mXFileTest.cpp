@@ -50,6 +50,11 @@ TEST_F(mXFileTest, MissingItemsAndBrokenSidecarsGiveTheirCodes) {
   EXPECT_EQ(mXFile::XFile_OpenResFork(mXFile::XFile_GetFSRef(item("Broken")), false), 0);
   EXPECT_EQ(mXFile::pLastError, mXFile::kIOError);
   EXPECT_EQ(mXFile::XFile_WriteToResFork(987654, "x"), mXFile::kBadForkNumber);
+  WriteFile(mFolder / "._Foreign", "someone else's file");
+  WriteFile(mFolder / "Foreign", "");
+  EXPECT_EQ(mXFile::XFile_OpenResFork(mXFile::XFile_GetFSRef(item("Foreign")), true), 0);
+  EXPECT_EQ(mXFile::pLastError, mXFile::kIOError);
+  EXPECT_EQ(ReadFile(mFolder / "._Foreign"), "someone else's file");
 }
 
 TEST_F(mXFileTest, WritesFollowEachOtherAndKeepTheOtherEntries) {
