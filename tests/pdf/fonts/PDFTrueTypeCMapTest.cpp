@@ -138,4 +138,18 @@ TEST(PDFTrueTypeCMapTest, RecordsAndSubtablesOutsideTheTableAreSkipped) {
   EXPECT_EQ(parsed("\0")->GetEncodingTable(1, 0), nullptr);
 }
 
+TEST(PDFTrueTypeCMapTest, ThousandsOfRecordsOverOneSubtableAreReadOnlyUpToManyTimesTheTable) {
+  const std::string subtable = Format6(0, std::vector<uint32_t>(2000, 1));
+  const uint32_t records = 4000;
+  std::string table = U16(0) + U16(records);
+  for (uint32_t k = 0; k < records; ++k) table += U16(3) + U16(k) + U32(4 + 8 * records);
+  table += subtable;
+  auto cmap = parsed(table);
+  ASSERT_TRUE(cmap->GetEncodingTable(3, 0));
+  EXPECT_EQ(cmap->GetEncodingTable(3, 0)->GetGlyphIndex(5), 1);
+  // 4010 bytes per subtable against a 36014-byte table: 16 times the table is 144 subtables.
+  EXPECT_TRUE(cmap->GetEncodingTable(3, 143));
+  EXPECT_FALSE(cmap->GetEncodingTable(3, 144));
+}
+
 }  // namespace
