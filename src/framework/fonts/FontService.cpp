@@ -31,10 +31,17 @@ bool isTrueTypeFile(const FontFace& face) {
   return face.Format == "TrueType" && equalsIgnoringAsciiCase(extension, ".ttf");
 }
 
-std::string patternText(FcPattern* pattern, const char* object) {
+std::string patternText(FcPattern* pattern, const char* object, int index = 0) {
   FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return "";
+  if (FcPatternGetString(pattern, object, index, &value) != FcResultMatch || value == nullptr) return "";
   return reinterpret_cast<const char*>(value);
+}
+
+bool hasFullName(const FontFace& face, const std::string& wanted) {
+  if (!face.FullName.empty() && equalsIgnoringAsciiCase(face.FullName, wanted)) return true;
+  for (const auto& other : face.OtherFullNames)
+    if (equalsIgnoringAsciiCase(other, wanted)) return true;
+  return false;
 }
 
 // Frees fontconfig's objects on every way out.
@@ -68,6 +75,8 @@ std::vector<FontFace> FontService::ListFaces() {
     int index = 0;
     if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) face.FaceIndex = index;
     face.FullName = patternText(font, FC_FULLNAME);
+    for (int n = 1; !patternText(font, FC_FULLNAME, n).empty(); ++n)
+      face.OtherFullNames.push_back(patternText(font, FC_FULLNAME, n));
     face.PostScriptName = patternText(font, FC_POSTSCRIPT_NAME);
     face.Family = patternText(font, FC_FAMILY);
     face.Style = patternText(font, FC_STYLE);
@@ -86,9 +95,7 @@ int32_t FontService::FindFromName(const std::string& name) {
   const std::vector<FontFace>& faces = Faces();
   using NameOf = bool (*)(const FontFace&, const std::string&);
   const NameOf rules[] = {
-      [](const FontFace& face, const std::string& wanted) {
-        return !face.FullName.empty() && equalsIgnoringAsciiCase(face.FullName, wanted);
-      },
+      [](const FontFace& face, const std::string& wanted) { return hasFullName(face, wanted); },
       [](const FontFace& face, const std::string& wanted) {
         return !face.PostScriptName.empty() && equalsIgnoringAsciiCase(face.PostScriptName, wanted);
       },

@@ -20,6 +20,8 @@ struct FontFace {
   std::string Style;
   // fontconfig's name of the file format: "TrueType", "CFF", "Type 1", ...
   std::string Format;
+  // Further full names the face carries (fontconfig lists some faces under several).
+  std::vector<std::string> OtherFullNames;
 };
 
 // Where a found face lies: its file and the face's index in it. An empty file means none.
@@ -38,7 +40,7 @@ public:
   // Every installed face, listed once per service and kept.
   virtual std::vector<FontFace> ListFaces();
 
-  // The face of that name: the full name first (ASCII letters compared without case), then
+  // The face of that name: a full name first (ASCII letters compared without case), then
   // the PostScript name, then family and style joined by a blank, for faces without a full
   // name. Of several faces of one name a TrueType ".ttf" file wins, then the smallest path.
   // Never a substitute: a name that no face carries answers 0.

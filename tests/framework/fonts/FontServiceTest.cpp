@@ -19,10 +19,11 @@ std::filesystem::path fileOf(fw::FontService& service, const std::string& name) 
 
 TEST(FontServiceTest, NamesMatchByFullNameThenPostScriptNameThenFamilyAndStyle) {
   ListedFonts service({
-      {"/f/full.ttf", 0, "Alpha Bold", "Alpha-Bold", "Alpha", "Bold", "TrueType"},
-      {"/f/ps.ttf", 0, "Beta", "Alpha-Bold-Other", "Beta", "Regular", "TrueType"},
-      {"/f/nameless.ttf", 0, "", "", "Gamma", "Italic", "TrueType"},
-      {"/f/named.ttf", 0, "Delta", "", "Gamma", "Bold", "TrueType"},
+      {"/f/full.ttf", 0, "Alpha Bold", "Alpha-Bold", "Alpha", "Bold", "TrueType", {}},
+      {"/f/ps.ttf", 0, "Beta", "Alpha-Bold-Other", "Beta", "Regular", "TrueType", {}},
+      {"/f/nameless.ttf", 0, "", "", "Gamma", "Italic", "TrueType", {}},
+      {"/f/named.ttf", 0, "Delta", "", "Gamma", "Bold", "TrueType", {}},
+      {"/f/two.otf", 0, "Epsilon-Bd", "", "Epsilon", "Bold", "CFF", {"Epsilon Bold"}},
   });
   struct Case {
     std::string name;
@@ -31,24 +32,24 @@ TEST(FontServiceTest, NamesMatchByFullNameThenPostScriptNameThenFamilyAndStyle) 
   const Case cases[] = {
       {"Alpha Bold", "/f/full.ttf"},  {"aLPHA bOLD", "/f/full.ttf"}, {"Alpha-Bold-Other", "/f/ps.ttf"},
       {"Gamma Italic", "/f/nameless.ttf"}, {"Gamma Bold", ""},       {"Alpha", ""},
-      {"Alpha Bold ", ""},            {"", ""},
+      {"Alpha Bold ", ""},            {"", ""}, {"Epsilon Bold", "/f/two.otf"}, {"Epsilon-Bd", "/f/two.otf"},
   };
   for (const Case& c : cases) EXPECT_EQ(fileOf(service, c.name), c.file) << '"' << c.name << '"';
 }
 
 TEST(FontServiceTest, OfSeveralFacesOfOneNameATrueTypeFileWinsThenTheSmallestPath) {
   ListedFonts service({
-      {"/a/x.otf", 0, "Same", "", "", "", "CFF"},
-      {"/z/x.ttf", 0, "Same", "", "", "", "TrueType"},
-      {"/b/x.TTF", 0, "Same", "", "", "", "TrueType"},
-      {"/a/y.pfb", 0, "Other", "", "", "", "Type 1"},
+      {"/a/x.otf", 0, "Same", "", "", "", "CFF", {}},
+      {"/z/x.ttf", 0, "Same", "", "", "", "TrueType", {}},
+      {"/b/x.TTF", 0, "Same", "", "", "", "TrueType", {}},
+      {"/a/y.pfb", 0, "Other", "", "", "", "Type 1", {}},
   });
   EXPECT_EQ(fileOf(service, "Same"), "/b/x.TTF");
   EXPECT_EQ(fileOf(service, "Other"), "/a/y.pfb");
 }
 
 TEST(FontServiceTest, HandlesOutsideTheListNameNoFile) {
-  ListedFonts service({{"/f/a.ttf", 0, "A", "", "", "", "TrueType"}});
+  ListedFonts service({{"/f/a.ttf", 0, "A", "", "", "", "TrueType", {}}});
   for (int32_t handle : {0, -1, 2}) EXPECT_TRUE(service.FileSpecification(handle).File.empty()) << handle;
   EXPECT_EQ(service.FileSpecification(1).File, "/f/a.ttf");
 }

@@ -70,19 +70,19 @@ std::map<std::string, std::map<std::string, DirectoryEntry>> ttxListing(const st
   return files;
 }
 
-// The installed DejaVu TrueType faces that carry a full name.
-std::vector<fw::FontFace> dejaVuFaces() {
+// The installed TrueType faces in ".ttf" files that carry a full name (DejaVu on every
+// machine, whatever else is installed).
+std::vector<fw::FontFace> trueTypeFaces() {
   std::vector<fw::FontFace> faces;
   for (const auto& face : fw::FontService().ListFaces())
-    if (face.File.string().find("/dejavu/") != std::string::npos && face.File.extension() == ".ttf" &&
-        !face.FullName.empty())
+    if (face.Format == "TrueType" && face.File.extension() == ".ttf" && !face.FullName.empty())
       faces.push_back(face);
   return faces;
 }
 
-TEST(PDFFontFileInstalledTest, EveryDejaVuFaceIsFoundParsedAndRebuiltAsFontToolsReadsIt) {
-  const auto faces = dejaVuFaces();
-  ASSERT_GE(faces.size(), 6u) << "fonts-dejavu-core and fonts-dejavu-extra are installed";
+TEST(PDFFontFileInstalledTest, EveryTrueTypeFaceIsFoundParsedAndRebuiltAsFontToolsReadsIt) {
+  const auto faces = trueTypeFaces();
+  ASSERT_GE(faces.size(), 22u) << "fonts-dejavu-core and fonts-dejavu-extra are installed";
   testsupport::TemporaryDirectory folder;
   std::vector<std::string> rebuiltFiles;
   std::map<std::string, std::map<std::string, DirectoryEntry>> expected;
@@ -94,7 +94,14 @@ TEST(PDFFontFileInstalledTest, EveryDejaVuFaceIsFoundParsedAndRebuiltAsFontTools
     ASSERT_TRUE(file.CMap);
     auto unicode = file.CMap->GetEncodingTable(3, 1);
     ASSERT_TRUE(unicode);
-    EXPECT_NE(unicode->GetGlyphIndex('A'), 0);
+    // Every font here maps some character; the Latin ones map "A" (Droid Sans Fallback has
+    // no Latin letters).
+    int32_t firstMapped = 0;
+    while (firstMapped <= 0xFFFF && unicode->GetGlyphIndex(firstMapped) == 0) ++firstMapped;
+    EXPECT_LE(firstMapped, 0xFFFF);
+    if (face.FullName.find("Fallback") == std::string::npos) {
+      EXPECT_NE(unicode->GetGlyphIndex('A'), 0);
+    }
     const std::string rebuilt = file.GetFontFileDataForPDF();
     const auto path = folder / face.File.filename();
     fonttest::WriteFile(path, rebuilt);

@@ -230,7 +230,7 @@ protected:
     std::string face = "X";
     if (bold) face += " Bold";
     if (italic) face += " Italic";
-    FakeFontScope fonts({fw::FontFace{file, 0, face, "", "", "", "TrueType"}});
+    FakeFontScope fonts({fw::FontFace{file, 0, face, "", "", "", "TrueType", {}}});
     auto font = std::make_shared<LookedUpFont>("X", bold, italic);
     return std::make_shared<OpenFontFile>(font, true);
   }
