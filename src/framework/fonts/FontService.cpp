@@ -54,6 +54,9 @@ struct ObjectSetDeleter {
 struct FontSetDeleter {
   void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
 };
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
 
 }  // namespace
 
@@ -64,8 +67,11 @@ std::vector<FontFace> FontService::ListFaces() {
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(
       FC_FILE, FC_INDEX, FC_FULLNAME, FC_POSTSCRIPT_NAME, FC_FAMILY, FC_STYLE, FC_FONTFORMAT, nullptr));
-  if (!pattern || !objects) return faces;
-  std::unique_ptr<FcFontSet, FontSetDeleter> list(FcFontList(nullptr, pattern.get(), objects.get()));
+  // A configuration of our own, let go after the listing: fontconfig's process-wide one
+  // would stay allocated until the program ends.
+  std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  if (!pattern || !objects || !config) return faces;
+  std::unique_ptr<FcFontSet, FontSetDeleter> list(FcFontList(config.get(), pattern.get(), objects.get()));
   if (!list) return faces;
   for (int i = 0; i < list->nfont; ++i) {
     FcPattern* font = list->fonts[i];
