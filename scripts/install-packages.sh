@@ -9,7 +9,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
-  locales xvfb xauth fonts-dejavu-core
+  locales xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+  libfreetype-dev fonttools
   libvips-tools
   clang libclang-rt-14-dev
 )

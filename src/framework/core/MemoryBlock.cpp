@@ -12,7 +12,9 @@ MemoryBlock::MemoryBlock(int64_t size) {
   mBytes.resize(static_cast<size_t>(size));
 }
 
-MemoryBlock::MemoryBlock(std::string_view bytes) : mBytes(bytes.begin(), bytes.end()) {}
+// A range of bytes of the same type, so the copy is one memcpy rather than a conversion loop.
+MemoryBlock::MemoryBlock(std::string_view bytes)
+    : mBytes(reinterpret_cast<const uint8_t*>(bytes.data()), reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size()) {}
 
 void MemoryBlock::Size(int64_t newSize) {
   if (newSize < 0) throw OutOfBoundsException();

@@ -11,6 +11,16 @@ class PDFDocumentException : public fw::RuntimeException {
 public:
   PDFDocumentException(const std::string& message, int32_t errorNumber);
 
+  // The font classes' numbers.
+  static constexpr int32_t kFontFileInconsistent = -1;
+  static constexpr int32_t kFontFileNotFound = 1;
+  static constexpr int32_t kInvalidScalerType = 2;
+  static constexpr int32_t kFontFileUnreadable = 3;
+  static constexpr int32_t kFontTableMissing = 5;
+  static constexpr int32_t kUnsupportedEncodingSubtable = 6;
+  static constexpr int32_t kFontNotFound = 7;
+  static constexpr int32_t kFontFileFormat = 10;
+
   static constexpr int32_t kInvalidImageFormat = 9;
   static constexpr int32_t kInvalidColorSpace = 11;
   // A document that a write has started on before: that write emptied its pages.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The resources of a Mac resource fork (or of a ".dfont" data fork, which has the same
+// layout), read from its bytes. Everything is checked against the bytes while the map is
+// read: the header, the map, the type list and every reference list must lie inside them,
+// and the references together may not claim more room than the map has, so that lists
+// that point into each other cannot multiply. A resource's data is checked when asked for.
+class MacResourceMap {
+public:
+  // The map of a fork's bytes, or none when its structure does not lie inside them.
+  static std::optional<MacResourceMap> Read(std::string bytes);
+
+  int32_t ResourceCount(std::string_view type) const;
+  // The ID of the index-th resource of the type (from 0); none outside.
+  std::optional<int32_t> ResourceID(std::string_view type, int32_t index) const;
+  // The name of the index-th resource of the type, converted from Mac Roman to UTF-8; ""
+  // for a resource without a name or an index outside.
+  std::string ResourceName(std::string_view type, int32_t index) const;
+  // The data of the first resource of the type with that ID; none when there is no such
+  // resource or its data does not lie inside the fork.
+  std::optional<std::string> GetResource(std::string_view type, int32_t id) const;
+
+private:
+  struct Reference {
+    int32_t ID = 0;
+    std::string Name;
+    int64_t DataOffset = 0;
+  };
+  struct ResourceType {
+    std::string Type;
+    std::vector<Reference> References;
+  };
+
+  const ResourceType* find(std::string_view type) const;
+
+  std::string mBytes;
+  int64_t mDataStart = 0;
+  std::vector<ResourceType> mTypes;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/Dictionary.h"
+#include "framework/core/FolderItem.h"
+#include "framework/core/MemoryBlock.h"
+#include "pdf/foundation/PDFObject.h"
+
+class PDFFont;
+class PDFTrueTypeCMap;
+class PDFTrueTypeFontTable;
+
+// The tables of one installed TrueType font, read from its file, and the font program
+// written into the PDF under /FontFile2: a stream of the font rebuilt from the tables the
+// embedding needs, sorted by tag. Every read of the font's bytes is bounded; bytes that
+// end too early or point outside the font give error 10.
+class PDFFontFile : public PDFObject {
+public:
+  // Stores the font and, when asked, reads and parses its file at once; every failure of
+  // that passes to the caller as PDFDocumentException.
+  PDFFontFile(std::shared_ptr<PDFFont> font, bool parse);
+
+  // Records the offset and answers the stream object, rebuilding the font.
+  std::string GetPDFCode_(int64_t byteOffset) override;
+  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
+  int32_t GetObjectIndex_() override;
+  int64_t GetByteOffset_() override;
+  void ClearReferences_() override;
+
+  // The table of that four-byte tag, or none.
+  virtual std::shared_ptr<PDFTrueTypeFontTable> GetTable(const std::string& tag);
+
+  // The parsed 'cmap' table.
+  std::shared_ptr<PDFTrueTypeCMap> CMap;
+
+  // Font files larger than this are refused (error 3): no font comes near it.
+  static constexpr int64_t kLargestFontFile = int64_t{256} * 1024 * 1024;
+
+protected:
+  // The file of the font's face; none when it names no existing item.
+  virtual std::shared_ptr<fw::FolderItem> GetFontFile();
+  // Locates, classifies and reads the file, then parses its bytes.
+  virtual void ParseFontFile();
+  virtual int32_t LargestSmallerOrEqualPowerOf2(int32_t n);
+  // The sfnt checksum of the bytes, read in the block's byte order and filled with zeros to
+  // a multiple of 4 in a copy: the caller's block stays as it is.
+  virtual int32_t GetChecksum(const fw::MemoryBlock& data);
+  // The rebuilt font: the tables head, cmap, hhea, loca, maxp, glyf and hmtx, and 'cvt ',
+  // 'prep' and 'fpgm' when the font has them, behind a directory sorted by tag.
+  virtual std::string GetFontFileDataForPDF();
+  virtual void SortTableArray(std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables);
+  // Reads the offset table, the directory and every table, and parses the 'cmap' table.
+  virtual void ParseFontFileData(const std::shared_ptr<fw::MemoryBlock>& data);
+  // "TrueType", "DataFork TrueType", "Resourcefork TrueType" or "" (no extension or
+  // ".suit", without a resource fork); error 10 for another extension.
+  virtual std::string DetermineFontFileFormat(const std::shared_ptr<fw::FolderItem>& file);
+  virtual std::shared_ptr<fw::MemoryBlock> ReadTrueTypeFontFile(const std::shared_ptr<fw::FolderItem>& file);
+  virtual std::shared_ptr<fw::MemoryBlock> ReadResourcefork_sfnt_file(const std::shared_ptr<fw::FolderItem>& file);
+  // A ".dfont" holds a resource map in its data fork: it is read in place.
+  virtual std::shared_ptr<fw::MemoryBlock> ReadDatafork_sfnt_file(const std::shared_ptr<fw::FolderItem>& file);
+
+  std::shared_ptr<PDFFont> mFont;
+  int32_t mObjectIndex = 0;
+  int64_t mByteOffset = 0;
+  std::shared_ptr<fw::Dictionary<std::string, std::shared_ptr<PDFTrueTypeFontTable>>> mFontTables;
+
+private:
+  std::string fontName();
+  [[noreturn]] void failToParse();
+  // The whole data fork, at most kLargestFontFile bytes; error 3 with the messages given.
+  std::shared_ptr<fw::MemoryBlock> readDataFork(const std::shared_ptr<fw::FolderItem>& file);
+  // The 'sfnt' resource of a resource map that suits the font's style.
+  std::shared_ptr<fw::MemoryBlock> chooseSfntResource(std::string forkBytes);
+};

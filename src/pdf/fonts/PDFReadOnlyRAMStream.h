@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/core/MemoryBlock.h"
+
+// Reads typed values one after another from a block that holds a whole font file. The
+// block is shared, never copied. Every read is checked against the block: a read that
+// would pass its end (or start before it) raises fw::OutOfBoundsException and leaves the
+// position where it was.
+class PDFReadOnlyRAMStream {
+public:
+  explicit PDFReadOnlyRAMStream(std::shared_ptr<fw::MemoryBlock> data);
+
+  // The bytes unchanged (the design's text-encoding label plays no part in a byte string).
+  std::string Read(int64_t count);
+  float ReadSingle();
+  int32_t ReadShort();
+  int32_t ReadByte();
+  int32_t ReadUShort();
+  int32_t ReadLong();
+  // An unsigned 32-bit value; the font directory's offsets and lengths are read this way.
+  int64_t ReadULong();
+  // A double converted to Int32 by fw::conv.
+  int32_t ReadDouble();
+  // A copy of the next count bytes, reading in the stream's byte order.
+  std::shared_ptr<fw::MemoryBlock> ReadMemoryblock(int64_t count);
+
+  bool EOF_() const;
+  bool ReadError() const { return false; }
+  int64_t Length() const;
+  // The byte order of the block itself, so it changes for every holder of the block.
+  bool LittleEndian() const;
+  void LittleEndian(bool little);
+
+  // The index of the next read; callers may set it to seek.
+  int64_t Position = 0;
+
+protected:
+  std::shared_ptr<fw::MemoryBlock> mData;
+
+private:
+  // The position of a read of that width, checked; the position then moves past it.
+  int64_t take(int64_t width);
+};

@@ -1,0 +1,319 @@
+#include "pdf/fonts/mXFile.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/BinaryStream.h"
+
+namespace mXFile {
+
+int32_t pLastError = 0;
+
+namespace {
+
+constexpr uint32_t kAppleDoubleMagic = 0x00051607;
+constexpr uint32_t kAppleDoubleVersion = 0x00020000;
+constexpr uint32_t kResourceForkEntry = 2;
+constexpr int64_t kHeaderSize = 26;
+constexpr int64_t kEntrySize = 12;
+constexpr int64_t kEntryCountField = 24;
+constexpr int64_t kLargest32 = 0xFFFFFFFF;
+constexpr char kSidecarPrefix[] = "._";
+
+struct Entry {
+  uint32_t ID = 0;
+  int64_t Offset = 0;
+  int64_t Length = 0;
+};
+
+struct OpenFork {
+  std::shared_ptr<fw::BinaryStream> Stream;
+  bool Writeable = false;
+  int64_t Start = 0;
+  int64_t Length = 0;
+  int64_t Mark = 0;
+  // Where the fork's length field lies in the sidecar's header.
+  int64_t LengthField = 0;
+};
+
+std::map<int32_t, OpenFork>& openForks() {
+  static std::map<int32_t, OpenFork> forks;
+  return forks;
+}
+
+int32_t nextForkNumber() {
+  static int32_t last = 0;
+  if (last == INT32_MAX) last = 0;
+  return ++last;
+}
+
+uint32_t bigEndian32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t k = 0; k < 4; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return value;
+}
+
+std::string bytesOf32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (size_t k = 0; k < 4; ++k) bytes[k] = static_cast<char>((value >> (24 - 8 * k)) & 0xFF);
+  return bytes;
+}
+
+std::shared_ptr<fw::FolderItem> sidecarOf(const fw::FolderItem& file) {
+  auto folder = file.Parent();
+  return folder ? folder->Child(kSidecarPrefix + file.Name()) : nullptr;
+}
+
+// The entries of a sidecar, each lying inside the file; none for anything that is not one.
+std::optional<std::vector<Entry>> readEntries(fw::BinaryStream& stream) {
+  const int64_t fileLength = stream.Length();
+  stream.Position(0);
+  const std::string header = stream.Read(kHeaderSize);
+  if (static_cast<int64_t>(header.size()) != kHeaderSize || bigEndian32(header, 0) != kAppleDoubleMagic)
+    return std::nullopt;
+  const int64_t count = (static_cast<unsigned char>(header[kEntryCountField]) << 8) |
+                        static_cast<unsigned char>(header[kEntryCountField + 1]);
+  const std::string table = stream.Read(count * kEntrySize);
+  if (static_cast<int64_t>(table.size()) != count * kEntrySize) return std::nullopt;
+  std::vector<Entry> entries;
+  for (int64_t i = 0; i < count; ++i) {
+    const auto at = static_cast<size_t>(i * kEntrySize);
+    Entry entry{bigEndian32(table, at), bigEndian32(table, at + 4), bigEndian32(table, at + 8)};
+    if (entry.Offset > fileLength || entry.Length > fileLength - entry.Offset) return std::nullopt;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::optional<std::string> readRange(fw::BinaryStream& stream, int64_t offset, int64_t length) {
+  stream.Position(offset);
+  std::string bytes = stream.Read(length);
+  if (static_cast<int64_t>(bytes.size()) != length) return std::nullopt;
+  return bytes;
+}
+
+int32_t fail(int32_t code) {
+  pLastError = code;
+  return 0;
+}
+
+int32_t openForReading(const fw::FolderItem& file) {
+  OpenFork fork;
+  auto sidecar = sidecarOf(file);
+  if (sidecar && sidecar->Exists()) {
+    fork.Stream = sidecar->OpenAsBinaryFile(false);
+    if (!fork.Stream) return fail(kIOError);
+    const auto entries = readEntries(*fork.Stream);
+    if (!entries) return fail(kIOError);
+    for (const Entry& entry : *entries) {
+      if (entry.ID != kResourceForkEntry) continue;
+      fork.Start = entry.Offset;
+      fork.Length = entry.Length;
+      break;
+    }
+  }
+  const int32_t number = nextForkNumber();
+  openForks()[number] = std::move(fork);
+  pLastError = 0;
+  return number;
+}
+
+// Rewrites the sidecar with the other entries first and the fork last, so that the fork can
+// grow at the file's end.
+int32_t openForWriting(const fw::FolderItem& file, bool truncate) {
+  auto sidecar = sidecarOf(file);
+  if (!sidecar) return fail(2);
+  std::vector<std::pair<uint32_t, std::string>> kept;
+  std::string forkBytes;
+  if (sidecar->Exists()) {
+    auto old = sidecar->OpenAsBinaryFile(false);
+    if (!old) return fail(3);
+    // A file of the sidecar's name that is no sidecar is not ours to overwrite.
+    const auto entries = readEntries(*old);
+    if (!entries) return fail(kIOError);
+    {
+      for (const Entry& entry : *entries) {
+        if (entry.ID == kResourceForkEntry && truncate) continue;
+        if (entry.Length > kLargestForkRead) return fail(kIOError);
+        auto bytes = readRange(*old, entry.Offset, entry.Length);
+        if (!bytes) return fail(kIOError);
+        if (entry.ID == kResourceForkEntry)
+          forkBytes = std::move(*bytes);
+        else
+          kept.emplace_back(entry.ID, std::move(*bytes));
+      }
+    }
+  }
+  OpenFork fork;
+  fork.Stream = sidecar->CreateBinaryFile("");
+  if (!fork.Stream) return fail(3);
+  fork.Writeable = true;
+  const auto entryCount = static_cast<int64_t>(kept.size() + 1);
+  std::string header = bytesOf32(kAppleDoubleMagic) + bytesOf32(kAppleDoubleVersion) + std::string(16, '\0');
+  header += static_cast<char>((entryCount >> 8) & 0xFF);
+  header += static_cast<char>(entryCount & 0xFF);
+  int64_t offset = kHeaderSize + entryCount * kEntrySize;
+  for (const auto& [id, bytes] : kept) {
+    header += bytesOf32(id) + bytesOf32(static_cast<uint32_t>(offset)) + bytesOf32(static_cast<uint32_t>(bytes.size()));
+    offset += static_cast<int64_t>(bytes.size());
+  }
+  fork.LengthField = static_cast<int64_t>(header.size()) + 8;
+  fork.Start = offset;
+  fork.Length = static_cast<int64_t>(forkBytes.size());
+  header += bytesOf32(kResourceForkEntry) + bytesOf32(static_cast<uint32_t>(offset)) +
+            bytesOf32(static_cast<uint32_t>(forkBytes.size()));
+  fork.Stream->Write(header);
+  for (const auto& entry : kept) fork.Stream->Write(entry.second);
+  fork.Stream->Write(forkBytes);
+  fork.Stream->Flush();
+  if (fork.Stream->WriteError()) return fail(kIOError);
+  const int32_t number = nextForkNumber();
+  openForks()[number] = std::move(fork);
+  pLastError = 0;
+  return number;
+}
+
+// Closes a fork when it goes, on every way out of the copy.
+class ForkCloser {
+public:
+  explicit ForkCloser(int32_t number) : mNumber(number) {}
+  ~ForkCloser() { Close(); }
+  // Closes now; a failed close (a write that did not reach the disk) counts when nothing
+  // failed before. Answers the code that then stands.
+  int32_t Close() {
+    if (mNumber == 0) return pLastError;
+    const int32_t code = pLastError;
+    const int32_t closed = XFile_CloseResFork(mNumber);
+    mNumber = 0;
+    return pLastError = code != 0 ? code : closed;
+  }
+  ForkCloser(const ForkCloser&) = delete;
+  ForkCloser& operator=(const ForkCloser&) = delete;
+
+private:
+  int32_t mNumber;
+};
+
+}  // namespace
+
+std::shared_ptr<fw::FolderItem> XFile_GetFSRef(const std::shared_ptr<fw::FolderItem>& item) {
+  if (!item || !item->Exists()) {
+    pLastError = 2;
+    return nullptr;
+  }
+  pLastError = 0;
+  return std::make_shared<fw::FolderItem>(item->AbsolutePath());
+}
+
+std::string XFile_GetResForkName() {
+  pLastError = 0;
+  return kSidecarPrefix;
+}
+
+int32_t XFile_OpenResFork(const std::shared_ptr<fw::FolderItem>& reference, bool writeable, bool truncate) {
+  if (!reference) return fail(2);
+  return writeable ? openForWriting(*reference, truncate) : openForReading(*reference);
+}
+
+int32_t XFile_WriteToResFork(int32_t forkNumber, std::string_view bytes) {
+  auto found = openForks().find(forkNumber);
+  if (found == openForks().end() || !found->second.Writeable) return pLastError = kBadForkNumber;
+  OpenFork& fork = found->second;
+  const auto count = static_cast<int64_t>(bytes.size());
+  if (fork.Start + fork.Mark + count > kLargest32) return pLastError = kIOError;
+  fork.Stream->Position(fork.Start + fork.Mark);
+  fork.Stream->Write(bytes);
+  fork.Mark += count;
+  if (fork.Mark > fork.Length) {
+    fork.Length = fork.Mark;
+    fork.Stream->Position(fork.LengthField);
+    fork.Stream->Write(bytesOf32(static_cast<uint32_t>(fork.Length)));
+  }
+  fork.Stream->Flush();
+  return pLastError = fork.Stream->WriteError() ? kIOError : 0;
+}
+
+std::optional<std::string> XFile_ReadResFork(int32_t forkNumber) {
+  auto found = openForks().find(forkNumber);
+  if (found == openForks().end()) {
+    pLastError = kBadForkNumber;
+    return std::nullopt;
+  }
+  OpenFork& fork = found->second;
+  if (fork.Length == 0) {
+    pLastError = 0;
+    return std::string();
+  }
+  if (fork.Length > kLargestForkRead) {
+    pLastError = kIOError;
+    return std::nullopt;
+  }
+  auto bytes = readRange(*fork.Stream, fork.Start, fork.Length);
+  pLastError = bytes ? 0 : kEndOfFile;
+  return bytes;
+}
+
+int32_t XFile_CloseResFork(int32_t forkNumber) {
+  auto found = openForks().find(forkNumber);
+  if (found == openForks().end()) return pLastError = kBadForkNumber;
+  std::shared_ptr<fw::BinaryStream> stream = std::move(found->second.Stream);
+  openForks().erase(found);
+  const bool closed = !stream || stream->Close();
+  return pLastError = closed ? 0 : kIOError;
+}
+
+int64_t XFile_ResForkLength(const std::shared_ptr<fw::FolderItem>& item) {
+  auto reference = XFile_GetFSRef(item);
+  if (!reference) return 0;
+  const int32_t number = XFile_OpenResFork(reference, false);
+  if (number == 0) return 0;
+  const int64_t length = openForks()[number].Length;
+  XFile_CloseResFork(number);
+  return length;
+}
+
+bool XFile_CopyDataForkToResourceFork(const std::shared_ptr<fw::FolderItem>& source,
+                                      const std::shared_ptr<fw::FolderItem>& target, int64_t chunkSize) {
+  if (!source || !target || !source->Exists()) {
+    pLastError = 2;
+    return false;
+  }
+  if (chunkSize < 1) {
+    pLastError = kParameterError;
+    return false;
+  }
+  if (!target->Exists()) {
+    if (auto created = target->CreateBinaryFile("")) created->Close();
+    if (!target->Exists()) {
+      pLastError = 3;
+      return false;
+    }
+  }
+  auto stream = source->OpenAsBinaryFile(false);
+  if (!stream) {
+    pLastError = 3;
+    return false;
+  }
+  auto reference = XFile_GetFSRef(target);
+  if (!reference) return false;
+  const int32_t fork = XFile_OpenResFork(reference, true, true);
+  if (pLastError != 0) return false;
+  ForkCloser closeFork(fork);
+  int64_t remaining = stream->Length();
+  while (remaining >= 1) {
+    const int64_t count = remaining < chunkSize ? remaining : chunkSize;
+    const std::string chunk = stream->Read(count);
+    if (static_cast<int64_t>(chunk.size()) != count) {
+      pLastError = kEndOfFile;
+      return false;
+    }
+    remaining -= count;
+    if (XFile_WriteToResFork(fork, chunk) != 0) return false;
+    fw::YieldToBackgroundTasks();
+  }
+  return closeFork.Close() == 0;
+}
+
+}  // namespace mXFile

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "framework/fonts/FontService.h"
+#include "pdf/fonts/FontBytes.h"
+#include "pdf/fonts/FontTestDoubles.h"
+#include "pdf/fonts/PDFFontFile.h"
+#include "pdf/fonts/PDFTrueTypeCMap.h"
+#include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+class RebuildingFontFile : public PDFFontFile {
+public:
+  using PDFFontFile::GetFontFileDataForPDF;
+  using PDFFontFile::PDFFontFile;
+};
+
+struct DirectoryEntry {
+  uint32_t checksum;
+  uint32_t offset;
+  uint32_t length;
+  bool operator==(const DirectoryEntry&) const = default;
+};
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t k = 0; k < 4; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return value;
+}
+
+std::map<std::string, DirectoryEntry> directoryOf(const std::string& font) {
+  std::map<std::string, DirectoryEntry> entries;
+  const size_t count = (static_cast<unsigned char>(font[4]) << 8) | static_cast<unsigned char>(font[5]);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 12 + 16 * i;
+    entries[font.substr(at, 4)] = {bigEndian32(font, at + 4), bigEndian32(font, at + 8), bigEndian32(font, at + 12)};
+  }
+  return entries;
+}
+
+// The tables `ttx -l` lists for each file: under a line naming the file, rows of tag,
+// checksum, length and offset.
+std::map<std::string, std::map<std::string, DirectoryEntry>> ttxListing(const std::string& listing) {
+  std::map<std::string, std::map<std::string, DirectoryEntry>> files;
+  std::map<std::string, DirectoryEntry>* entries = nullptr;
+  std::istringstream lines(listing);
+  std::string line;
+  const std::string fileLine = "Listing table info for \"";
+  while (std::getline(lines, line)) {
+    if (line.rfind(fileLine, 0) == 0) {
+      entries = &files[line.substr(fileLine.size(), line.size() - fileLine.size() - 2)];
+      continue;
+    }
+    // Rows start with four spaces and a four-character tag ("cvt " included).
+    if (!entries || line.size() < 9 || line.compare(0, 4, "    ") != 0 || line.compare(4, 4, "----") == 0 ||
+        line.compare(4, 3, "tag") == 0)
+      continue;
+    std::istringstream fields(line.substr(8));
+    std::string checksum;
+    DirectoryEntry entry{};
+    fields >> checksum >> entry.length >> entry.offset;
+    entry.checksum = static_cast<uint32_t>(std::stoul(checksum, nullptr, 16));
+    (*entries)[line.substr(4, 4)] = entry;
+  }
+  return files;
+}
+
+// The installed TrueType faces in ".ttf" files that carry a full name (DejaVu on every
+// machine, whatever else is installed).
+std::vector<fw::FontFace> trueTypeFaces() {
+  std::vector<fw::FontFace> faces;
+  for (const auto& face : fw::FontService().ListFaces())
+    if (face.Format == "TrueType" && face.File.extension() == ".ttf" && !face.FullName.empty())
+      faces.push_back(face);
+  return faces;
+}
+
+TEST(PDFFontFileInstalledTest, EveryTrueTypeFaceIsFoundParsedAndRebuiltAsFontToolsReadsIt) {
+  const auto faces = trueTypeFaces();
+  ASSERT_GE(faces.size(), 22u) << "fonts-dejavu-core and fonts-dejavu-extra are installed";
+  testsupport::TemporaryDirectory folder;
+  std::vector<std::string> rebuiltFiles;
+  std::map<std::string, std::map<std::string, DirectoryEntry>> expected;
+  for (const auto& face : faces) {
+    SCOPED_TRACE(face.FullName);
+    auto font = std::make_shared<fonttest::LookedUpFont>(face.FullName, false, false);
+    EXPECT_EQ(fw::FontService::Current().FileSpecification(font->ATSFontHandle()).File, face.File);
+    RebuildingFontFile file(font, true);
+    ASSERT_TRUE(file.CMap);
+    auto unicode = file.CMap->GetEncodingTable(3, 1);
+    ASSERT_TRUE(unicode);
+    // Every font here maps some character; the Latin ones map "A" (Droid Sans Fallback has
+    // no Latin letters).
+    int32_t firstMapped = 0;
+    while (firstMapped <= 0xFFFF && unicode->GetGlyphIndex(firstMapped) == 0) ++firstMapped;
+    EXPECT_LE(firstMapped, 0xFFFF);
+    if (face.FullName.find("Fallback") == std::string::npos) {
+      EXPECT_NE(unicode->GetGlyphIndex('A'), 0);
+    }
+    const std::string rebuilt = file.GetFontFileDataForPDF();
+    const auto path = folder / face.File.filename();
+    fonttest::WriteFile(path, rebuilt);
+    rebuiltFiles.push_back(path.string());
+    expected[path.string()] = directoryOf(rebuilt);
+    EXPECT_GE(expected[path.string()].size(), 7u);
+  }
+
+  std::vector<std::string> listArguments = {"-l"};
+  listArguments.insert(listArguments.end(), rebuiltFiles.begin(), rebuiltFiles.end());
+  const auto listing = testsupport::RunProgram("ttx", listArguments);
+  ASSERT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_EQ(ttxListing(listing.out), expected);
+  std::vector<std::string> loadArguments = {
+      "-c",
+      "import sys\nfrom fontTools.ttLib import TTFont\nfor p in sys.argv[1:]:\n"
+      "  f = TTFont(p)\n  [f[t] for t in f.keys() if t != 'GlyphOrder']\n  f['glyf'].glyphs and f.getBestCmap()\n"};
+  loadArguments.insert(loadArguments.end(), rebuiltFiles.begin(), rebuiltFiles.end());
+  // Debian's python3, for which python3-fonttools is installed.
+  const auto load = testsupport::RunProgram("/usr/bin/python3", loadArguments);
+  EXPECT_EQ(load.exitCode, 0) << load.err;
+}
+
+}  // namespace
