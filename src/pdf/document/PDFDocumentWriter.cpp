@@ -52,7 +52,7 @@ void PDFDocumentWriter::refuseWrittenDocument() {
   // is just as empty.
   bool written = document.WriteStarted();
   const int32_t pageCount = document.PageCount();
-  for (int32_t i = 0; i < pageCount && !written; ++i) written = fw::Deref(document.Page(i)).AlreadyAdded();
+  for (int32_t i = 0; i < pageCount && !written; ++i) written = fw::Deref(document.Page(i)).WriteStarted();
   if (written)
     throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
   if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);

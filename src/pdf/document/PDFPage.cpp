@@ -28,6 +28,7 @@ void PDFPage::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocum
   if (mAlreadyAdded) return;
   const fw::AutoBusyCursor::Suspension busyCursorOff;
   mAlreadyAdded = true;
+  mWriteStarted = true;
   const PDFDocumentInfoForPDFPage& context = fw::Deref(info);
   mParentPagesObject = context.PagesObject;
 

@@ -62,6 +62,9 @@ public:
   // True from AddObjects_ until GetPDFCode_: the page is in a write list whose texts are
   // not yet made.
   bool AlreadyAdded() const;
+  // True for good once the page has entered a write list: that write empties its content
+  // list, so another document would get it blank.
+  bool WriteStarted() const { return mWriteStarted; }
 
   // Assigning one keeps the margins and so changes the physical size.
   double VisibleWidth = 0.0;
@@ -80,6 +83,7 @@ protected:
   std::weak_ptr<PDFDocumentPagesObject> mParentPagesObject;
   std::shared_ptr<PDFContentStream> mContentsObject;
   bool mAlreadyAdded = false;
+  bool mWriteStarted = false;
   double mMarginTop = 0.0;
   double mMarginRight = 0.0;
   double mMarginLeft = 0.0;

@@ -164,11 +164,24 @@ std::shared_ptr<PDFDocument> CancelledDocument() {
   return document;
 }
 
-// A document never written itself, whose second page belongs to a document written before.
-std::shared_ptr<PDFDocument> DocumentSharingAWrittenPage() {
-  auto document = BlankPageDocument();
-  document->AppendPage(fw::Deref(CancelledDocument()).Page(0));
+// A document written to the end: the write emptied its page.
+std::shared_ptr<PDFDocument> FinishedDocument() {
+  auto document = OnePictureDocument(SmallPicture(), 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = document;
+  std::string text;
+  if (!writer.WriteToString(text, nullptr)) return nullptr;
   return document;
+}
+
+// A document never written itself, whose second page belongs to a document written before.
+std::function<std::shared_ptr<PDFDocument>()> DocumentSharingThePageOf(
+    std::function<std::shared_ptr<PDFDocument>()> writtenBefore) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->AppendPage(fw::Deref(writtenBefore()).Page(0));
+    return document;
+  };
 }
 
 struct FileFailureCase {
@@ -222,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         // CMYK would be declared over RGB samples.
         FileFailureCase{"ColorSpace1", pictureDocument(1, 1), "page.pdf", 0, {{11, "Invalid colorspace 1."}}, 4},
         FileFailureCase{"DocumentWrittenBefore", CancelledDocument, "page.pdf", 0, {kWrittenBeforeFailure}, 0},
-        FileFailureCase{"PageOfADocumentWrittenBefore", DocumentSharingAWrittenPage, "page.pdf", 0,
+        FileFailureCase{"PageOfACancelledDocument", DocumentSharingThePageOf(CancelledDocument), "page.pdf", 0,
+                        {kWrittenBeforeFailure}, 0},
+        FileFailureCase{"PageOfAFinishedDocument", DocumentSharingThePageOf(FinishedDocument), "page.pdf", 0,
                         {kWrittenBeforeFailure}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
