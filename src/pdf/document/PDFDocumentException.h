@@ -21,4 +21,6 @@ public:
   static constexpr int32_t kFileTooLarge = 14;
   // A document without pages: PDF readers refuse a page tree that counts none.
   static constexpr int32_t kNoPages = 15;
+  // A picture image whose picture has no pixels: readers reject an image of 0 x 0 samples.
+  static constexpr int32_t kNoPixels = 16;
 };

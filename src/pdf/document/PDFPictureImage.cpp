@@ -68,6 +68,9 @@ double PDFPictureImage::Event_GetObjectWidth() { return effectiveWidth(); }
 void PDFPictureImage::Event_AddObjects(PDFObjectList& objects, const std::shared_ptr<PDFResourcesDictionary>& resources,
                                        bool) {
   if (!Image) return;
+  // Readers reject an image of 0 x 0 samples, and JPEG cannot hold one.
+  if (Image->Width() <= 0 || Image->Height() <= 0)
+    throw PDFDocumentException("The picture has no pixels.", PDFDocumentException::kNoPixels);
   PDFResourcesDictionary& pageResources = fw::Deref(resources);
   const auto ownXObject = std::make_shared<PDFImageXObject>(shared_from_this(), Image->Width(), Image->Height());
   mXObject = ownXObject;

@@ -184,6 +184,19 @@ std::function<std::shared_ptr<PDFDocument>()> DocumentSharingThePageOf(
   };
 }
 
+// A page of 100 x 100 units with a picture that has no pixels, at the given format.
+std::function<std::shared_ptr<PDFDocument>()> PictureWithoutPixels(int32_t format) {
+  return [=] {
+    auto document = BlankPageDocument();
+    auto image = std::make_shared<PDFPictureImage>(std::make_shared<fw::Picture>(0, 0), 10, 10, 50, 50);
+    image->ImageFormat(format);
+    document->Page(0)->Append(image);
+    return document;
+  };
+}
+
+const Failure kNoPixelsFailure{16, "The picture has no pixels."};
+
 struct FileFailureCase {
   std::string name;
   std::function<std::shared_ptr<PDFDocument>()> document;  // none: no SourceDocument
@@ -238,7 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailureCase{"PageOfACancelledDocument", DocumentSharingThePageOf(CancelledDocument), "page.pdf", 0,
                         {kWrittenBeforeFailure}, 0},
         FileFailureCase{"PageOfAFinishedDocument", DocumentSharingThePageOf(FinishedDocument), "page.pdf", 0,
-                        {kWrittenBeforeFailure}, 0}),
+                        {kWrittenBeforeFailure}, 0},
+        // Readers refuse an image of 0 x 0 samples.
+        FileFailureCase{"RawPictureWithoutPixels", PictureWithoutPixels(0), "page.pdf", 0, {kNoPixelsFailure}, 0},
+        FileFailureCase{"JPEGPictureWithoutPixels", PictureWithoutPixels(1), "page.pdf", 0, {kNoPixelsFailure}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
 // However the document came to have no pages, the write is refused before the first byte.
