@@ -23,4 +23,6 @@ public:
   static constexpr int32_t kNoPages = 15;
   // A picture image whose picture has no pixels: readers reject an image of 0 x 0 samples.
   static constexpr int32_t kNoPixels = 16;
+  // A page whose physical width or height is not a finite number above 0.
+  static constexpr int32_t kInvalidPageSize = 17;
 };

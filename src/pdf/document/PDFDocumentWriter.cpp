@@ -1,5 +1,8 @@
 #include "pdf/document/PDFDocumentWriter.h"
 
+#include <cmath>
+#include <string>
+
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/FileReplacement.h"
@@ -33,7 +36,7 @@ bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
 
 PDFObjectList PDFDocumentWriter::CreateObjectArray() {
   PDFUtil::ClearFontCache();
-  refuseWrittenDocument();
+  refuseUnwritableDocument();
   PDFObjectList objects;
   try {
     appendObjects(objects);
@@ -45,7 +48,7 @@ PDFObjectList PDFDocumentWriter::CreateObjectArray() {
   return objects;
 }
 
-void PDFDocumentWriter::refuseWrittenDocument() {
+void PDFDocumentWriter::refuseUnwritableDocument() {
   PDFDocument& document = fw::Deref(SourceDocument);
   // An earlier write, finished or not, emptied the pages' content lists; writing again
   // would give blank pages without a word. A page shared with a document written before
@@ -56,7 +59,20 @@ void PDFDocumentWriter::refuseWrittenDocument() {
   if (written)
     throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
   if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);
+  refuseInvalidPageSizes(document);
   document.MarkWriteStarted();
+}
+
+void PDFDocumentWriter::refuseInvalidPageSizes(PDFDocument& document) {
+  // A MediaBox must enclose an area; readers reject one without.
+  const auto valid = [](double side) { return std::isfinite(side) && side > 0.0; };
+  const int32_t pageCount = document.PageCount();
+  for (int32_t i = 0; i < pageCount; ++i) {
+    PDFPage& page = fw::Deref(document.Page(i));
+    if (!valid(page.PhysicalWidth()) || !valid(page.PhysicalHeight()))
+      throw PDFDocumentException("Page " + std::to_string(i + 1) + " has no valid size.",
+                                 PDFDocumentException::kInvalidPageSize);
+  }
 }
 
 void PDFDocumentWriter::appendObjects(PDFObjectList& objects) {

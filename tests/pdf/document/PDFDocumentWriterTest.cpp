@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -195,7 +196,17 @@ std::function<std::shared_ptr<PDFDocument>()> PictureWithoutPixels(int32_t forma
   };
 }
 
+// A blank first page and a second page of the given physical size.
+std::function<std::shared_ptr<PDFDocument>()> SecondPageOfSize(double width, double height) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->AppendPage(std::make_shared<PDFPage>(width, height, 0, 0, 0, 0));
+    return document;
+  };
+}
+
 const Failure kNoPixelsFailure{16, "The picture has no pixels."};
+const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
 struct FileFailureCase {
   std::string name;
@@ -254,7 +265,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {kWrittenBeforeFailure}, 0},
         // Readers refuse an image of 0 x 0 samples.
         FileFailureCase{"RawPictureWithoutPixels", PictureWithoutPixels(0), "page.pdf", 0, {kNoPixelsFailure}, 0},
-        FileFailureCase{"JPEGPictureWithoutPixels", PictureWithoutPixels(1), "page.pdf", 0, {kNoPixelsFailure}, 0}),
+        FileFailureCase{"JPEGPictureWithoutPixels", PictureWithoutPixels(1), "page.pdf", 0, {kNoPixelsFailure}, 0},
+        // A MediaBox must enclose an area.
+        FileFailureCase{"PageWidth0", SecondPageOfSize(0, 100), "page.pdf", 0, {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageHeightNegative", SecondPageOfSize(100, -20), "page.pdf", 0, {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageWidthNaN", SecondPageOfSize(std::nan(""), 100), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageHeightInfinite", SecondPageOfSize(100, HUGE_VAL), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
 // However the document came to have no pages, the write is refused before the first byte.
