@@ -25,4 +25,6 @@ public:
   static constexpr int32_t kNoPixels = 16;
   // A page whose physical width or height is not a finite number above 0.
   static constexpr int32_t kInvalidPageSize = 17;
+  // An outline node that leads to a page the document does not hold.
+  static constexpr int32_t kOutlineTargetOutside = 18;
 };

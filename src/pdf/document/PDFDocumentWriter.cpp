@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/BackgroundTasks.h"
@@ -60,6 +62,7 @@ void PDFDocumentWriter::refuseUnwritableDocument() {
     throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
   if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);
   refuseInvalidPageSizes(document);
+  refuseOutlineTargetsOutside(document);
   document.MarkWriteStarted();
 }
 
@@ -72,6 +75,35 @@ void PDFDocumentWriter::refuseInvalidPageSizes(PDFDocument& document) {
     if (!valid(page.PhysicalWidth()) || !valid(page.PhysicalHeight()))
       throw PDFDocumentException("Page " + std::to_string(i + 1) + " has no valid size.",
                                  PDFDocumentException::kInvalidPageSize);
+  }
+}
+
+void PDFDocumentWriter::refuseOutlineTargetsOutside(PDFDocument& document) {
+  const std::shared_ptr<PDFDocumentOutlineNode> root = document.Outline;
+  if (!root) return;
+  // The title the root's top-level item will carry; without one no outline is written.
+  const std::string rootTitle = root->Title.empty() ? document.Title : root->Title;
+  if (rootTitle.empty()) return;
+
+  // A destination can only name a page of this file; any other would be written as object 0.
+  const auto refuseOutside = [&](const PDFDocumentOutlineNode& node, const std::string& title) {
+    if (node.TargetPage && document.PageIndex(node.TargetPage) < 0)
+      throw PDFDocumentException("The outline node \"" + title + "\" points to a page that is not in the document.",
+                                 PDFDocumentException::kOutlineTargetOutside);
+  };
+  refuseOutside(*root, rootTitle);
+  // A node reached twice is left to the numbering, which refuses it; none is left to it too.
+  std::unordered_set<const PDFDocumentOutlineNode*> reached{root.get()};
+  std::vector<PDFDocumentOutlineNode*> pending{root.get()};
+  while (!pending.empty()) {
+    PDFDocumentOutlineNode& node = *pending.back();
+    pending.pop_back();
+    for (int32_t i = 0; i < node.Count(); ++i) {
+      const std::shared_ptr<PDFDocumentOutlineNode> child = node.Child(i);
+      if (!child || !reached.insert(child.get()).second) continue;
+      refuseOutside(*child, child->Title);
+      pending.push_back(child.get());
+    }
   }
 }
 

@@ -205,6 +205,24 @@ std::function<std::shared_ptr<PDFDocument>()> SecondPageOfSize(double width, dou
   };
 }
 
+// An outline whose root (top-level item) or whose nested item points to a page that
+// belongs to no document.
+std::function<std::shared_ptr<PDFDocument>()> OutlineTargetOutside(bool atRoot) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->Title = "Fotos";
+    const auto strayPage = std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0);
+    auto chapter = std::make_shared<PDFDocumentOutlineNode>("Kapitel", document->Page(0));
+    document->Outline->Append(chapter);
+    if (atRoot) {
+      document->Outline->TargetPage = strayPage;
+    } else {
+      chapter->Append(std::make_shared<PDFDocumentOutlineNode>("Abschnitt", strayPage));
+    }
+    return document;
+  };
+}
+
 const Failure kNoPixelsFailure{16, "The picture has no pixels."};
 const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
@@ -272,7 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailureCase{"PageWidthNaN", SecondPageOfSize(std::nan(""), 100), "page.pdf", 0,
                         {kSecondPageSizeFailure}, 0},
         FileFailureCase{"PageHeightInfinite", SecondPageOfSize(100, HUGE_VAL), "page.pdf", 0,
-                        {kSecondPageSizeFailure}, 0}),
+                        {kSecondPageSizeFailure}, 0},
+        // Its destination would name object 0, which no file has.
+        FileFailureCase{"OutlineRootTargetOutside", OutlineTargetOutside(true), "page.pdf", 0,
+                        {{18, "The outline node \"Fotos\" points to a page that is not in the document."}}, 0},
+        FileFailureCase{"OutlineItemTargetOutside", OutlineTargetOutside(false), "page.pdf", 0,
+                        {{18, "The outline node \"Abschnitt\" points to a page that is not in the document."}}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
 // However the document came to have no pages, the write is refused before the first byte.
