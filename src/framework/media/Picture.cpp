@@ -168,7 +168,10 @@ bool Picture::SaveAsJPEG(const FolderItem& file) const {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(kDefaultJPEGQuality);
-  if (!writer.write(mImage)) return false;
+  // Qt writes a grey or palette image as a JPEG of one component; whoever reads the file
+  // (a PDF declares its pictures RGB) gets three, whatever layout the image was given.
+  const bool rgbLayout = mImage.format() == QImage::Format_RGB32 || mImage.format() == QImage::Format_ARGB32;
+  if (!writer.write(rgbLayout ? mImage : mImage.convertToFormat(QImage::Format_RGB32))) return false;
 
   auto replacement = FileReplacement::Begin(file);
   if (!replacement) return false;

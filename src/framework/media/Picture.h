@@ -40,7 +40,8 @@ public:
   // from top to bottom, nothing between rows.
   std::string RGBSamples() const;
 
-  // Writes the picture as a JPEG file at kDefaultJPEGQuality. Answers True only when every
+  // Writes the picture as a JPEG file at kDefaultJPEGQuality, always of three components
+  // (red, green, blue), whatever layout the image was given. Answers True only when every
   // byte reached the file; on failure an existing file is left as it was.
   bool SaveAsJPEG(const FolderItem& file) const;
 
