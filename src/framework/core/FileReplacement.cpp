@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace fw {
 
@@ -26,6 +28,26 @@ std::string randomPart() {
   return part;
 }
 
+// As many links as the system itself follows in one path.
+constexpr int kMostLinks = 40;
+
+// The path a write through `path` reaches: every symbolic link replaced by the path it
+// holds, a relative one taken from the link's own folder. Nothing for links that lead in
+// a circle or cannot be read.
+std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
+  for (int link = 0; link <= kMostLinks; ++link) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    const std::filesystem::path text = std::filesystem::read_symlink(path, error);
+    if (error) return std::nullopt;
+    path = text.is_absolute() ? text : path.parent_path() / text;
+  }
+  return std::nullopt;
+}
+
+bool writtenStraightThrough(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
 // The rename itself lives in the folder; without this it may not survive a power cut.
 void syncFolder(const std::filesystem::path& folder) {
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -43,7 +65,34 @@ FileReplacement::FileReplacement(std::filesystem::path target, std::filesystem::
       mStream(std::make_unique<BinaryStream>(descriptor)) {}
 
 std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target) {
-  const std::filesystem::path& targetPath = target.Path();
+  const std::optional<std::filesystem::path> named = followLinks(target.Path());
+  if (!named) return nullptr;
+  struct stat status {};
+  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named);
+  if (writtenStraightThrough(status.st_mode)) return beginStraightThrough(*named);
+  // A folder is left to the rename, which cannot put a file in its place.
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return nullptr;
+  return beginNewFile(*named);
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std::filesystem::path& target) {
+  // A FIFO without a reader fails here at once instead of blocking the open for good.
+  const int descriptor = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  // What was opened may have changed since it was looked at; a regular file opened without
+  // truncation would keep the tail of its old content.
+  struct stat status {};
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  // The writes themselves wait for the reader, as any writer into a pipe does.
+  if (::fstat(descriptor, &status) != 0 || !writtenStraightThrough(status.st_mode) || flags < 0 ||
+      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return std::unique_ptr<FileReplacement>(new FileReplacement(target, {}, descriptor));
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath) {
   std::string targetName = targetPath.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
@@ -72,6 +121,8 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
 bool FileReplacement::Commit() {
   if (mFinished) return false;
   mFinished = true;
+  // Neither a pipe nor a device can be synced, and neither was renamed.
+  if (mNewFile.empty()) return mStream->Close();
   bool written = !mStream->IsOpen() || mStream->Sync();
   written = mStream->Close() && written;
   if (!written || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
@@ -84,7 +135,7 @@ bool FileReplacement::Commit() {
 
 void FileReplacement::discard() {
   mStream->Close();
-  ::unlink(mNewFile.c_str());
+  if (!mNewFile.empty()) ::unlink(mNewFile.c_str());
 }
 
 FileReplacement::~FileReplacement() {

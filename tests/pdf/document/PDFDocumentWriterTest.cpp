@@ -1,9 +1,17 @@
 #include "pdf/document/PDFDocumentWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -487,6 +495,144 @@ TEST_F(PDFDocumentWriterTest, ImagesAreFreedWithTheirDocumentHoweverTheWriteEnds
     EXPECT_TRUE(page.expired());
     EXPECT_TRUE(image.expired());
   }
+}
+
+// --- targets that are not plain files ------------------------------------------------
+
+std::filesystem::file_type KindOf(const std::filesystem::path& path) {
+  return std::filesystem::symlink_status(path).type();
+}
+
+struct LinkCase {
+  std::string name;
+  // link (below the test folder) -> the text it holds, relative to the link's own folder
+  std::vector<std::pair<std::string, std::string>> links;
+  bool namedFileExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class LinkTargetTest : public PDFDocumentWriterTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// Writing through a link updates the file it names, in that file's own folder; the links
+// stay as they were and nothing else is left behind.
+TEST_P(LinkTargetTest, WritesTheNamedFileAndKeepsTheLinks) {
+  const LinkCase& c = GetParam();
+  const auto named = mFiles / "real" / "page.pdf";
+  std::filesystem::create_directory(mFiles / "real");
+  if (c.namedFileExists) WriteFile(named, "the earlier file");
+  for (const auto& [link, text] : c.links) std::filesystem::create_symlink(text, mFiles / link);
+  const std::vector<std::string> entriesBefore = Entries(mFiles.Path());
+
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_TRUE(writer.WriteToFile(fw::FolderItem(mFiles / c.links.front().first), nullptr));
+
+  for (const auto& [link, text] : c.links) {
+    EXPECT_EQ(KindOf(mFiles / link), std::filesystem::file_type::symlink) << link;
+    EXPECT_EQ(std::filesystem::read_symlink(mFiles / link), text) << link;
+  }
+  EXPECT_EQ(KindOf(named), std::filesystem::file_type::regular);
+  EXPECT_EQ(ReadFile(named), WriteToString(BlankPageDocument()));
+  EXPECT_EQ(Entries(mFiles.Path()), entriesBefore);
+  std::vector<std::string> inRealFolder{"page.pdf"};
+  for (const auto& [link, text] : c.links)
+    if (link.starts_with("real/")) inRealFolder.push_back(link.substr(5));
+  std::sort(inRealFolder.begin(), inRealFolder.end());
+  EXPECT_EQ(Entries(mFiles / "real"), inRealFolder);
+  testsupport::ExpectReadersAccept(named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PDFWriter, LinkTargetTest,
+    ::testing::Values(LinkCase{"LinkToAFile", {{"link.pdf", "real/page.pdf"}}, true},
+                      LinkCase{"LinkToALinkInAnotherFolder", {{"link.pdf", "real/hop.pdf"}, {"real/hop.pdf", "page.pdf"}},
+                               true},
+                      // The named file is made, as any program writing through the link would.
+                      LinkCase{"DanglingLink", {{"link.pdf", "real/page.pdf"}}, false}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST_F(PDFDocumentWriterTest, LinksThatLeadInACircleAreRefused) {
+  std::filesystem::create_symlink("b.pdf", mFiles / "a.pdf");
+  std::filesystem::create_symlink("a.pdf", mFiles / "b.pdf");
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / "a.pdf"), nullptr));
+  EXPECT_EQ(Entries(mFiles.Path()), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+  EXPECT_EQ(std::filesystem::read_symlink(mFiles / "a.pdf"), "b.pdf");
+}
+
+// A FIFO is somebody's pipe: the file goes into it, and the FIFO stays.
+TEST_F(PDFDocumentWriterTest, FIFOWithAReaderGetsTheFileStraightThrough) {
+  const auto fifo = mFiles / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The file is far smaller than the pipe's buffer, so it is read after the write.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_TRUE(writer.WriteToFile(fw::FolderItem(fifo), nullptr));
+
+  std::string received;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(got));
+  ::close(reader);
+  EXPECT_EQ(received, WriteToString(BlankPageDocument()));
+  EXPECT_EQ(KindOf(fifo), std::filesystem::file_type::fifo);
+  EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"pipe.pdf"});
+}
+
+// Nobody would ever read it, and waiting for a reader would hang the program.
+TEST_F(PDFDocumentWriterTest, FIFOWithoutAReaderIsRefusedAtOnceAndKept) {
+  const auto fifo = mFiles / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(fifo), nullptr));
+  EXPECT_EQ(KindOf(fifo), std::filesystem::file_type::fifo);
+  EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"pipe.pdf"});
+}
+
+// Device nodes made in the test folder, with the numbers of the system's null and full
+// devices: the bytes go to the device, whose answer counts, and the node stays.
+TEST_F(PDFDocumentWriterTest, CharacterDevicesAreWrittenThroughAndKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a device node";
+  struct DeviceCase {
+    std::string name;
+    unsigned minor;
+    bool written;
+  };
+  for (const DeviceCase& c : {DeviceCase{"null", 3, true}, DeviceCase{"full", 7, false}}) {
+    SCOPED_TRACE(c.name);
+    const auto device = mFiles / c.name;
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, c.minor)), 0) << std::strerror(errno);
+    PDFDocumentWriter writer;
+    writer.SourceDocument = BlankPageDocument();
+    EXPECT_EQ(writer.WriteToFile(fw::FolderItem(device), nullptr), c.written);
+    EXPECT_EQ(KindOf(device), std::filesystem::file_type::character);
+    struct stat status {};
+    ASSERT_EQ(::stat(device.c_str(), &status), 0);
+    EXPECT_EQ(status.st_rdev, makedev(1, c.minor));
+  }
+  EXPECT_EQ(Entries(mFiles.Path()), (std::vector<std::string>{"full", "null"}));
+}
+
+// A socket or a block device cannot take a file, and replacing it would break its owner.
+TEST_F(PDFDocumentWriterTest, SocketIsRefusedAndKept) {
+  const auto socketPath = mFiles / "socket.pdf";
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(socketPath), nullptr));
+  EXPECT_EQ(KindOf(socketPath), std::filesystem::file_type::socket);
+  EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"socket.pdf"});
+  ::close(listening);
 }
 
 }  // namespace
