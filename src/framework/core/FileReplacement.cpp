@@ -59,20 +59,21 @@ void syncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 FileReplacement::FileReplacement(std::filesystem::path target, std::filesystem::path newFile,
-                                 int descriptor)
+                                 int descriptor, Durability durability)
     : mTarget(std::move(target)),
       mNewFile(std::move(newFile)),
-      mStream(std::make_unique<BinaryStream>(descriptor)) {}
+      mStream(std::make_unique<BinaryStream>(descriptor)),
+      mDurability(durability) {}
 
-std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target) {
+std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target, Durability durability) {
   const std::optional<std::filesystem::path> named = followLinks(target.Path());
   if (!named) return nullptr;
   struct stat status {};
-  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named);
+  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named, durability);
   if (writtenStraightThrough(status.st_mode)) return beginStraightThrough(*named);
   // A folder is left to the rename, which cannot put a file in its place.
   if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return nullptr;
-  return beginNewFile(*named);
+  return beginNewFile(*named, durability);
 }
 
 std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std::filesystem::path& target) {
@@ -89,10 +90,11 @@ std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std
     ::close(descriptor);
     return nullptr;
   }
-  return std::unique_ptr<FileReplacement>(new FileReplacement(target, {}, descriptor));
+  return std::unique_ptr<FileReplacement>(new FileReplacement(target, {}, descriptor, Durability::Scratch));
 }
 
-std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath) {
+std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath,
+                                                               Durability durability) {
   std::string targetName = targetPath.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
@@ -113,7 +115,7 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
     struct stat status {};
     if (::stat(targetPath.c_str(), &status) == 0 && S_ISREG(status.st_mode))
       ::fchmod(descriptor, status.st_mode & 0777);
-    return std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor));
+    return std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor, durability));
   }
   return nullptr;
 }
@@ -123,13 +125,14 @@ bool FileReplacement::Commit() {
   mFinished = true;
   // Neither a pipe nor a device can be synced, and neither was renamed.
   if (mNewFile.empty()) return mStream->Close();
-  bool written = !mStream->IsOpen() || mStream->Sync();
+  const bool kept = mDurability == Durability::Kept;
+  bool written = !kept || !mStream->IsOpen() || mStream->Sync();
   written = mStream->Close() && written;
   if (!written || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
     ::unlink(mNewFile.c_str());
     return false;
   }
-  syncFolder(mTarget.parent_path().empty() ? std::filesystem::path(".") : mTarget.parent_path());
+  if (kept) syncFolder(mTarget.parent_path().empty() ? std::filesystem::path(".") : mTarget.parent_path());
   return true;
 }
 

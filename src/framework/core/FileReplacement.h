@@ -8,6 +8,14 @@
 
 namespace fw {
 
+// Whether a written file must survive a power cut once its write has answered success.
+enum class Durability {
+  // Put on the disk, file and folder, before success is answered: a file the user keeps.
+  Kept,
+  // Left to the system's cache: a scratch file that is read back and deleted at once.
+  Scratch,
+};
+
 // Writes a new file next to a target and puts it in the target's place only when all of
 // it was written. Until then, and whenever anything fails, the target stays as it was and
 // the new file is removed.
@@ -23,14 +31,15 @@ public:
   // device for writing. nullptr when that cannot be done, for links that lead in a circle,
   // for a FIFO that nobody reads (waiting for a reader would hang), and for a socket or a
   // block device.
-  static std::unique_ptr<FileReplacement> Begin(const FolderItem& target);
+  static std::unique_ptr<FileReplacement> Begin(const FolderItem& target,
+                                                 Durability durability = Durability::Kept);
 
   BinaryStream& Stream() { return *mStream; }
 
-  // Closes the stream, checking every error, puts the bytes on the disk and renames the new
-  // file over the target. False on any failure; the new file is then gone and the target
-  // untouched. A second Commit answers False. For a FIFO or a device: closes the stream and
-  // answers whether it took every byte.
+  // Closes the stream, checking every error, puts the bytes on the disk (for a file Kept)
+  // and renames the new file over the target. False on any failure; the new file is then
+  // gone and the target untouched. A second Commit answers False. For a FIFO or a device:
+  // closes the stream and answers whether it took every byte.
   bool Commit();
 
   ~FileReplacement();
@@ -38,8 +47,9 @@ public:
   FileReplacement& operator=(const FileReplacement&) = delete;
 
 private:
-  FileReplacement(std::filesystem::path target, std::filesystem::path newFile, int descriptor);
-  static std::unique_ptr<FileReplacement> beginNewFile(const std::filesystem::path& target);
+  FileReplacement(std::filesystem::path target, std::filesystem::path newFile, int descriptor,
+                  Durability durability);
+  static std::unique_ptr<FileReplacement> beginNewFile(const std::filesystem::path& target, Durability durability);
   static std::unique_ptr<FileReplacement> beginStraightThrough(const std::filesystem::path& target);
   void discard();
 
@@ -47,6 +57,7 @@ private:
   // Empty when the bytes go straight to the target.
   std::filesystem::path mNewFile;
   std::unique_ptr<BinaryStream> mStream;
+  Durability mDurability;
   bool mFinished = false;
 };
 

@@ -136,7 +136,8 @@ std::string PDFPictureImage::jpegData() {
   const fw::Picture& picture = fw::Deref(Image);
   // Removed by its destructor on every way out, an exception included.
   const std::unique_ptr<fw::TemporaryFile> jpegFile = fw::TemporaryFile::Create(".jpg");
-  if (!jpegFile || !picture.SaveAsJPEG(jpegFile->Item())) return "";
+  // Deleted right after it is read back: a trip to the disk would only cost time.
+  if (!jpegFile || !picture.SaveAsJPEG(jpegFile->Item(), fw::Durability::Scratch)) return "";
   const std::shared_ptr<fw::BinaryStream> stream = jpegFile->Item().OpenAsBinaryFile(false);
   if (!stream) return "";
   const int64_t length = stream->Length();
