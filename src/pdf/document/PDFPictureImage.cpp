@@ -10,24 +10,17 @@
 #include "framework/core/TemporaryFile.h"
 #include "framework/media/Picture.h"
 #include "pdf/document/PDFDocumentException.h"
+#include "pdf/document/PDFImageFormat.h"
 #include "pdf/document/PDFImageXObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/foundation/PDFPlacement.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
 
-namespace {
-
-constexpr int32_t kRawSamples = 0;
-constexpr int32_t kJPEG = 1;
-constexpr int32_t kDeviceRGB = 0;
-
-}  // namespace
-
 PDFPictureImage::PDFPictureImage(std::shared_ptr<fw::Picture> pic, double left, double top, double displayWidth,
                                  double displayHeight)
     : PDFImageBase(left, top, displayWidth, displayHeight), Image(std::move(pic)) {
-  PDFImageBase::ImageFormat(kRawSamples);
+  PDFImageBase::ImageFormat(PDFImageFormat::kRawSamples);
 }
 
 double PDFPictureImage::effectiveWidth() {
@@ -117,15 +110,11 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
 
 std::string PDFPictureImage::Event_GetImageData() {
   const int32_t format = ImageFormat();
-  if (format != kRawSamples && format != kJPEG)
-    throw PDFDocumentException("Invalid image format " + PDFUtil::FStr(format, 3) + ".",
-                               PDFDocumentException::kInvalidImageFormat);
+  PDFImageFormat::RequireKnown(format);
   const int32_t colorSpace = ColorSpace();
-  if (colorSpace != kDeviceRGB)
-    throw PDFDocumentException("Invalid colorspace " + PDFUtil::FStr(colorSpace, 3) + ".",
-                               PDFDocumentException::kInvalidColorSpace);
+  if (colorSpace != PDFImageFormat::kDeviceRGB) PDFImageFormat::RefuseColorSpace(colorSpace);
 
-  if (format == kJPEG) {
+  if (format == PDFImageFormat::kJPEG) {
     std::string jpeg = jpegData();
     if (!jpeg.empty()) return jpeg;
   }
