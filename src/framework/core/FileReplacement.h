@@ -4,17 +4,10 @@
 #include <memory>
 
 #include "framework/core/BinaryStream.h"
+#include "framework/core/Durability.h"
 #include "framework/core/FolderItem.h"
 
 namespace fw {
-
-// Whether a written file must survive a power cut once its write has answered success.
-enum class Durability {
-  // Put on the disk, file and folder, before success is answered: a file the user keeps.
-  Kept,
-  // Left to the system's cache: a scratch file that is read back and deleted at once.
-  Scratch,
-};
 
 // Writes a new file next to a target and puts it in the target's place only when all of
 // it was written. Until then, and whenever anything fails, the target stays as it was and
@@ -23,7 +16,8 @@ enum class Durability {
 // A symbolic link is followed, through any number of links, to the file it names (which
 // need not exist yet); that file is replaced in its own folder and the links stay. A FIFO
 // or a character device is someone's pipe or device: it is never replaced, the bytes go
-// straight to it. Any other kind of file (a socket, a block device) is refused.
+// straight to it, and what a failed write sent before it failed has reached it. Any other
+// kind of file (a socket, a block device) is refused.
 class FileReplacement {
 public:
   // Creates the new file under a unique name in the named file's folder (mode 0666 less the

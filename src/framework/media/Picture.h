@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/FileReplacement.h"
+#include "framework/core/Durability.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/RGBSurface.h"
