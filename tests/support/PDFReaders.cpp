@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
 
 namespace testsupport {
 
@@ -24,6 +25,17 @@ void ExpectReadersAccept(const std::filesystem::path& file) {
   ProgramResult info = RunProgram("pdfinfo", {file.string()});
   EXPECT_EQ(info.exitCode, 0) << "pdfinfo " << file << "\n" << info.err;
   EXPECT_TRUE(info.err.empty()) << "pdfinfo complains: " << info.err;
+
+  // Drawing decodes every stream, which the checks above leave alone; a low resolution
+  // keeps it quick.
+  const TemporaryDirectory drawn;
+  ProgramResult poppler = RunProgram("pdftoppm", {"-r", "9", file.string(), (drawn / "poppler").string()});
+  EXPECT_EQ(poppler.exitCode, 0) << "pdftoppm " << file << "\n" << poppler.err;
+  EXPECT_TRUE(poppler.err.empty()) << "pdftoppm complains: " << poppler.err;
+  ProgramResult mupdf =
+      RunProgram("mutool", {"draw", "-q", "-N", "-r", "9", "-o", (drawn / "mupdf-%d.pnm").string(), file.string()});
+  EXPECT_EQ(mupdf.exitCode, 0) << "mutool draw " << file << "\n" << mupdf.err;
+  EXPECT_TRUE(mupdf.err.empty()) << "mutool draw complains: " << mupdf.err;
 }
 
 }  // namespace testsupport

@@ -8,7 +8,9 @@
 
 namespace fw {
 
-BinaryStream::BinaryStream(int fileDescriptor) : mDescriptor(fileDescriptor) {}
+BinaryStream::BinaryStream(int fileDescriptor)
+    : mDescriptor(fileDescriptor),
+      mSequential(fileDescriptor >= 0 && ::lseek(fileDescriptor, 0, SEEK_CUR) < 0 && errno == ESPIPE) {}
 
 BinaryStream::~BinaryStream() { Close(); }
 
@@ -38,7 +40,8 @@ void BinaryStream::Flush() { flushPending(); }
 
 bool BinaryStream::writeThrough(std::string_view bytes, int64_t offset) {
   while (!bytes.empty()) {
-    ssize_t written = ::pwrite(mDescriptor, bytes.data(), bytes.size(), offset);
+    ssize_t written = mSequential ? ::write(mDescriptor, bytes.data(), bytes.size())
+                                  : ::pwrite(mDescriptor, bytes.data(), bytes.size(), offset);
     if (written < 0 && errno == EINTR) continue;
     // Nothing written without an error would repeat forever; count it as a failure.
     if (written <= 0) return false;

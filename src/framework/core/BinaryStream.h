@@ -19,8 +19,8 @@ namespace fw {
 class BinaryStream : public Writeable {
 public:
   // Takes over an open descriptor; it is closed with the stream. Reads and writes address
-  // the file by offset, starting at 0, so the descriptor must be of a file or a device
-  // that accepts offsets.
+  // the file by offset, starting at 0. A descriptor without offsets (a pipe, a terminal)
+  // takes the writes in the order they come, wherever the position stands.
   explicit BinaryStream(int fileDescriptor);
   ~BinaryStream() override;
   BinaryStream(const BinaryStream&) = delete;
@@ -70,6 +70,7 @@ private:
   uint64_t readUnsigned(int width);
 
   int mDescriptor;
+  bool mSequential;
   int64_t mPosition = 0;
   bool mLittleEndian = false;
   bool mWriteError = false;

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace fw {
 
@@ -26,6 +28,26 @@ std::string randomPart() {
   return part;
 }
 
+// As many links as the system itself follows in one path.
+constexpr int kMostLinks = 40;
+
+// The path a write through `path` reaches: every symbolic link replaced by the path it
+// holds, a relative one taken from the link's own folder. Nothing for links that lead in
+// a circle or cannot be read.
+std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
+  for (int link = 0; link <= kMostLinks; ++link) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    const std::filesystem::path text = std::filesystem::read_symlink(path, error);
+    if (error) return std::nullopt;
+    path = text.is_absolute() ? text : path.parent_path() / text;
+  }
+  return std::nullopt;
+}
+
+bool writtenStraightThrough(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
 // The rename itself lives in the folder; without this it may not survive a power cut.
 void syncFolder(const std::filesystem::path& folder) {
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -37,13 +59,42 @@ void syncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 FileReplacement::FileReplacement(std::filesystem::path target, std::filesystem::path newFile,
-                                 int descriptor)
+                                 int descriptor, Durability durability)
     : mTarget(std::move(target)),
       mNewFile(std::move(newFile)),
-      mStream(std::make_unique<BinaryStream>(descriptor)) {}
+      mStream(std::make_unique<BinaryStream>(descriptor)),
+      mDurability(durability) {}
 
-std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target) {
-  const std::filesystem::path& targetPath = target.Path();
+std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target, Durability durability) {
+  const std::optional<std::filesystem::path> named = followLinks(target.Path());
+  if (!named) return nullptr;
+  struct stat status {};
+  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named, durability);
+  if (writtenStraightThrough(status.st_mode)) return beginStraightThrough(*named);
+  // A folder is left to the rename, which cannot put a file in its place.
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return nullptr;
+  return beginNewFile(*named, durability);
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std::filesystem::path& target) {
+  // A FIFO without a reader fails here at once instead of blocking the open for good.
+  const int descriptor = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  // What was opened may have changed since it was looked at; a regular file opened without
+  // truncation would keep the tail of its old content.
+  struct stat status {};
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  // The writes themselves wait for the reader, as any writer into a pipe does.
+  if (::fstat(descriptor, &status) != 0 || !writtenStraightThrough(status.st_mode) || flags < 0 ||
+      ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return std::unique_ptr<FileReplacement>(new FileReplacement(target, {}, descriptor, Durability::Scratch));
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath,
+                                                               Durability durability) {
   std::string targetName = targetPath.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
@@ -64,7 +115,7 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
     struct stat status {};
     if (::stat(targetPath.c_str(), &status) == 0 && S_ISREG(status.st_mode))
       ::fchmod(descriptor, status.st_mode & 0777);
-    return std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor));
+    return std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor, durability));
   }
   return nullptr;
 }
@@ -72,19 +123,22 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
 bool FileReplacement::Commit() {
   if (mFinished) return false;
   mFinished = true;
-  bool written = !mStream->IsOpen() || mStream->Sync();
+  // Neither a pipe nor a device can be synced, and neither was renamed.
+  if (mNewFile.empty()) return mStream->Close();
+  const bool kept = mDurability == Durability::Kept;
+  bool written = !kept || !mStream->IsOpen() || mStream->Sync();
   written = mStream->Close() && written;
   if (!written || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
     ::unlink(mNewFile.c_str());
     return false;
   }
-  syncFolder(mTarget.parent_path().empty() ? std::filesystem::path(".") : mTarget.parent_path());
+  if (kept) syncFolder(mTarget.parent_path().empty() ? std::filesystem::path(".") : mTarget.parent_path());
   return true;
 }
 
 void FileReplacement::discard() {
   mStream->Close();
-  ::unlink(mNewFile.c_str());
+  if (!mNewFile.empty()) ::unlink(mNewFile.c_str());
 }
 
 FileReplacement::~FileReplacement() {

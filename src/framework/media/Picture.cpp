@@ -160,7 +160,7 @@ std::string Picture::RGBSamples() const {
   return samples;
 }
 
-bool Picture::SaveAsJPEG(const FolderItem& file) const {
+bool Picture::SaveAsJPEG(const FolderItem& file, Durability durability) const {
   // JPEG has no way to store a picture without pixels.
   if (mImage.isNull()) return false;
   QByteArray encoded;
@@ -168,9 +168,12 @@ bool Picture::SaveAsJPEG(const FolderItem& file) const {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(kDefaultJPEGQuality);
-  if (!writer.write(mImage)) return false;
+  // Qt writes a grey or palette image as a JPEG of one component; whoever reads the file
+  // (a PDF declares its pictures RGB) gets three, whatever layout the image was given.
+  const bool rgbLayout = mImage.format() == QImage::Format_RGB32 || mImage.format() == QImage::Format_ARGB32;
+  if (!writer.write(rgbLayout ? mImage : mImage.convertToFormat(QImage::Format_RGB32))) return false;
 
-  auto replacement = FileReplacement::Begin(file);
+  auto replacement = FileReplacement::Begin(file, durability);
   if (!replacement) return false;
   replacement->Stream().Write(
       std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));

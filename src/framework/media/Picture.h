@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/core/Durability.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/RGBSurface.h"
@@ -40,9 +41,11 @@ public:
   // from top to bottom, nothing between rows.
   std::string RGBSamples() const;
 
-  // Writes the picture as a JPEG file at kDefaultJPEGQuality. Answers True only when every
+  // Writes the picture as a JPEG file at kDefaultJPEGQuality, always of three components
+  // (red, green, blue), whatever layout the image was given. Answers True only when every
   // byte reached the file; on failure an existing file is left as it was.
-  bool SaveAsJPEG(const FolderItem& file) const;
+  // A Scratch file is not synced to the disk.
+  bool SaveAsJPEG(const FolderItem& file, Durability durability = Durability::Kept) const;
 
   // Writes the picture in the given format (kStoreFormat: binary PPM, whatever the file's
   // name), replacing the file only when every byte was written. Answers success; an

@@ -2,14 +2,7 @@
 
 #include "pdf/foundation/PDFUtil.h"
 
-int32_t PDFContentStream::GetObjectIndex_() { return mObjectIndex; }
-
-void PDFContentStream::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-std::string PDFContentStream::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFContentStream::MakePDFCode() {
   std::string text;
   text.reserve(Content.size() + 64);
   text.append(PDFUtil::FStr(mObjectIndex, 3));
@@ -26,7 +19,3 @@ std::string PDFContentStream::GetPDFCode_(int64_t byteOffset) {
   text.append(PDFUtil::kLF);
   return text;
 }
-
-int64_t PDFContentStream::GetByteOffset_() { return mByteOffset; }
-
-void PDFContentStream::ClearReferences_() {}

@@ -5,14 +5,7 @@
 #include "pdf/document/PDFDocumentPagesObject.h"
 #include "pdf/foundation/PDFUtil.h"
 
-int32_t PDFDocumentCatalogObject::GetObjectIndex_() { return mObjectIndex; }
-
-void PDFDocumentCatalogObject::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-std::string PDFDocumentCatalogObject::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFDocumentCatalogObject::MakePDFCode() {
   std::string text;
   text.append(PDFUtil::FStr(mObjectIndex, 3));
   text.append(" 0 obj << ");
@@ -29,8 +22,6 @@ std::string PDFDocumentCatalogObject::GetPDFCode_(int64_t byteOffset) {
   text.append(PDFUtil::kLF);
   return text;
 }
-
-int64_t PDFDocumentCatalogObject::GetByteOffset_() { return mByteOffset; }
 
 void PDFDocumentCatalogObject::ClearReferences_() {
   OutlinesObject = nullptr;

@@ -31,4 +31,10 @@ public:
   static constexpr int32_t kFileTooLarge = 14;
   // A document without pages: PDF readers refuse a page tree that counts none.
   static constexpr int32_t kNoPages = 15;
+  // A picture image whose picture has no pixels: readers reject an image of 0 x 0 samples.
+  static constexpr int32_t kNoPixels = 16;
+  // A page whose physical width or height is not a finite number above 0.
+  static constexpr int32_t kInvalidPageSize = 17;
+  // An outline node that leads to a page the document does not hold.
+  static constexpr int32_t kOutlineTargetOutside = 18;
 };

@@ -34,8 +34,7 @@ PDFDocumentInfoObject::PDFDocumentInfoObject(const std::shared_ptr<PDFDocument>&
   mDocumentProducer = doc->ProducerApp.empty() ? doc->CreatorApp : doc->ProducerApp;
 }
 
-std::string PDFDocumentInfoObject::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFDocumentInfoObject::MakePDFCode() {
   const std::string stamp = dateStamp();
   std::string text;
   text.append(PDFUtil::FStr(mObjectIndex, 3));
@@ -56,13 +55,3 @@ std::string PDFDocumentInfoObject::GetPDFCode_(int64_t byteOffset) {
   text.append(PDFUtil::kLF);
   return text;
 }
-
-int32_t PDFDocumentInfoObject::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFDocumentInfoObject::GetByteOffset_() { return mByteOffset; }
-
-void PDFDocumentInfoObject::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-void PDFDocumentInfoObject::ClearReferences_() {}

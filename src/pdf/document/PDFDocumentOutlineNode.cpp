@@ -40,8 +40,7 @@ PDFDocumentOutlineNode::~PDFDocumentOutlineNode() {
   }
 }
 
-std::string PDFDocumentOutlineNode::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFDocumentOutlineNode::MakePDFCode() {
   if (!PositionOnPage) PositionOnPage = std::make_shared<PDFVector>(0.0, 0.0);
   if (!mParent.expired()) return AppendPDFCodeAsChildNode();
   return AppendPDFCodeAsRootNode();
@@ -52,7 +51,7 @@ void PDFDocumentOutlineNode::AddObjects_(PDFObjectList& objects, const std::shar
     numberSubtree(objects);
     return;
   }
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 
   // The file's outline gets one top-level entry, carrying the root's title and target,
   // under which the caller's tree hangs.
@@ -82,7 +81,7 @@ void PDFDocumentOutlineNode::numberSubtree(PDFObjectList& objects) {
   std::unordered_set<const PDFDocumentOutlineNode*> reached{this};
   if (const auto parent = mParent.lock()) reached.insert(parent.get());
 
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
   std::vector<Frame> stack{{this, 0, mChildren.size(), nullptr}};
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -103,14 +102,10 @@ void PDFDocumentOutlineNode::numberSubtree(PDFObjectList& objects) {
     if (frame.previous) frame.previous->SetNextSibling_(child);
     frame.previous = child;
 
-    child->mObjectIndex = child->AppendTo(objects);
+    child->TakeNumberIn(objects);
     stack.push_back({child.get(), 0, child->mChildren.size(), nullptr});
   }
 }
-
-int32_t PDFDocumentOutlineNode::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFDocumentOutlineNode::GetByteOffset_() { return mByteOffset; }
 
 void PDFDocumentOutlineNode::Append(const std::shared_ptr<PDFDocumentOutlineNode>& node) { mChildren.push_back(node); }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 
 class PDFPage;
 class PDFVector;
@@ -16,20 +16,17 @@ class PDFVector;
 // entry. Parent and sibling links exist only between numbering and ClearReferences_.
 //
 // The child list is 0-based; an index outside it raises fw::OutOfBoundsException.
-class PDFDocumentOutlineNode : public PDFObject {
+class PDFDocumentOutlineNode : public PDFNumberedObject {
 public:
   // The page may be none.
   PDFDocumentOutlineNode(const std::string& title, const std::shared_ptr<PDFPage>& page);
   // Frees a deep tree without one nested destructor call per level.
   ~PDFDocumentOutlineNode() override;
 
-  std::string GetPDFCode_(int64_t byteOffset) override;
   // Numbers the node and its subtree depth first, a parent before its children, and links
   // parents and siblings. A node reached twice (a cycle, or a node under two parents)
   // raises PDFDocumentException kOutlineCycle; a none child raises fw::NilObjectException.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  int32_t GetObjectIndex_() override;
-  int64_t GetByteOffset_() override;
   // Drops the children and every link; title, target, position, number and offset stay.
   void ClearReferences_() override;
 
@@ -53,14 +50,14 @@ public:
   std::shared_ptr<PDFVector> PositionOnPage;
 
 protected:
+  // The outline dictionary of the root, or the item of a node with a parent.
+  std::string MakePDFCode() override;
   // The outline dictionary of the root.
   virtual std::string AppendPDFCodeAsRootNode();
   // An item of the outline.
   virtual std::string AppendPDFCodeAsChildNode();
 
   std::vector<std::shared_ptr<PDFDocumentOutlineNode>> mChildren;
-  int64_t mByteOffset = 0;
-  int32_t mObjectIndex = 0;
   // Parents own their children; the links across and up do not own, so a tree whose
   // write failed half-way is still freed.
   std::weak_ptr<PDFDocumentOutlineNode> mNextSibling;

@@ -6,18 +6,15 @@
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/foundation/PDFUtil.h"
 
-int32_t PDFDocumentPagesObject::GetObjectIndex_() { return mObjectIndex; }
-
 void PDFDocumentPagesObject::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
   // Every page is handed these resources instead of making its own and appends none, so
   // without this they would be referred to under a number they never got.
   if (ResourcesDictionary && ResourcesDictionary->GetObjectIndex_() < 1) ResourcesDictionary->AddObjects_(objects, nullptr);
 }
 
-std::string PDFDocumentPagesObject::GetPDFCode_(int64_t byteOffset) {
+std::string PDFDocumentPagesObject::MakePDFCode() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
-  mByteOffset = byteOffset;
   std::string text;
   text.append(PDFUtil::FStr(mObjectIndex, 3));
   text.append(" 0 obj << /Type /Pages ");
@@ -37,8 +34,6 @@ std::string PDFDocumentPagesObject::GetPDFCode_(int64_t byteOffset) {
   text.append(PDFUtil::kLF);
   return text;
 }
-
-int64_t PDFDocumentPagesObject::GetByteOffset_() { return mByteOffset; }
 
 void PDFDocumentPagesObject::ClearReferences_() {
   ResourcesDictionary = nullptr;

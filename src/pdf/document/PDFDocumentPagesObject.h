@@ -5,21 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 
 class PDFPage;
 class PDFResourcesDictionary;
 
 // The root of the page tree, object 2 of every file. It lists the document's pages, a page
 // as often as it stands in the document.
-class PDFDocumentPagesObject : public PDFObject {
+class PDFDocumentPagesObject : public PDFNumberedObject {
 public:
-  int32_t GetObjectIndex_() override;
   // Appends itself and takes its position as its number, at every call; then the shared
   // resources, when set and not yet numbered, so that they get a number of their own.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  std::string GetPDFCode_(int64_t byteOffset) override;
-  int64_t GetByteOffset_() override;
   // Drops the shared resources and empties Pages.
   void ClearReferences_() override;
 
@@ -28,6 +25,5 @@ public:
   std::shared_ptr<PDFResourcesDictionary> ResourcesDictionary;
 
 protected:
-  int32_t mObjectIndex = 0;
-  int64_t mByteOffset = 0;
+  std::string MakePDFCode() override;
 };

@@ -1,5 +1,10 @@
 #include "pdf/document/PDFDocumentWriter.h"
 
+#include <cmath>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/FileReplacement.h"
@@ -33,7 +38,7 @@ bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
 
 PDFObjectList PDFDocumentWriter::CreateObjectArray() {
   PDFUtil::ClearFontCache();
-  refuseWrittenDocument();
+  refuseUnwritableDocument();
   PDFObjectList objects;
   try {
     appendObjects(objects);
@@ -45,18 +50,61 @@ PDFObjectList PDFDocumentWriter::CreateObjectArray() {
   return objects;
 }
 
-void PDFDocumentWriter::refuseWrittenDocument() {
+void PDFDocumentWriter::refuseUnwritableDocument() {
   PDFDocument& document = fw::Deref(SourceDocument);
   // An earlier write, finished or not, emptied the pages' content lists; writing again
   // would give blank pages without a word. A page shared with a document written before
   // is just as empty.
   bool written = document.WriteStarted();
   const int32_t pageCount = document.PageCount();
-  for (int32_t i = 0; i < pageCount && !written; ++i) written = fw::Deref(document.Page(i)).AlreadyAdded();
+  for (int32_t i = 0; i < pageCount && !written; ++i) written = fw::Deref(document.Page(i)).WriteStarted();
   if (written)
     throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
   if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);
+  refuseInvalidPageSizes(document);
+  refuseOutlineTargetsOutside(document);
   document.MarkWriteStarted();
+}
+
+void PDFDocumentWriter::refuseInvalidPageSizes(PDFDocument& document) {
+  // A MediaBox must enclose an area; readers reject one without.
+  const auto valid = [](double side) { return std::isfinite(side) && side > 0.0; };
+  const int32_t pageCount = document.PageCount();
+  for (int32_t i = 0; i < pageCount; ++i) {
+    PDFPage& page = fw::Deref(document.Page(i));
+    if (!valid(page.PhysicalWidth()) || !valid(page.PhysicalHeight()))
+      throw PDFDocumentException("Page " + std::to_string(i + 1) + " has no valid size.",
+                                 PDFDocumentException::kInvalidPageSize);
+  }
+}
+
+void PDFDocumentWriter::refuseOutlineTargetsOutside(PDFDocument& document) {
+  const std::shared_ptr<PDFDocumentOutlineNode> root = document.Outline;
+  if (!root) return;
+  // The title the root's top-level item will carry; without one no outline is written.
+  const std::string rootTitle = root->Title.empty() ? document.Title : root->Title;
+  if (rootTitle.empty()) return;
+
+  // A destination can only name a page of this file; any other would be written as object 0.
+  const auto refuseOutside = [&](const PDFDocumentOutlineNode& node, const std::string& title) {
+    if (node.TargetPage && document.PageIndex(node.TargetPage) < 0)
+      throw PDFDocumentException("The outline node \"" + title + "\" points to a page that is not in the document.",
+                                 PDFDocumentException::kOutlineTargetOutside);
+  };
+  refuseOutside(*root, rootTitle);
+  // A node reached twice is left to the numbering, which refuses it; none is left to it too.
+  std::unordered_set<const PDFDocumentOutlineNode*> reached{root.get()};
+  std::vector<PDFDocumentOutlineNode*> pending{root.get()};
+  while (!pending.empty()) {
+    PDFDocumentOutlineNode& node = *pending.back();
+    pending.pop_back();
+    for (int32_t i = 0; i < node.Count(); ++i) {
+      const std::shared_ptr<PDFDocumentOutlineNode> child = node.Child(i);
+      if (!child || !reached.insert(child.get()).second) continue;
+      refuseOutside(*child, child->Title);
+      pending.push_back(child.get());
+    }
+  }
 }
 
 void PDFDocumentWriter::appendObjects(PDFObjectList& objects) {

@@ -20,9 +20,13 @@ class PDFWriteEventListener;
 // list, then writes each element's text at its running byte offset, and clears the list.
 //
 // A writer serves one write. So does a document: the write empties its pages' content
-// lists, so a document that a write has started on before is refused (kAlreadyWritten).
-// A document without pages is refused too (kNoPages): readers reject such a file. Every PDFDocumentException of a write is reported to the listener,
-// when one is given, and the write answers false; other exceptions pass to the caller.
+// lists, so a document that a write has started on before, or that holds a page of one,
+// is refused (kAlreadyWritten). Refused as well, before anything is built, because readers
+// reject such a file: a document without pages (kNoPages), a page whose physical size is
+// not finite and above 0 (kInvalidPageSize), and a written outline with a node whose target
+// page is not in the document (kOutlineTargetOutside). Every PDFDocumentException of a
+// write is reported to the listener, when one is given, and the write answers false; other
+// exceptions pass to the caller.
 // However the write ends, the elements of the write list drop their references to each
 // other.
 class PDFDocumentWriter {
@@ -44,7 +48,8 @@ public:
   std::shared_ptr<PDFDocument> SourceDocument;
 
 protected:
-  // Raises kAlreadyWritten or kNoPages before anything is built.
+  // Raises kAlreadyWritten, kNoPages, kInvalidPageSize or kOutlineTargetOutside before
+  // anything is built.
   virtual PDFObjectList CreateObjectArray();
   // Every element drops its references, so the cycles between the objects are broken.
   virtual void DeleteObjectArray(PDFObjectList& objects);
@@ -54,7 +59,9 @@ private:
   bool writeElements(const PDFObjectList& objects, fw::Writeable& target,
                      const std::shared_ptr<PDFWriteEventListener>& listener);
   void appendObjects(PDFObjectList& objects);
-  void refuseWrittenDocument();
+  void refuseUnwritableDocument();
+  static void refuseInvalidPageSizes(PDFDocument& document);
+  static void refuseOutlineTargetsOutside(PDFDocument& document);
   static void report(const std::shared_ptr<PDFWriteEventListener>& listener, const PDFDocumentException& e);
 
   // Copied into the page context, where nothing reads it: streams stay uncompressed.

@@ -3,34 +3,17 @@
 #include <utility>
 
 #include "framework/core/NilObjectException.h"
-#include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFImage.h"
+#include "pdf/document/PDFImageFormat.h"
 #include "pdf/foundation/PDFPageContentObject.h"
 #include "pdf/foundation/PDFUtil.h"
 
 namespace {
 
-constexpr int32_t kRawSamples = 0;
-constexpr int32_t kJPEG = 1;
-constexpr int32_t kDeviceRGB = 0;
-constexpr int32_t kDeviceCMYK = 1;
-
 // Every JPEG file begins with the start-of-image marker and the first segment's marker.
 bool isJPEGData(std::string_view data) {
   return data.size() >= 3 && static_cast<uint8_t>(data[0]) == 0xFF && static_cast<uint8_t>(data[1]) == 0xD8 &&
          static_cast<uint8_t>(data[2]) == 0xFF;
-}
-
-std::string_view colorSpaceName(int32_t colorSpace) {
-  switch (colorSpace) {
-    case kDeviceRGB:
-      return "DeviceRGB";
-    case kDeviceCMYK:
-      return "DeviceCMYK";
-    default:
-      throw PDFDocumentException("Invalid colorspace " + PDFUtil::FStr(colorSpace, 3) + ".",
-                                 PDFDocumentException::kInvalidColorSpace);
-  }
 }
 
 }  // namespace
@@ -41,15 +24,13 @@ PDFImageXObject::PDFImageXObject(std::shared_ptr<PDFImage> image, int32_t width,
 std::string PDFImageXObject::Event_GetPDFCode() {
   PDFImage& image = fw::Deref(mImage);
   const int32_t format = image.ImageFormat();
-  if (format != kRawSamples && format != kJPEG)
-    throw PDFDocumentException("Invalid image format " + PDFUtil::FStr(format, 3) + ".",
-                               PDFDocumentException::kInvalidImageFormat);
+  PDFImageFormat::RequireKnown(format);
   const std::string_view colorSpace =
-      colorSpaceName(fw::Deref(std::dynamic_pointer_cast<PDFPageContentObject>(mImage)).ColorSpace());
+      PDFImageFormat::ColorSpaceName(fw::Deref(std::dynamic_pointer_cast<PDFPageContentObject>(mImage)).ColorSpace());
   const std::string data = image.ImageData_();
   // An image that could not make its JPEG data hands over raw samples; declaring the DCT
   // filter for those would make the file unreadable.
-  const bool dctEncoded = format == kJPEG && isJPEGData(data);
+  const bool dctEncoded = format == PDFImageFormat::kJPEG && isJPEGData(data);
 
   std::string text;
   text.reserve(data.size() + 256);

@@ -28,6 +28,7 @@ void PDFPage::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocum
   if (mAlreadyAdded) return;
   const fw::AutoBusyCursor::Suspension busyCursorOff;
   mAlreadyAdded = true;
+  mWriteStarted = true;
   const PDFDocumentInfoForPDFPage& context = fw::Deref(info);
   mParentPagesObject = context.PagesObject;
 
@@ -44,7 +45,7 @@ void PDFPage::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocum
   mContentsObject->AddObjects_(objects, nullptr);
   mContentsObject->Content = MakeContentText();
 
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
 
 std::string PDFPage::MakeContentText() {
@@ -71,9 +72,8 @@ std::string PDFPage::MakeContentText() {
   return text.Operator_Convert();
 }
 
-std::string PDFPage::GetPDFCode_(int64_t byteOffset) {
+std::string PDFPage::MakePDFCode() {
   mAlreadyAdded = false;
-  mByteOffset = byteOffset;
   std::string text;
   text.append(PDFUtil::FStr(mObjectIndex, 3));
   text.append(" 0 obj ");
@@ -97,10 +97,6 @@ std::string PDFPage::GetPDFCode_(int64_t byteOffset) {
   text.append(PDFUtil::kLF);
   return text;
 }
-
-int32_t PDFPage::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFPage::GetByteOffset_() { return mByteOffset; }
 
 void PDFPage::ClearReferences_() {
   mContentsObject = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 
 class PDFContentStream;
 class PDFDocumentPagesObject;
@@ -18,7 +18,7 @@ class PDFResourcesDictionary;
 //
 // The physical size is never stored: it is the visible size plus the margins. The content
 // list is 0-based; an index outside it raises fw::OutOfBoundsException.
-class PDFPage : public PDFObject {
+class PDFPage : public PDFNumberedObject {
 public:
   // width and height are the physical size; the margins are whole page units.
   PDFPage(double width, double height, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
@@ -28,10 +28,6 @@ public:
   // stream and the page itself, and fixes the content stream's text. The context must be
   // given.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  // The page dictionary; the page may be added to a write list again afterwards.
-  std::string GetPDFCode_(int64_t byteOffset) override;
-  int32_t GetObjectIndex_() override;
-  int64_t GetByteOffset_() override;
   // Drops the links of the last write and every content object.
   void ClearReferences_() override;
 
@@ -62,24 +58,28 @@ public:
   // True from AddObjects_ until GetPDFCode_: the page is in a write list whose texts are
   // not yet made.
   bool AlreadyAdded() const;
+  // True for good once the page has entered a write list: that write empties its content
+  // list, so another document would get it blank.
+  bool WriteStarted() const { return mWriteStarted; }
 
   // Assigning one keeps the margins and so changes the physical size.
   double VisibleWidth = 0.0;
   double VisibleHeight = 0.0;
 
 protected:
+  // The page dictionary; the page may be added to a write list again afterwards.
+  std::string MakePDFCode() override;
   // The operators of the content stream: margin translation, clip, then every content
   // object in order.
   virtual std::string MakeContentText();
 
   std::vector<std::shared_ptr<PDFPageContentObject>> mContents;
-  int32_t mObjectIndex = 0;
-  int64_t mByteOffset = 0;
   std::shared_ptr<PDFResourcesDictionary> mResourcesObject;
   // The page tree root lists the page; the page only looks back at it.
   std::weak_ptr<PDFDocumentPagesObject> mParentPagesObject;
   std::shared_ptr<PDFContentStream> mContentsObject;
   bool mAlreadyAdded = false;
+  bool mWriteStarted = false;
   double mMarginTop = 0.0;
   double mMarginRight = 0.0;
   double mMarginLeft = 0.0;

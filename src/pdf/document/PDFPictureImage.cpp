@@ -10,6 +10,7 @@
 #include "framework/core/TemporaryFile.h"
 #include "framework/media/Picture.h"
 #include "pdf/document/PDFDocumentException.h"
+#include "pdf/document/PDFImageFormat.h"
 #include "pdf/document/PDFImageXObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/document/TGAPicture.h"
@@ -17,18 +18,10 @@
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
 
-namespace {
-
-constexpr int32_t kRawSamples = 0;
-constexpr int32_t kJPEG = 1;
-constexpr int32_t kDeviceRGB = 0;
-
-}  // namespace
-
 PDFPictureImage::PDFPictureImage(std::shared_ptr<fw::Picture> pic, double left, double top, double displayWidth,
                                  double displayHeight)
     : PDFImageBase(left, top, displayWidth, displayHeight), Image(std::move(pic)) {
-  PDFImageBase::ImageFormat(kRawSamples);
+  PDFImageBase::ImageFormat(PDFImageFormat::kRawSamples);
 }
 
 double PDFPictureImage::effectiveWidth() {
@@ -69,6 +62,9 @@ double PDFPictureImage::Event_GetObjectWidth() { return effectiveWidth(); }
 void PDFPictureImage::Event_AddObjects(PDFObjectList& objects, const std::shared_ptr<PDFResourcesDictionary>& resources,
                                        bool) {
   if (!Image) return;
+  // Readers reject an image of 0 x 0 samples, and JPEG cannot hold one.
+  if (Image->Width() <= 0 || Image->Height() <= 0)
+    throw PDFDocumentException("The picture has no pixels.", PDFDocumentException::kNoPixels);
   PDFResourcesDictionary& pageResources = fw::Deref(resources);
   const auto ownXObject = std::make_shared<PDFImageXObject>(shared_from_this(), Image->Width(), Image->Height());
   mXObject = ownXObject;
@@ -115,15 +111,11 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
 
 std::string PDFPictureImage::Event_GetImageData() {
   const int32_t format = ImageFormat();
-  if (format != kRawSamples && format != kJPEG)
-    throw PDFDocumentException("Invalid image format " + PDFUtil::FStr(format, 3) + ".",
-                               PDFDocumentException::kInvalidImageFormat);
+  PDFImageFormat::RequireKnown(format);
   const int32_t colorSpace = ColorSpace();
-  if (colorSpace != kDeviceRGB)
-    throw PDFDocumentException("Invalid colorspace " + PDFUtil::FStr(colorSpace, 3) + ".",
-                               PDFDocumentException::kInvalidColorSpace);
+  if (colorSpace != PDFImageFormat::kDeviceRGB) PDFImageFormat::RefuseColorSpace(colorSpace);
 
-  if (format == kJPEG) {
+  if (format == PDFImageFormat::kJPEG) {
     std::string jpeg = jpegData();
     if (!jpeg.empty()) return jpeg;
   }
@@ -134,7 +126,8 @@ std::string PDFPictureImage::jpegData() {
   const fw::Picture& picture = fw::Deref(Image);
   // Removed by its destructor on every way out, an exception included.
   const std::unique_ptr<fw::TemporaryFile> jpegFile = fw::TemporaryFile::Create(".jpg");
-  if (!jpegFile || !picture.SaveAsJPEG(jpegFile->Item())) return "";
+  // Deleted right after it is read back: a trip to the disk would only cost time.
+  if (!jpegFile || !picture.SaveAsJPEG(jpegFile->Item(), fw::Durability::Scratch)) return "";
   const std::shared_ptr<fw::BinaryStream> stream = jpegFile->Item().OpenAsBinaryFile(false);
   if (!stream) return "";
   const int64_t length = stream->Length();

@@ -37,7 +37,8 @@ protected:
   std::shared_ptr<PDFVector> Event_GetPointCenter() override;
   std::shared_ptr<PDFVector> Event_GetPointTopLeft() override;
   std::shared_ptr<PDFVector> Event_GetPointTopRight() override;
-  // Makes an XObject for the picture, or takes an equal one the page holds already.
+  // Makes an XObject for the picture, or takes an equal one the page holds already. A
+  // picture without pixels raises PDFDocumentException kNoPixels.
   void Event_AddObjects(PDFObjectList& objects, const std::shared_ptr<PDFResourcesDictionary>& resources,
                         bool embedFonts) override;
   // JPEG data that cannot be made (no temporary file, encoder failure) falls back to raw

@@ -8,17 +8,10 @@
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/StringBuffer.h"
 
-int32_t PDFResourcesDictionary::GetObjectIndex_() { return mObjectIndex; }
-
-void PDFResourcesDictionary::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-std::string PDFResourcesDictionary::GetPDFCode_(int64_t byteOffset) {
+std::string PDFResourcesDictionary::MakePDFCode() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
   StringBuffer text;
   StringBuffer xobjectEntries;
-  mByteOffset = byteOffset;
   text.Append(PDFUtil::FStr(mObjectIndex, 3));
   text.Append(" 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] ");
 
@@ -52,8 +45,6 @@ std::string PDFResourcesDictionary::GetPDFCode_(int64_t byteOffset) {
   text.Append(PDFUtil::kLF);
   return text.Operator_Convert();
 }
-
-int64_t PDFResourcesDictionary::GetByteOffset_() { return mByteOffset; }
 
 void PDFResourcesDictionary::ClearReferences_() {
   Fonts.Clear();

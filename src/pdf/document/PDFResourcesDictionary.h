@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/core/Dictionary.h"
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 #include "pdf/foundation/PDFPageContentObject.h"
 
 class PDFFont;
@@ -13,14 +13,8 @@ class PDFFont;
 // A page's resources: the procedure sets, the XObjects its content draws and its fonts.
 // Neither the XObjects nor the fonts are entered into the write list here: the content
 // objects enter their XObjects, and whoever puts a font into Fonts enters the font.
-class PDFResourcesDictionary : public PDFObject {
+class PDFResourcesDictionary : public PDFNumberedObject {
 public:
-  int32_t GetObjectIndex_() override;
-  // Appends itself and takes its position as its number, at every call.
-  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  // A none XObject or font raises fw::NilObjectException.
-  std::string GetPDFCode_(int64_t byteOffset) override;
-  int64_t GetByteOffset_() override;
   // Empties both lists; the XObjects and fonts themselves are cleared as elements of the
   // write list.
   void ClearReferences_() override;
@@ -31,6 +25,6 @@ public:
   fw::Dictionary<std::string, std::shared_ptr<PDFFont>> Fonts;
 
 protected:
-  int32_t mObjectIndex = 0;
-  int64_t mByteOffset = 0;
+  // A none XObject or font raises fw::NilObjectException.
+  std::string MakePDFCode() override;
 };

@@ -1,20 +1,13 @@
 #include "pdf/document/PDFXObject.h"
 
-int32_t PDFXObject::GetObjectIndex_() { return mObjectIndex; }
-
 void PDFXObject::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
   // Several images may share the object; it is numbered and written once.
   if (mObjectIndex >= 1) return;
   if (Event_SubOverrideAddPDFObjects(objects)) return;
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
 
-std::string PDFXObject::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
-  return Event_GetPDFCode();
-}
-
-int64_t PDFXObject::GetByteOffset_() { return mByteOffset; }
+std::string PDFXObject::MakePDFCode() { return Event_GetPDFCode(); }
 
 void PDFXObject::ClearReferences_() { Event_ClearReferences(); }
 

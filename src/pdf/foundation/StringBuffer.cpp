@@ -185,9 +185,9 @@ int64_t StringBuffer::ByteLength() const { return lastIndex + 1; }
 int64_t StringBuffer::Find(const fw::EncodedString& text) const { return Find(text, 1); }
 
 int64_t StringBuffer::Find(const fw::EncodedString& text, int64_t start) const {
-  if (text.bytes.size() == 1) return FindOne(text, start);
-  if (text.bytes.empty()) return 0;
+  // Converted first: one character may take one byte in the pattern and more here.
   const std::string pattern = incomingBytes(text);
+  if (pattern.size() == 1) return FindOne(fw::EncodedString{pattern, Encoding()}, start);
   const int64_t patternLength = byteCount(pattern);
   const int64_t length = ByteLength();
   start = std::max(start, int64_t{1});

@@ -1,8 +1,17 @@
 #include "pdf/document/PDFDocumentWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -164,12 +173,66 @@ std::shared_ptr<PDFDocument> CancelledDocument() {
   return document;
 }
 
-// A document never written itself, whose second page belongs to a document written before.
-std::shared_ptr<PDFDocument> DocumentSharingAWrittenPage() {
-  auto document = BlankPageDocument();
-  document->AppendPage(fw::Deref(CancelledDocument()).Page(0));
+// A document written to the end: the write emptied its page.
+std::shared_ptr<PDFDocument> FinishedDocument() {
+  auto document = OnePictureDocument(SmallPicture(), 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = document;
+  std::string text;
+  if (!writer.WriteToString(text, nullptr)) return nullptr;
   return document;
 }
+
+// A document never written itself, whose second page belongs to a document written before.
+std::function<std::shared_ptr<PDFDocument>()> DocumentSharingThePageOf(
+    std::function<std::shared_ptr<PDFDocument>()> writtenBefore) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->AppendPage(fw::Deref(writtenBefore()).Page(0));
+    return document;
+  };
+}
+
+// A page of 100 x 100 units with a picture that has no pixels, at the given format.
+std::function<std::shared_ptr<PDFDocument>()> PictureWithoutPixels(int32_t format) {
+  return [=] {
+    auto document = BlankPageDocument();
+    auto image = std::make_shared<PDFPictureImage>(std::make_shared<fw::Picture>(0, 0), 10, 10, 50, 50);
+    image->ImageFormat(format);
+    document->Page(0)->Append(image);
+    return document;
+  };
+}
+
+// A blank first page and a second page of the given physical size.
+std::function<std::shared_ptr<PDFDocument>()> SecondPageOfSize(double width, double height) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->AppendPage(std::make_shared<PDFPage>(width, height, 0, 0, 0, 0));
+    return document;
+  };
+}
+
+// An outline whose root (top-level item) or whose nested item points to a page that
+// belongs to no document.
+std::function<std::shared_ptr<PDFDocument>()> OutlineTargetOutside(bool atRoot) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->Title = "Fotos";
+    const auto strayPage = std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0);
+    auto chapter = std::make_shared<PDFDocumentOutlineNode>("Kapitel", document->Page(0));
+    document->Outline->Append(chapter);
+    if (atRoot) {
+      document->Outline->TargetPage = strayPage;
+    } else {
+      chapter->Append(std::make_shared<PDFDocumentOutlineNode>("Abschnitt", strayPage));
+    }
+    return document;
+  };
+}
+
+const Failure kNoPixelsFailure{16, "The picture has no pixels."};
+const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
 struct FileFailureCase {
   std::string name;
@@ -222,8 +285,25 @@ INSTANTIATE_TEST_SUITE_P(
         // CMYK would be declared over RGB samples.
         FileFailureCase{"ColorSpace1", pictureDocument(1, 1), "page.pdf", 0, {{11, "Invalid colorspace 1."}}, 4},
         FileFailureCase{"DocumentWrittenBefore", CancelledDocument, "page.pdf", 0, {kWrittenBeforeFailure}, 0},
-        FileFailureCase{"PageOfADocumentWrittenBefore", DocumentSharingAWrittenPage, "page.pdf", 0,
-                        {kWrittenBeforeFailure}, 0}),
+        FileFailureCase{"PageOfACancelledDocument", DocumentSharingThePageOf(CancelledDocument), "page.pdf", 0,
+                        {kWrittenBeforeFailure}, 0},
+        FileFailureCase{"PageOfAFinishedDocument", DocumentSharingThePageOf(FinishedDocument), "page.pdf", 0,
+                        {kWrittenBeforeFailure}, 0},
+        // Readers refuse an image of 0 x 0 samples.
+        FileFailureCase{"RawPictureWithoutPixels", PictureWithoutPixels(0), "page.pdf", 0, {kNoPixelsFailure}, 0},
+        FileFailureCase{"JPEGPictureWithoutPixels", PictureWithoutPixels(1), "page.pdf", 0, {kNoPixelsFailure}, 0},
+        // A MediaBox must enclose an area.
+        FileFailureCase{"PageWidth0", SecondPageOfSize(0, 100), "page.pdf", 0, {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageHeightNegative", SecondPageOfSize(100, -20), "page.pdf", 0, {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageWidthNaN", SecondPageOfSize(std::nan(""), 100), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageHeightInfinite", SecondPageOfSize(100, HUGE_VAL), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0},
+        // Its destination would name object 0, which no file has.
+        FileFailureCase{"OutlineRootTargetOutside", OutlineTargetOutside(true), "page.pdf", 0,
+                        {{18, "The outline node \"Fotos\" points to a page that is not in the document."}}, 0},
+        FileFailureCase{"OutlineItemTargetOutside", OutlineTargetOutside(false), "page.pdf", 0,
+                        {{18, "The outline node \"Abschnitt\" points to a page that is not in the document."}}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
 // However the document came to have no pages, the write is refused before the first byte.
@@ -415,6 +495,144 @@ TEST_F(PDFDocumentWriterTest, ImagesAreFreedWithTheirDocumentHoweverTheWriteEnds
     EXPECT_TRUE(page.expired());
     EXPECT_TRUE(image.expired());
   }
+}
+
+// --- targets that are not plain files ------------------------------------------------
+
+std::filesystem::file_type KindOf(const std::filesystem::path& path) {
+  return std::filesystem::symlink_status(path).type();
+}
+
+struct LinkCase {
+  std::string name;
+  // link (below the test folder) -> the text it holds, relative to the link's own folder
+  std::vector<std::pair<std::string, std::string>> links;
+  bool namedFileExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class LinkTargetTest : public PDFDocumentWriterTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// Writing through a link updates the file it names, in that file's own folder; the links
+// stay as they were and nothing else is left behind.
+TEST_P(LinkTargetTest, WritesTheNamedFileAndKeepsTheLinks) {
+  const LinkCase& c = GetParam();
+  const auto named = mFiles / "real" / "page.pdf";
+  std::filesystem::create_directory(mFiles / "real");
+  if (c.namedFileExists) WriteFile(named, "the earlier file");
+  for (const auto& [link, text] : c.links) std::filesystem::create_symlink(text, mFiles / link);
+  const std::vector<std::string> entriesBefore = Entries(mFiles.Path());
+
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_TRUE(writer.WriteToFile(fw::FolderItem(mFiles / c.links.front().first), nullptr));
+
+  for (const auto& [link, text] : c.links) {
+    EXPECT_EQ(KindOf(mFiles / link), std::filesystem::file_type::symlink) << link;
+    EXPECT_EQ(std::filesystem::read_symlink(mFiles / link), text) << link;
+  }
+  EXPECT_EQ(KindOf(named), std::filesystem::file_type::regular);
+  EXPECT_EQ(ReadFile(named), WriteToString(BlankPageDocument()));
+  EXPECT_EQ(Entries(mFiles.Path()), entriesBefore);
+  std::vector<std::string> inRealFolder{"page.pdf"};
+  for (const auto& [link, text] : c.links)
+    if (link.starts_with("real/")) inRealFolder.push_back(link.substr(5));
+  std::sort(inRealFolder.begin(), inRealFolder.end());
+  EXPECT_EQ(Entries(mFiles / "real"), inRealFolder);
+  testsupport::ExpectReadersAccept(named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PDFWriter, LinkTargetTest,
+    ::testing::Values(LinkCase{"LinkToAFile", {{"link.pdf", "real/page.pdf"}}, true},
+                      LinkCase{"LinkToALinkInAnotherFolder", {{"link.pdf", "real/hop.pdf"}, {"real/hop.pdf", "page.pdf"}},
+                               true},
+                      // The named file is made, as any program writing through the link would.
+                      LinkCase{"DanglingLink", {{"link.pdf", "real/page.pdf"}}, false}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST_F(PDFDocumentWriterTest, LinksThatLeadInACircleAreRefused) {
+  std::filesystem::create_symlink("b.pdf", mFiles / "a.pdf");
+  std::filesystem::create_symlink("a.pdf", mFiles / "b.pdf");
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / "a.pdf"), nullptr));
+  EXPECT_EQ(Entries(mFiles.Path()), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+  EXPECT_EQ(std::filesystem::read_symlink(mFiles / "a.pdf"), "b.pdf");
+}
+
+// A FIFO is somebody's pipe: the file goes into it, and the FIFO stays.
+TEST_F(PDFDocumentWriterTest, FIFOWithAReaderGetsTheFileStraightThrough) {
+  const auto fifo = mFiles / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The file is far smaller than the pipe's buffer, so it is read after the write.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_TRUE(writer.WriteToFile(fw::FolderItem(fifo), nullptr));
+
+  std::string received;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(got));
+  ::close(reader);
+  EXPECT_EQ(received, WriteToString(BlankPageDocument()));
+  EXPECT_EQ(KindOf(fifo), std::filesystem::file_type::fifo);
+  EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"pipe.pdf"});
+}
+
+// Nobody would ever read it, and waiting for a reader would hang the program.
+TEST_F(PDFDocumentWriterTest, FIFOWithoutAReaderIsRefusedAtOnceAndKept) {
+  const auto fifo = mFiles / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(fifo), nullptr));
+  EXPECT_EQ(KindOf(fifo), std::filesystem::file_type::fifo);
+  EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"pipe.pdf"});
+}
+
+// Device nodes made in the test folder, with the numbers of the system's null and full
+// devices: the bytes go to the device, whose answer counts, and the node stays.
+TEST_F(PDFDocumentWriterTest, CharacterDevicesAreWrittenThroughAndKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a device node";
+  struct DeviceCase {
+    std::string name;
+    unsigned minor;
+    bool written;
+  };
+  for (const DeviceCase& c : {DeviceCase{"null", 3, true}, DeviceCase{"full", 7, false}}) {
+    SCOPED_TRACE(c.name);
+    const auto device = mFiles / c.name;
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, c.minor)), 0) << std::strerror(errno);
+    PDFDocumentWriter writer;
+    writer.SourceDocument = BlankPageDocument();
+    EXPECT_EQ(writer.WriteToFile(fw::FolderItem(device), nullptr), c.written);
+    EXPECT_EQ(KindOf(device), std::filesystem::file_type::character);
+    struct stat status {};
+    ASSERT_EQ(::stat(device.c_str(), &status), 0);
+    EXPECT_EQ(status.st_rdev, makedev(1, c.minor));
+  }
+  EXPECT_EQ(Entries(mFiles.Path()), (std::vector<std::string>{"full", "null"}));
+}
+
+// A socket or a block device cannot take a file, and replacing it would break its owner.
+TEST_F(PDFDocumentWriterTest, SocketIsRefusedAndKept) {
+  const auto socketPath = mFiles / "socket.pdf";
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(socketPath), nullptr));
+  EXPECT_EQ(KindOf(socketPath), std::filesystem::file_type::socket);
+  EXPECT_EQ(Entries(mFiles.Path()), std::vector<std::string>{"socket.pdf"});
+  ::close(listening);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "WriterTestFixtures.h"
@@ -250,6 +252,29 @@ TEST_F(PDFFileReadersTest, JPEGThatCannotBeMadeIsWrittenAsRawSamples) {
   const QImage rendered = Render(file, 1, 72);
   ASSERT_EQ(rendered.size(), QSize(60, 40));
   EXPECT_EQ(ColorDistance(rendered.pixel(50, 30), BlockColor(60, 40, 3, 2, 50, 30)), 0);
+}
+
+// A caller may put a picture of any of Qt's pixel layouts on a page; the image declares
+// RGB, so a grey picture's JPEG data must hold three components as well.
+TEST_F(PDFFileReadersTest, GreyPictureIsWrittenAsRGBJPEG) {
+  constexpr uint8_t kDark = 40, kLight = 210;
+  QImage grey(60, 40, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y) {
+    std::memset(grey.scanLine(y), kDark, 30);
+    std::memset(grey.scanLine(y) + 30, kLight, 30);
+  }
+  auto picture = std::make_shared<fw::Picture>(60, 40);
+  picture->Image() = grey;
+  const auto file = Write(OnePictureDocument(picture, 1), "grey.pdf");
+  ExpectReadersAccept(file);
+
+  const auto images = ImageList(file);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0][8], "jpeg");
+  const QImage rendered = Render(file, 1, 72);
+  ASSERT_EQ(rendered.size(), QSize(60, 40));
+  for (const auto& [x, y, level] : std::vector<std::tuple<int, int, uint8_t>>{{10, 20, kDark}, {48, 20, kLight}})
+    EXPECT_LE(ColorDistance(rendered.pixel(x, y), fw::Color{level, level, level}), 12) << x << ", " << y;
 }
 
 TEST_F(PDFFileReadersTest, OnePictureTwiceOnAPageIsStoredOnce) {

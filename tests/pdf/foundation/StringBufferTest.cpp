@@ -487,6 +487,11 @@ TEST(StringBuffer, FindConvertsALabelledPatternToTheBufferEncoding) {
   auto buffer = bufferOf(std::string("x") + kUmlautUTF8 + "y");
   EXPECT_EQ(buffer->Find(EncodedString(std::string(kUmlautLatin1) + "y", Encodings::ISOLatin1())), 2);
   EXPECT_EQ(buffer->Find(raw(std::string(kUmlautLatin1) + "y")), 0);
+  // A pattern of one byte is converted as well: Latin-1 "\xE9" is two bytes in UTF-8.
+  auto cafe = bufferOf("caf\xC3\xA9");
+  EXPECT_EQ(cafe->Find(EncodedString("\xE9", Encodings::ISOLatin1())), 4);
+  EXPECT_EQ(cafe->Find(EncodedString("\xE9", Encodings::ISOLatin1()), 5), 0);
+  EXPECT_EQ(cafe->Find(raw("\xE9")), 0);
 }
 
 TEST(StringBuffer, FindOneComparesOnlyTheFirstByte) {
