@@ -168,7 +168,8 @@ void Window1::Event_Open() {
   randy = 20;
   randw = 380;
   randh = 560;
-  Left(fw::DesktopServices::Current().MainScreenWidth() - kScreenMargin - Width());
+  fw::DesktopServices& desktop = fw::DesktopServices::Current();
+  Left(desktop.MainScreenLeft() + desktop.MainScreenWidth() - kScreenMargin - Width());
   neuerOrdner();
   blattB = fw::NewPicture(randw, randh, 32);
   ma = randx;

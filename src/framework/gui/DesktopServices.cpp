@@ -138,6 +138,11 @@ DesktopServices& DesktopServices::Current() {
   return installed;
 }
 
+int32_t DesktopServices::MainScreenLeft() {
+  const QScreen* screen = guiApplicationRuns() ? QGuiApplication::primaryScreen() : nullptr;
+  return screen ? screen->geometry().x() : 0;
+}
+
 int32_t DesktopServices::MainScreenWidth() {
   const QScreen* screen = guiApplicationRuns() ? QGuiApplication::primaryScreen() : nullptr;
   return screen ? screen->geometry().width() : 0;

@@ -28,7 +28,9 @@ public:
   // desktop services are installed first.
   static DesktopServices& Current();
 
-  // The width of the main screen in pixels; 0 without a screen.
+  // The main screen's left edge on the desktop, which spans every screen, and its width,
+  // in pixels; 0 without a screen.
+  virtual int32_t MainScreenLeft();
   virtual int32_t MainScreenWidth();
   // The mouse pointer's position on the desktop.
   virtual ScreenPoint MousePosition();

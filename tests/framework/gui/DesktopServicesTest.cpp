@@ -49,11 +49,12 @@ TEST(DesktopServices, GlobalQuitGoesThroughTheInstalledDesktop) {
   EXPECT_EQ(fake->quitCodes, (std::vector<int32_t>{4, 0}));
 }
 
-TEST(DesktopServices, MainScreenWidthIsThePrimaryScreens) {
+TEST(DesktopServices, MainScreenLeftAndWidthAreThePrimaryScreens) {
   DesktopServices desktop;
   ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
   EXPECT_GT(desktop.MainScreenWidth(), 0);
   EXPECT_EQ(desktop.MainScreenWidth(), QGuiApplication::primaryScreen()->geometry().width());
+  EXPECT_EQ(desktop.MainScreenLeft(), QGuiApplication::primaryScreen()->geometry().x());
 }
 
 TEST(DesktopServices, MousePositionFollowsThePointer) {
