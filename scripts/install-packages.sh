@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
+  qt6-translations-l10n shared-mime-info
   libgtest-dev googletest libbenchmark-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
