@@ -38,7 +38,7 @@ Runtime::Runtime(int& argc, char** argv) {
   InstallTranslations();
   SystemServices::Install(std::make_unique<DesktopServices>());
   InstallBusyCursor();
-  // The design's long loops yield to background tasks without letting other handlers run
+  // The program's long loops yield to background tasks without letting other handlers run
   // in their middle, so the yield stays without a hook.
   SetBackgroundTaskHook(nullptr);
 }
