@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
-  locales xvfb xauth fonts-dejavu-core
+  locales xvfb xauth openbox fonts-dejavu-core
   libvips-tools
 )
 
