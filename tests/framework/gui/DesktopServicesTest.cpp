@@ -284,7 +284,9 @@ TEST(DesktopServicesSaveDialogLanguage, SpeaksGermanOnAGermanDesktop) {
         fw::Runtime::InstallTranslations();
         auto dialog = DesktopServices::NewSaveFileDialog("Seite.pdf", "application/pdf");
         std::cerr << "[" << buttonTexts(*dialog) << "]";
-        std::exit(0);
+        // Ends at once, without tearing Qt down: the test program's end does that, in the
+        // parent; here it would only be reported as held memory.
+        std::_Exit(0);
       },
       testing::ExitedWithCode(0), "\\[Abbrechen\\|Speichern\\]");
 }
