@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
+  qt6-translations-l10n shared-mime-info
   libgtest-dev googletest libbenchmark-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
-  locales xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+  locales xvfb xauth openbox fonts-dejavu-core fonts-dejavu-extra
   libfreetype-dev fonttools
   libvips-tools
   clang libclang-rt-14-dev

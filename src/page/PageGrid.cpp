@@ -1,5 +1,7 @@
 #include "page/PageGrid.h"
 
+#include "framework/core/Conv.h"
+
 namespace {
 
 // Each row holds when the count is above `above` (or equal to `exactly`); the last row
@@ -34,4 +36,9 @@ PageGrid PageGrid::For(int32_t storeFiles) {
     }
   }
   return grid;
+}
+
+int32_t PageGrid::CellSide(int32_t length, int32_t cells) {
+  if (cells <= 0) return 0;
+  return fw::conv(static_cast<double>(length) / static_cast<double>(cells));
 }

@@ -11,4 +11,7 @@ public:
   int32_t Rows = 0;
 
   static PageGrid For(int32_t storeFiles);
+  // The side of one cell in whole pixels: `length` divided among `cells`, made an Int32 by
+  // the one conversion rule; 0 for a grid without cells.
+  static int32_t CellSide(int32_t length, int32_t cells);
 };

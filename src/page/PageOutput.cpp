@@ -7,10 +7,10 @@
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
-#include "framework/core/NilObjectException.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/PrinterPage.h"
 #include "framework/media/Graphics.h"
+#include "page/PageGrid.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
 #include "pdf/document/PDFDocument.h"
@@ -55,21 +55,30 @@ int32_t at(const std::vector<int32_t>& values, int32_t k) {
 }  // namespace
 
 void PageOutput::Render() {
+  // The previous output shows an older page: it goes whether or not a new one can be made.
+  mWindow.pdfbild = nullptr;
   auto page = fw::NewPicture(kPageWidth, kPageHeight, 32);
+  if (!page) return;
   auto g = page->Graphics();
   drawOutlines(g);
   drawPictures(g);
 
-  mWindow.pdfbild = fw::NewPicture(kOutputWidth, kOutputHeight, 32);
-  mWindow.pdfbild->Graphics().DrawPicture(page.get(), times4(mWindow.randx),
-                                          fw::conv(mWindow.randy * kTopMarginScale));
+  auto output = fw::NewPicture(kOutputWidth, kOutputHeight, 32);
+  if (!output) return;
+  output->Graphics().DrawPicture(page.get(), times4(mWindow.randx),
+                                 fw::conv(mWindow.randy * kTopMarginScale));
+  mWindow.pdfbild = std::move(output);
 }
 
 void PageOutput::drawOutlines(fw::Graphics& g) const {
   // An empty store has no grid: no cells, so no outlines.
   if (mWindow.aw <= 0 || mWindow.ah <= 0) return;
-  const int32_t cellWidth = fw::conv(mWindow.randw * double{kScale} / mWindow.aw);
-  const int32_t cellHeight = fw::conv(mWindow.randh * double{kScale} / mWindow.ah);
+  // The pictures sit at four times their places on the screen page, whose cells are whole
+  // pixels; so the outlines take four times those cells. The output page divided anew
+  // (2240 / 17 rows against 4 x (560 / 17)) would move every row's outline a little further
+  // from its pictures.
+  const int32_t cellWidth = times4(PageGrid::CellSide(mWindow.randw, mWindow.aw));
+  const int32_t cellHeight = times4(PageGrid::CellSide(mWindow.randh, mWindow.ah));
   g.ForeColor(fw::Color::RGB(204, 204, 204));
   g.PenWidth(1);
   for (int32_t r = 0; r < mWindow.ah; ++r) {
@@ -111,7 +120,9 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
 void PageOutput::Print() {
   auto printerPage = fw::PrinterPage::OpenPrinterDialog();
   Render();
-  if (printerPage) {
+  // Without an output picture (too large to hold just now) nothing is drawn, and a page
+  // that nothing was drawn on is not printed.
+  if (printerPage && mWindow.pdfbild) {
     printerPage->DrawPicture(*mWindow.pdfbild, 0, 0, printerPage->Width(), printerPage->Height());
   }
 }
@@ -119,6 +130,15 @@ void PageOutput::Print() {
 void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
   auto file = fw::DesktopServices::Current().SaveFileDialog(kProposedName, kPDFFileType);
   if (!file) return;
+  // Without a picture there is no page to save: the PDF classes would write an empty one.
+  if (!pic || !savePDF(pic, *file)) {
+    fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
+                                              "Kann PDF nicht sichern in " + file->AbsolutePath() +
+                                              ". Ist der Ordner geöffnet ?");
+  }
+}
+
+bool PageOutput::savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::FolderItem& file) {
   auto document = std::make_shared<PDFDocument>();
   auto page = std::make_shared<PDFPage>(kPDFPageWidth, kPDFPageHeight, 0, 0, 0, 0);
   document->AppendPage(page);
@@ -126,13 +146,9 @@ void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
   image->Image = pic;
   image->Left(kImageOffset);
   image->Top(kImageOffset);
-  image->DisplayWidth(static_cast<double>(fw::Deref(pic).Width()));
+  image->DisplayWidth(static_cast<double>(pic->Width()));
   image->DisplayHeight(static_cast<double>(pic->Height()));
   image->ImageFormat(kJPEGFormat);
   page->Append(image);
-  if (!document->SavePDF(*file)) {
-    fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
-                                              "Kann PDF nicht sichern in " + file->AbsolutePath() +
-                                              ". Ist der Ordner geöffnet ?");
-  }
+  return document->SavePDF(file);
 }

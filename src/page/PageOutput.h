@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 
 class Window1;
@@ -13,16 +14,20 @@ class PageOutput {
 public:
   explicit PageOutput(Window1& window) : mWindow(window) {}
 
-  // vorpdf: pdfbild anew, from the store pictures at the places of the last render.
+  // vorpdf: pdfbild anew, from the store pictures at the places of the last render;
+  // nullptr when a picture of the output's size cannot be made.
   void Render();
   // ausdruck: the print dialog, then Render whatever it answered; when confirmed, pdfbild
   // stretched over the printer's page, one page.
   void Print();
   // alsPdf: asks for a file and writes the picture as a one-page PDF into it; a failed
-  // write shows the one message of the program. A cancelled dialog does nothing.
+  // write, or no picture to write, shows the one message of the program. A cancelled
+  // dialog does nothing.
   void SaveAsPDF(const std::shared_ptr<fw::Picture>& pic);
 
 private:
+  // The document of one page holding the picture, written to the file; answers success.
+  bool savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::FolderItem& file);
   void drawOutlines(fw::Graphics& g) const;
   void drawPictures(fw::Graphics& g) const;
 

@@ -4,6 +4,7 @@
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
 #include "framework/media/Graphics.h"
+#include "page/PageGrid.h"
 #include "page/PictureStore.h"
 #include "page/ToolbarButtons.h"
 #include "page/Window1.h"
@@ -33,20 +34,14 @@ constexpr int32_t kIconY = 10;
 constexpr int32_t kFliegeX = 100;
 constexpr int32_t kFliegeY = 350;
 
-// A quotient made an Int32 by the one conversion rule; an empty grid has no cells to size.
-int32_t cellSide(int32_t length, int32_t cells) {
-  if (cells <= 0) return 0;
-  return fw::conv(static_cast<double>(length) / static_cast<double>(cells));
-}
-
 }  // namespace
 
 void PageRenderer::Render() {
   Window1& window = mWindow;
   window.blattB = fw::NewPicture(window.randw, window.randh, 32);
   window.blatt1 = fw::NewPicture(kCanvasWidth, kCanvasHeight, 32);
-  window.ww = cellSide(window.randw, window.aw);
-  window.hh = cellSide(window.randh, window.ah);
+  window.ww = PageGrid::CellSide(window.randw, window.aw);
+  window.hh = PageGrid::CellSide(window.randh, window.ah);
   if (window.blattB) {
     auto page = window.blattB->Graphics();
     drawCells(page);

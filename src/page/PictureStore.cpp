@@ -26,7 +26,8 @@ bool hasPixels(const std::shared_ptr<fw::Picture>& picture) {
   return picture && picture->Width() > 0 && picture->Height() > 0;
 }
 
-// The scale that fits the picture into the box, computed in double as the design does.
+// The scale that fits the picture into the box, the smaller of the two sides' scales, in
+// double so that the truncation to whole pixels comes only at the end.
 double fitScale(const fw::Picture& picture, int32_t width, int32_t height) {
   return std::min(static_cast<double>(width) / static_cast<double>(picture.Width()),
                   static_cast<double>(height) / static_cast<double>(picture.Height()));

@@ -23,7 +23,11 @@ constexpr int32_t kScreenMargin = 50;
 Window1::Window1()
     : t(kArrayUpperBound + 1), x(kArrayUpperBound + 1), y(kArrayUpperBound + 1),
       w(kArrayUpperBound + 1), h(kArrayUpperBound + 1), tx(kArrayUpperBound + 1),
-      ty(kArrayUpperBound + 1), mLoader(std::make_unique<PictureLoader>(*this)) {}
+      ty(kArrayUpperBound + 1), mLoader(std::make_unique<PictureLoader>(*this)),
+      mRenderer(std::make_unique<PageRenderer>(*this)),
+      mEditing(std::make_unique<StoreEditing>(*this)),
+      mOutput(std::make_unique<PageOutput>(*this)),
+      mToolbar(std::make_unique<ToolbarButtons>(*this)) {}
 
 Window1::~Window1() = default;
 
@@ -168,7 +172,8 @@ void Window1::Event_Open() {
   randy = 20;
   randw = 380;
   randh = 560;
-  Left(fw::DesktopServices::Current().MainScreenWidth() - kScreenMargin - Width());
+  fw::DesktopServices& desktop = fw::DesktopServices::Current();
+  Left(desktop.MainScreenLeft() + desktop.MainScreenWidth() - kScreenMargin - Width());
   neuerOrdner();
   blattB = fw::NewPicture(randw, randh, 32);
   ma = randx;
@@ -242,21 +247,21 @@ void Window1::rechnen() {
   ah = grid.Rows;
 }
 
-void Window1::zeigen() { PageRenderer(*this).Render(); }
+void Window1::zeigen() { mRenderer->Render(); }
 
-void Window1::loschzeig() { PageRenderer(*this).DrawNewButton(); }
+void Window1::loschzeig() { mRenderer->DrawNewButton(); }
 
-void Window1::loesch(int32_t n) { StoreEditing(*this).Delete(n); }
+void Window1::loesch(int32_t n) { mEditing->Delete(n); }
 
-void Window1::drehen_R(int32_t n) { StoreEditing(*this).TurnRight(n); }
+void Window1::drehen_R(int32_t n) { mEditing->TurnRight(n); }
 
-void Window1::drehen_L(int32_t n) { StoreEditing(*this).TurnLeft(n); }
+void Window1::drehen_L(int32_t n) { mEditing->TurnLeft(n); }
 
-void Window1::vorpdf() { PageOutput(*this).Render(); }
+void Window1::vorpdf() { mOutput->Render(); }
 
-void Window1::ausdruck() { PageOutput(*this).Print(); }
+void Window1::ausdruck() { mOutput->Print(); }
 
-void Window1::alsPdf(const std::shared_ptr<fw::Picture>& pic) { PageOutput(*this).SaveAsPDF(pic); }
+void Window1::alsPdf(const std::shared_ptr<fw::Picture>& pic) { mOutput->SaveAsPDF(pic); }
 
 // Every drawn button takes its press, so that its release reaches it.
 bool Window1::drucken_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
@@ -266,41 +271,41 @@ bool Window1::hilfe_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
 bool Window1::Canvas2_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
 bool Window1::sichern_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
 
-void Window1::drucken_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).PrintExit(); }
+void Window1::drucken_MouseExit(fw::Canvas& /*c*/) { mToolbar->PrintExit(); }
 void Window1::drucken_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  ToolbarButtons(*this).PrintUp();
+  mToolbar->PrintUp();
 }
-void Window1::drucken_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).PrintEnter(); }
+void Window1::drucken_MouseEnter(fw::Canvas& /*c*/) { mToolbar->PrintEnter(); }
 void Window1::drucken_Paint(fw::Canvas& /*c*/, fw::Graphics& g) {
-  ToolbarButtons(*this).PrintPaint(g);
+  mToolbar->PrintPaint(g);
 }
-void Window1::aus_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).CloseEnter(); }
-void Window1::aus_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).CloseExit(); }
+void Window1::aus_MouseEnter(fw::Canvas& /*c*/) { mToolbar->CloseEnter(); }
+void Window1::aus_MouseExit(fw::Canvas& /*c*/) { mToolbar->CloseExit(); }
 void Window1::aus_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  ToolbarButtons(*this).CloseUp();
+  mToolbar->CloseUp();
 }
 void Window1::loeschen_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  ToolbarButtons(*this).NewUp();
+  mToolbar->NewUp();
 }
-void Window1::loeschen_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).NewEnter(); }
-void Window1::loeschen_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).NewExit(); }
-void Window1::hilfe_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).HelpExit(); }
+void Window1::loeschen_MouseEnter(fw::Canvas& /*c*/) { mToolbar->NewEnter(); }
+void Window1::loeschen_MouseExit(fw::Canvas& /*c*/) { mToolbar->NewExit(); }
+void Window1::hilfe_MouseExit(fw::Canvas& /*c*/) { mToolbar->HelpExit(); }
 void Window1::hilfe_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  ToolbarButtons(*this).HelpUp();
+  mToolbar->HelpUp();
 }
-void Window1::hilfe_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).HelpEnter(); }
-void Window1::hilfe_Paint(fw::Canvas& /*c*/, fw::Graphics& g) { ToolbarButtons(*this).HelpPaint(g); }
-void Window1::Canvas2_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).LinkEnter(); }
-void Window1::Canvas2_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).LinkExit(); }
+void Window1::hilfe_MouseEnter(fw::Canvas& /*c*/) { mToolbar->HelpEnter(); }
+void Window1::hilfe_Paint(fw::Canvas& /*c*/, fw::Graphics& g) { mToolbar->HelpPaint(g); }
+void Window1::Canvas2_MouseEnter(fw::Canvas& /*c*/) { mToolbar->LinkEnter(); }
+void Window1::Canvas2_MouseExit(fw::Canvas& /*c*/) { mToolbar->LinkExit(); }
 void Window1::Canvas2_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  ToolbarButtons(*this).LinkUp();
+  mToolbar->LinkUp();
 }
-void Window1::sichern_MouseEnter(fw::Canvas& /*c*/) { ToolbarButtons(*this).PDFEnter(); }
-void Window1::sichern_MouseExit(fw::Canvas& /*c*/) { ToolbarButtons(*this).PDFExit(); }
+void Window1::sichern_MouseEnter(fw::Canvas& /*c*/) { mToolbar->PDFEnter(); }
+void Window1::sichern_MouseExit(fw::Canvas& /*c*/) { mToolbar->PDFExit(); }
 void Window1::sichern_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  ToolbarButtons(*this).PDFUp();
+  mToolbar->PDFUp();
 }
 void Window1::sichern_Paint(fw::Canvas& /*c*/, fw::Graphics& g) {
-  ToolbarButtons(*this).PDFPaint(g);
+  mToolbar->PDFPaint(g);
 }
-void Window1::Timer3_Action(fw::Timer& /*timer*/) { ToolbarButtons(*this).QuitTimer(); }
+void Window1::Timer3_Action(fw::Timer& /*timer*/) { mToolbar->QuitTimer(); }

@@ -12,7 +12,11 @@
 #include "framework/gui/Window.h"
 #include "framework/media/Picture.h"
 
+class PageOutput;
+class PageRenderer;
 class PictureLoader;
+class StoreEditing;
+class ToolbarButtons;
 
 // The main window: the toolbar strip, the page canvas and the page state that every other
 // window reads and writes. There is one, reached through instance().
@@ -27,8 +31,7 @@ public:
   // The open main window, built (and shown) when there is none.
   static Window1& instance();
 
-  // Page state, in the order of the design. Every property is public: the editing
-  // windows read and write them.
+  // Page state. Every property is public: the editing windows read and write them.
   int32_t schiebX = 0;
   int32_t schiebY = 0;
   std::shared_ptr<fw::FolderItem> f;
@@ -160,7 +163,12 @@ protected:
   void CreateControls0_();
 
 private:
+  // The helpers that do the window's work, made once with the window.
   std::unique_ptr<PictureLoader> mLoader;
+  std::unique_ptr<PageRenderer> mRenderer;
+  std::unique_ptr<StoreEditing> mEditing;
+  std::unique_ptr<PageOutput> mOutput;
+  std::unique_ptr<ToolbarButtons> mToolbar;
   fw::Canvas* mBlatt = nullptr;
   fw::Canvas* mDrucken = nullptr;
   fw::Canvas* mAus = nullptr;

@@ -27,6 +27,7 @@ public:
   // Where MoveToTrash puts things ("files" inside it, as the freedesktop Trash does).
   std::filesystem::path trashFolder;
   bool trashWorks = true;
+  int32_t screenLeft = 0;
   int32_t screenWidth = 1280;
   fw::ScreenPoint mouse;
 
@@ -45,6 +46,7 @@ public:
   int64_t Ticks() override;
   std::filesystem::path TemporaryFolder() override { return temporaryFolder; }
   std::filesystem::path ResourceFolder() override { return resourceFolder; }
+  int32_t MainScreenLeft() override { return screenLeft; }
   int32_t MainScreenWidth() override { return screenWidth; }
   fw::ScreenPoint MousePosition() override { return mouse; }
   bool MoveToTrash(const fw::FolderItem& item) override;

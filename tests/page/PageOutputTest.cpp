@@ -1,8 +1,10 @@
 #include "page/PageOutput.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPageSize>
@@ -21,7 +23,6 @@
 
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
-#include "framework/core/NilObjectException.h"
 #include "page/Window1.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
@@ -225,8 +226,9 @@ TEST_F(PageOutputTest, EveryCellOfTheGridIsOutlinedInGreyOnThePageCentredInTheOu
       EXPECT_EQ(find(image, isWhite).count, 1680 * 2376);
       continue;
     }
-    const int cellWidth = 1520 / grid.columns;
-    const int cellHeight = 2240 / grid.rows;
+    // Four times the screen page's whole-pixel cells: 380 / 3 = 126, 560 / 19 = 29.
+    const int cellWidth = 4 * (380 / grid.columns);
+    const int cellHeight = 4 * (560 / grid.rows);
     const int outlinePixels = 2 * (cellWidth - 2) + 2 * (cellHeight - 2) - 4;
     EXPECT_EQ(grey.count, grid.columns * grid.rows * outlinePixels);
     EXPECT_EQ(grey.extent, onPage(0, 0, grid.columns * cellWidth - 2, grid.rows * cellHeight - 2));
@@ -378,6 +380,41 @@ TEST_F(PageOutputTest, FullPageHasEveryPictureInItsOwnCell) {
              std::abs(qBlue(p) - qBlue(colour)) <= 2;
     };
     ASSERT_EQ(find(image, isTheColour, fitted.adjusted(-4, -4, 4, 4)).extent, fitted) << k;
+  }
+}
+
+TEST_F(PageOutputTest, EveryPictureOfARenderedElevenBySeventeenPageLiesInsideItsOutline) {
+  // 177 pictures take 11 x 17 cells of 34 x 32 on screen (380 / 11 and 560 / 17 truncated),
+  // where the page divided anew at four times the size would give 138 x 131.
+  constexpr int32_t kPictures = 177;
+  constexpr int32_t kColumns = 11;
+  constexpr int kCellWidth = 4 * 34, kCellHeight = 4 * 32;
+  const auto colourOf = [](int32_t k) { return qRgb(k, 255 - k, (k * 7) % 256); };
+  for (int32_t k = 1; k <= kPictures; ++k) storePicture(k - 1, solidPicture(8, 5, colourOf(k)));
+  Window1& window = Window1::instance();
+  window.z = kPictures;
+  window.rechnen();
+  ASSERT_EQ(window.aw, kColumns);
+  ASSERT_EQ(window.ah, 17);
+  window.zeigen();
+  window.vorpdf();
+  const QImage& image = output(window);
+
+  for (int32_t k = 1; k <= kPictures; ++k) {
+    const int32_t c = (k - 1) % kColumns, r = (k - 1) / kColumns;
+    const QRect outline = onPage(c * kCellWidth, r * kCellHeight, kCellWidth - 2, kCellHeight - 2);
+    ASSERT_EQ(image.pixel(outline.topLeft()), kOutlineGrey) << k;
+    ASSERT_EQ(image.pixel(outline.bottomRight()), kOutlineGrey) << k;
+    const QRgb colour = colourOf(k);
+    const auto isTheColour = [colour](QRgb p) {
+      return std::abs(qRed(p) - qRed(colour)) <= 2 && std::abs(qGreen(p) - qGreen(colour)) <= 2 &&
+             std::abs(qBlue(p) - qBlue(colour)) <= 2;
+    };
+    const Match picture = find(image, isTheColour, outline.adjusted(-60, -60, 60, 60));
+    ASSERT_GT(picture.count, 0) << k;
+    ASSERT_TRUE(outline.adjusted(1, 1, -1, -1).contains(picture.extent))
+        << k << ": " << testing::PrintToString(picture.extent) << " outside "
+        << testing::PrintToString(outline);
   }
 }
 
@@ -534,12 +571,87 @@ TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), {}), 1);
 }
 
-TEST_F(PageOutputTest, SavingNoPictureRaisesAndWritesNothing) {
+TEST_F(PageOutputTest, SavingNoPictureShowsTheMessageAndWritesNothing) {
   Window1& window = pageWithGrid(1, 1, 0);
   const fs::path target = folder / "Seite.pdf";
   desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
-  EXPECT_THROW(window.alsPdf(nullptr), fw::NilObjectException);
+  window.alsPdf(nullptr);
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\nKann PDF nicht sichern in " +
+                                                        target.string() +
+                                                        ". Ist der Ordner geöffnet ?"});
   EXPECT_FALSE(fs::exists(target));
+}
+
+// Allocations beyond the address space left fail, as they do on a machine short of memory.
+class AddressSpaceLimit {
+public:
+  // Room for `bytes` more than the process holds now. What the allocator keeps of freed
+  // memory for reuse is given back first, so that it does not add to the room.
+  explicit AddressSpaceLimit(rlim_t bytes) {
+    malloc_trim(0);
+    getrlimit(RLIMIT_AS, &mPrevious);
+    rlimit limit = mPrevious;
+    limit.rlim_cur = mappedBytes() + bytes;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mPrevious); }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+  static rlim_t mappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  }
+
+  rlimit mPrevious{};
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front: an address space "
+                    "limit cannot make single allocations fail";
+  // The page picture (1520 x 2240, 13.6 MB) fails with 4 MB left; with 22 MB it is made
+  // and the output picture (1680 x 2376, 16 MB) fails.
+  const rlim_t rooms[] = {4 << 20, 22 << 20};
+  for (const rlim_t room : rooms) {
+    SCOPED_TRACE(room);
+    Window1& window = pageWithGrid(1, 1, 0);
+    window.vorpdf();
+    ASSERT_NE(window.pdfbild, nullptr);
+    // Let go first, so that its memory is not there to be taken again.
+    window.pdfbild = nullptr;
+    const fs::path printed = folder / "printed.pdf";
+    desktop->printAnswer = [&](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(printed.string()));
+      return true;
+    };
+    const fs::path saved = folder / "Seite.pdf";
+    desktop->saveAnswer = std::make_shared<fw::FolderItem>(saved);
+    desktop->messages.clear();
+    {
+      AddressSpaceLimit limit(room);
+      window.ausdruck();
+      EXPECT_EQ(window.pdfbild, nullptr);
+      window.sichern_MouseUp(window.sichern(), 10, 10);
+      EXPECT_EQ(window.pdfbild, nullptr);
+    }
+    EXPECT_EQ(desktop->printDialogs, 1);
+    EXPECT_FALSE(fs::exists(printed));
+    EXPECT_EQ(desktop->messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(saved));
+    window.Close();
+    desktop->printDialogs = 0;
+  }
 }
 
 TEST_F(PageOutputTest, PrintingAndSavingLeaveTheStoreAsItWas) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "MainWindowFixture.h"
 #include "app/pictures/ProjectPictures.h"
@@ -32,9 +33,19 @@ TEST_F(Window1Test, OpensFramelessAt422By672FiftyPixelsInsideTheScreensRightEdge
   EXPECT_EQ(window.Backdrop(), ProjectPictures::hinter());
 }
 
-TEST_F(Window1Test, LeftFollowsTheMainScreensWidth) {
-  desktop->screenWidth = 1920;
-  EXPECT_EQ(Window1::instance().Left(), 1448);
+TEST_F(Window1Test, OpensFiftyPixelsInsideTheRightEdgeOfTheMainScreenWhereverItLies) {
+  struct ScreenCase {
+    int32_t left, width, windowLeft;
+  };
+  // A main screen right of another one starts at that one's width on the desktop.
+  const ScreenCase screens[] = {{0, 1920, 1448}, {1920, 1280, 2728}, {-1280, 1280, -472}};
+  for (const ScreenCase& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.left) + " + " + std::to_string(screen.width));
+    desktop->screenLeft = screen.left;
+    desktop->screenWidth = screen.width;
+    EXPECT_EQ(Window1::instance().Left(), screen.windowLeft);
+    Window1::instance().Close();
+  }
 }
 
 TEST_F(Window1Test, HasItsTwelveControlsInTheirOrderWithTheirDesign) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "framework/media/Picture.h"
 
@@ -11,59 +13,78 @@
 // at the next call. Callers only draw these pictures; none of them draws into one.
 namespace ProjectPictures {
 
+// A file name as a template argument, so that each picture's accessor is a function of
+// its own, made from one line of the table below.
+template <size_t N>
+struct FileName {
+  char text[N];
+  // Implicit, so that a string literal names the file.
+  constexpr FileName(const char (&name)[N]) {
+    for (size_t i = 0; i < N; ++i) text[i] = name[i];
+  }
+};
+
+// The picture of the file in the resource folder, kept after its first successful read.
+std::shared_ptr<fw::Picture> Load(std::string_view fileName);
+
+template <FileName kFile>
+std::shared_ptr<fw::Picture> InterfacePicture() {
+  return Load(kFile.text);
+}
+
 // Every window's backdrop, also under the crop window's preview.
-std::shared_ptr<fw::Picture> hinter();
+inline constexpr auto& hinter = InterfacePicture<"hinter.png">;
 
 // Main window: the empty page's title page and what sits on it.
-std::shared_ptr<fw::Picture> titelbild();
-std::shared_ptr<fw::Picture> Fliege();  // the one BMP: "Fliege.bmp"
+inline constexpr auto& titelbild = InterfacePicture<"titelbild.png">;
+inline constexpr auto& Fliege = InterfacePicture<"Fliege.bmp">;  // the one BMP
 
 // Main window toolbar: close lights, title, link strip, and the icons of New, PDF, Print
 // and Help (each button's hover look is its icon stretched over the button).
-std::shared_ptr<fw::Picture> ledA();
-std::shared_ptr<fw::Picture> ledB();
-std::shared_ptr<fw::Picture> titel1();
-std::shared_ptr<fw::Picture> t3();
-std::shared_ptr<fw::Picture> t4();
-std::shared_ptr<fw::Picture> lo();
-std::shared_ptr<fw::Picture> saveicon();
-std::shared_ptr<fw::Picture> d2();
-std::shared_ptr<fw::Picture> he1();
+inline constexpr auto& ledA = InterfacePicture<"ledA.png">;
+inline constexpr auto& ledB = InterfacePicture<"ledB.png">;
+inline constexpr auto& titel1 = InterfacePicture<"titel1.png">;
+inline constexpr auto& t3 = InterfacePicture<"t3.png">;
+inline constexpr auto& t4 = InterfacePicture<"t4.png">;
+inline constexpr auto& lo = InterfacePicture<"lo.png">;
+inline constexpr auto& saveicon = InterfacePicture<"saveicon.png">;
+inline constexpr auto& d2 = InterfacePicture<"d2.png">;
+inline constexpr auto& he1 = InterfacePicture<"he1.png">;
 
 // Tool window: the icons laid over the picture thumbnails and the two icon buttons.
-std::shared_ptr<fw::Picture> del1();
-std::shared_ptr<fw::Picture> rotateR();
-std::shared_ptr<fw::Picture> rotateL();
-std::shared_ptr<fw::Picture> tex();
-std::shared_ptr<fw::Picture> reg1();
-std::shared_ptr<fw::Picture> cut1();
-std::shared_ptr<fw::Picture> cut2();
+inline constexpr auto& del1 = InterfacePicture<"del1.png">;
+inline constexpr auto& rotateR = InterfacePicture<"rotateR.png">;
+inline constexpr auto& rotateL = InterfacePicture<"rotateL.png">;
+inline constexpr auto& tex = InterfacePicture<"tex.png">;
+inline constexpr auto& reg1 = InterfacePicture<"reg1.png">;
+inline constexpr auto& cut1 = InterfacePicture<"cut1.png">;
+inline constexpr auto& cut2 = InterfacePicture<"cut2.png">;
 
 // Colour window: slider track, knob, the four effect icons; undo is shared with the crop
 // window.
-std::shared_ptr<fw::Picture> regler1();
-std::shared_ptr<fw::Picture> ledC();
-std::shared_ptr<fw::Picture> ledC1();
-std::shared_ptr<fw::Picture> ein1();
-std::shared_ptr<fw::Picture> ein2();
-std::shared_ptr<fw::Picture> ein3();
-std::shared_ptr<fw::Picture> ein4();
-std::shared_ptr<fw::Picture> undo();
-std::shared_ptr<fw::Picture> undo1();
+inline constexpr auto& regler1 = InterfacePicture<"regler1.png">;
+inline constexpr auto& ledC = InterfacePicture<"ledC.png">;
+inline constexpr auto& ledC1 = InterfacePicture<"ledC1.png">;
+inline constexpr auto& ein1 = InterfacePicture<"ein1.png">;
+inline constexpr auto& ein2 = InterfacePicture<"ein2.png">;
+inline constexpr auto& ein3 = InterfacePicture<"ein3.png">;
+inline constexpr auto& ein4 = InterfacePicture<"ein4.png">;
+inline constexpr auto& undo = InterfacePicture<"undo.png">;
+inline constexpr auto& undo1 = InterfacePicture<"undo1.png">;
 
 // Crop window: OK and the five handles, each in its normal and hover look.
-std::shared_ptr<fw::Picture> ok();
-std::shared_ptr<fw::Picture> ok1();
-std::shared_ptr<fw::Picture> pl();
-std::shared_ptr<fw::Picture> pl1();
-std::shared_ptr<fw::Picture> po();
-std::shared_ptr<fw::Picture> po1();
-std::shared_ptr<fw::Picture> pr();
-std::shared_ptr<fw::Picture> pr1();
-std::shared_ptr<fw::Picture> pu();
-std::shared_ptr<fw::Picture> pu1();
-std::shared_ptr<fw::Picture> ver();
-std::shared_ptr<fw::Picture> ver1();
+inline constexpr auto& ok = InterfacePicture<"ok.png">;
+inline constexpr auto& ok1 = InterfacePicture<"ok1.png">;
+inline constexpr auto& pl = InterfacePicture<"pl.png">;
+inline constexpr auto& pl1 = InterfacePicture<"pl1.png">;
+inline constexpr auto& po = InterfacePicture<"po.png">;
+inline constexpr auto& po1 = InterfacePicture<"po1.png">;
+inline constexpr auto& pr = InterfacePicture<"pr.png">;
+inline constexpr auto& pr1 = InterfacePicture<"pr1.png">;
+inline constexpr auto& pu = InterfacePicture<"pu.png">;
+inline constexpr auto& pu1 = InterfacePicture<"pu1.png">;
+inline constexpr auto& ver = InterfacePicture<"ver.png">;
+inline constexpr auto& ver1 = InterfacePicture<"ver1.png">;
 
 // Empties every cache, so the next call of each accessor reads its file again. Only for
 // the program's end (to let go of the pictures before the framework goes) and for tests;

@@ -15,7 +15,7 @@ namespace fw {
 // Write errors are sticky (WriteError). Because writes are collected, an error may show only
 // at Flush() or Close(); Close() answers False when anything could not be written.
 //
-// EOF is a macro of the C library, so the design's EOF is spelled EOF_ here.
+// EOF is a macro of the C library, so the end-of-file test is spelled EOF_.
 class BinaryStream : public Writeable {
 public:
   // Takes over an open descriptor; it is closed with the stream. Reads and writes address

@@ -44,8 +44,8 @@ public:
   bool Name(const std::string& newName);
 
   // Creates the file, or empties it when it exists, for reading and writing. nullptr when
-  // it cannot be created or is not a regular file. The file type is the design's label
-  // for the kind of file; Linux keeps no such label.
+  // it cannot be created or is not a regular file. The file type names the kind of file
+  // where a platform keeps such a label; Linux keeps none.
   std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
   // Opens an existing regular file, read-only unless writeable. nullptr when it cannot
   // be opened or is something else (a folder, a pipe, a device), without waiting on it.

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "framework/gui/Window.h"
+#include "framework/media/QtColor.h"
 
 namespace fw {
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int kDesignWidth = 100;
 constexpr int kDesignHeight = 20;
-
-QColor qtColor(Color color) { return QColor(color.Red, color.Green, color.Blue); }
 
 // `part` of the way from one colour to the other, in eighths.
 QColor towards(const QColor& from, const QColor& to, int part) {

@@ -39,8 +39,8 @@ public:
   bool DoubleBuffer() const { return mDoubleBuffer; }
   void DoubleBuffer(bool on) { mDoubleBuffer = on; }
   // Whether a repaint first lets the window's surface show through (True), or paints over
-  // what the canvas showed before (False). Double buffering is Qt's anyway; the setting is
-  // kept for the design.
+  // what the canvas showed before (False). Qt buffers every widget anyway; the setting is
+  // kept so that a window's controls say what they were made with.
   bool EraseBackground() const { return mEraseBackground; }
   void EraseBackground(bool on);
   bool AcceptTabs() const { return mAcceptTabs; }

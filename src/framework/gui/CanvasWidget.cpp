@@ -3,16 +3,12 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
 
 #include "framework/gui/Canvas.h"
+#include "framework/gui/Pixel.h"
 #include "framework/gui/Window.h"
 
 namespace fw {
-
-namespace {
-int32_t pixel(double coordinate) { return static_cast<int32_t>(std::floor(coordinate)); }
-}  // namespace
 
 // Handlers run only while the canvas and its window are there and the window is not closed.
 bool CanvasWidget::live() const { return mCanvas != nullptr && mCanvas->TrueWindow().live(); }

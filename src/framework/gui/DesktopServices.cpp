@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPrintDialog>
 #include <QScreen>
 #include <QStandardPaths>
@@ -126,6 +129,22 @@ bool copyIntoTrash(const std::filesystem::path& trash, const std::filesystem::pa
   return std::filesystem::remove_all(item, error) != static_cast<std::uintmax_t>(-1) && !error;
 }
 
+// A type named by its MIME type shows the name the desktop gives it, in the user's language
+// ("PDF-Dokument" on a German desktop); any other name is shown as it is.
+QString shownTypeName(const std::string& typeName) {
+  const QMimeType mimeType = QMimeDatabase().mimeTypeForName(QString::fromStdString(typeName));
+  if (mimeType.isValid() && !mimeType.comment().isEmpty()) return mimeType.comment();
+  return QString::fromStdString(typeName);
+}
+
+// Where a save dialog opens: the user's documents folder, or the home folder where there is
+// none; never the folder the program happened to be started from.
+QString startFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
 bool guiApplicationRuns() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
 
 }  // namespace
@@ -136,6 +155,11 @@ DesktopServices& DesktopServices::Current() {
   DesktopServices& installed = *real;
   SystemServices::Install(std::move(real));
   return installed;
+}
+
+int32_t DesktopServices::MainScreenLeft() {
+  const QScreen* screen = guiApplicationRuns() ? QGuiApplication::primaryScreen() : nullptr;
+  return screen ? screen->geometry().x() : 0;
 }
 
 int32_t DesktopServices::MainScreenWidth() {
@@ -169,11 +193,12 @@ std::unique_ptr<QFileDialog> DesktopServices::NewSaveFileDialog(const std::strin
     for (const std::string& extension : type->ExtensionList())
       patterns << QStringLiteral("*.") + QString::fromStdString(extension);
     if (!patterns.isEmpty()) {
-      dialog->setNameFilter(QString::fromStdString(type->Name) + QStringLiteral(" (") +
+      dialog->setNameFilter(shownTypeName(type->Name) + QStringLiteral(" (") +
                             patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
       dialog->setDefaultSuffix(QString::fromStdString(type->ExtensionList().front()));
     }
   }
+  dialog->setDirectory(startFolder());
   dialog->selectFile(QString::fromUtf8(proposedName));
   return dialog;
 }

@@ -28,7 +28,9 @@ public:
   // desktop services are installed first.
   static DesktopServices& Current();
 
-  // The width of the main screen in pixels; 0 without a screen.
+  // The main screen's left edge on the desktop, which spans every screen, and its width,
+  // in pixels; 0 without a screen.
+  virtual int32_t MainScreenLeft();
   virtual int32_t MainScreenWidth();
   // The mouse pointer's position on the desktop.
   virtual ScreenPoint MousePosition();
@@ -39,8 +41,9 @@ public:
   // removed. Answers success; the root and folders holding the Trash are refused.
   virtual bool MoveToTrash(const FolderItem& item);
 
-  // The modal save dialog, proposing the name, with the extension of the registered file
-  // type of that name. nullptr when cancelled.
+  // The modal save dialog, opening in the user's documents folder and proposing the name,
+  // with the extension of the registered file type of that name; a type named by its MIME
+  // type is shown under the desktop's name for it. nullptr when cancelled.
   virtual std::shared_ptr<FolderItem> SaveFileDialog(const std::string& proposedName,
                                                      const std::string& fileTypeName);
   // That save dialog, made but not shown: a test looks at its settings without a person.

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "framework/gui/Window.h"
+#include "framework/media/QtColor.h"
 
 namespace fw {
 
@@ -28,9 +29,8 @@ private:
   void paintWindowBackground() {
     const Window& window = mLabel.TrueWindow();
     QPainter painter(this);
-    const Color back = window.BackColor();
     painter.fillRect(rect(), window.HasBackColor()
-                                 ? QColor(back.Red, back.Green, back.Blue)
+                                 ? qtColor(window.BackColor())
                                  : window.Widget()->palette().color(QPalette::Window));
     if (auto backdrop = window.Backdrop()) painter.drawImage(-x(), -y(), backdrop->Image());
   }
@@ -91,7 +91,7 @@ void Label::TextSize(int32_t pixels) {
 void Label::TextColor(Color color) {
   mTextColor = color;
   QPalette palette = mLabelWidget->palette();
-  palette.setColor(QPalette::WindowText, QColor(color.Red, color.Green, color.Blue));
+  palette.setColor(QPalette::WindowText, qtColor(color));
   mLabelWidget->setPalette(palette);
 }
 

@@ -40,7 +40,7 @@ public:
 
 protected:
   // Takes `widget` (a child of the window's surface) and hides it at (0, 0) in the
-  // control's design size until the window's layout places and shows it.
+  // control's initial size until the window's layout places and shows it.
   RectControl(Window& owner, std::string name, QWidget* widget, int32_t width, int32_t height);
 
   // After Width or Height changed the size; for a control that keeps something at its size.

@@ -1,7 +1,10 @@
 #include "framework/gui/Runtime.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/BackgroundTasks.h"
@@ -32,9 +35,10 @@ void showBusyCursor(bool on) {
 Runtime::Runtime(int& argc, char** argv) {
   PreferX11Platform();
   mApplication = std::make_unique<QApplication>(argc, argv);
+  InstallTranslations();
   SystemServices::Install(std::make_unique<DesktopServices>());
   InstallBusyCursor();
-  // The design's long loops yield to background tasks without letting other handlers run
+  // The program's long loops yield to background tasks without letting other handlers run
   // in their middle, so the yield stays without a hook.
   SetBackgroundTaskHook(nullptr);
 }
@@ -48,6 +52,19 @@ Runtime::~Runtime() {
 void Runtime::PreferX11Platform() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void Runtime::InstallTranslations() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;
+  // Owned by the application, so it goes with it.
+  auto* translator = new QTranslator(application);
+  if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
 }
 
 void Runtime::InstallBusyCursor() { AutoBusyCursor::SetHook(showBusyCursor); }

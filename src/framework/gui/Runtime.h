@@ -7,8 +7,8 @@ class QApplication;
 namespace fw {
 
 // The GUI runtime of the process: Qt's application (on xcb when an X display is there, so
-// windows can place themselves also under Wayland), the desktop services, and the hooks of
-// the busy cursor. Made first in main and kept for the whole run.
+// windows can place themselves also under Wayland) speaking the user's language, the
+// desktop services, and the hooks of the busy cursor. Made first in main and kept for the whole run.
 class Runtime {
 public:
   Runtime(int& argc, char** argv);
@@ -22,6 +22,10 @@ public:
   // Asks for the xcb platform when none is asked for and an X display (also XWayland's)
   // is there: Wayland does not let a window place itself.
   static void PreferX11Platform();
+  // Qt's own texts (the buttons and questions of the save, print and message dialogs) in
+  // the language of the user's locale, from Qt's installed translations; English where Qt
+  // has none for that language.
+  static void InstallTranslations();
   // Lets the automatic busy cursor show Qt's wait cursor: switched on, it shows until the
   // event loop runs again, that is while a handler keeps the program busy; switched off,
   // none shows.

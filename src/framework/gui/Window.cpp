@@ -14,6 +14,7 @@
 
 #include "framework/gui/FileType.h"
 #include "framework/gui/WindowWidget.h"
+#include "framework/media/QtColor.h"
 
 namespace fw {
 
@@ -67,8 +68,6 @@ Qt::WindowFlags flagsFor(int32_t frame) {
       return Qt::Window;
   }
 }
-
-QColor qtColor(Color color) { return QColor(color.Red, color.Green, color.Blue); }
 
 // The file name a file type judges: the last part of the path, also for a folder whose
 // URL ends in a slash.

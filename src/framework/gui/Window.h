@@ -24,7 +24,7 @@ class WindowWidget;
 
 // A top-level window of the program. Each window class has at most one open instance,
 // reached through Implicit<T>(): it answers the open one or builds a new one (Layout,
-// CreateControls, Open, and Show when the design is visible). Close ends the instance;
+// CreateControls, Open, and Show when Layout made it visible). Close ends the instance;
 // the next Implicit<T>() builds a fresh one.
 //
 // Presses of the left button on the window's own surface (outside its visible controls)
@@ -33,7 +33,7 @@ class WindowWidget;
 // control. A closed window hears nothing more, from its controls neither.
 class Window {
 public:
-  // The frame types of the design.
+  // The frame types a window's Layout chooses from.
   static constexpr int32_t kFrameDocument = 0;
   static constexpr int32_t kFrameMovableModal = 1;
   static constexpr int32_t kFrameModal = 2;
@@ -156,8 +156,8 @@ public:
   virtual void Event_DropObject(DragItem& /*obj*/, int32_t /*action*/) {}
 
 protected:
-  // The building hooks: Layout sets the backdrop and the design, CreateControls makes
-  // the controls.
+  // The building hooks: Layout sets the backdrop and the window's settings,
+  // CreateControls makes the controls.
   virtual void Layout() {}
   virtual void CreateControls() {}
 

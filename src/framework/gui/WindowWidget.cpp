@@ -10,19 +10,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
-#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "framework/gui/Pixel.h"
 #include "framework/gui/Window.h"
 
 namespace fw {
 
 namespace {
-
-// Qt reports fractional positions on scaled screens; the window's events take the pixel
-// the position lies in.
-int32_t pixel(double coordinate) { return static_cast<int32_t>(std::floor(coordinate)); }
 
 DragItem dragItemOf(const QMimeData& data) {
   std::vector<std::shared_ptr<FolderItem>> files;

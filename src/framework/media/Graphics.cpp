@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "framework/media/Picture.h"
+#include "framework/media/QtColor.h"
 #include "framework/media/SmoothScaler.h"
 
 namespace fw {
@@ -28,8 +29,6 @@ constexpr const char* kSystemFont = "System";
 // Lines longer than this (in pixels along their main direction) cannot lie within a picture
 // anyway; they are not stepped pixel by pixel.
 constexpr int64_t kLongestSteppedLine = int64_t{1} << 20;
-
-QColor qtColor(Color color) { return QColor(color.Red, color.Green, color.Blue); }
 
 QString qtText(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

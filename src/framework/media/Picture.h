@@ -75,7 +75,7 @@ private:
 };
 
 // A new opaque white picture; nullptr for a size that is not positive or too large to hold.
-// The pictures of this framework are always 32-bit; depth is the design's parameter.
+// The pictures of this framework are always 32-bit; the depth callers name is not looked at.
 std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t depth = 32);
 
 }  // namespace fw

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -19,6 +23,7 @@
 #include <typeinfo>
 
 #include "framework/gui/FileType.h"
+#include "framework/gui/Runtime.h"
 #include "gui_support/FakeDesktop.h"
 #include "support/TemporaryDirectory.h"
 
@@ -49,11 +54,12 @@ TEST(DesktopServices, GlobalQuitGoesThroughTheInstalledDesktop) {
   EXPECT_EQ(fake->quitCodes, (std::vector<int32_t>{4, 0}));
 }
 
-TEST(DesktopServices, MainScreenWidthIsThePrimaryScreens) {
+TEST(DesktopServices, MainScreenLeftAndWidthAreThePrimaryScreens) {
   DesktopServices desktop;
   ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
   EXPECT_GT(desktop.MainScreenWidth(), 0);
   EXPECT_EQ(desktop.MainScreenWidth(), QGuiApplication::primaryScreen()->geometry().width());
+  EXPECT_EQ(desktop.MainScreenLeft(), QGuiApplication::primaryScreen()->geometry().x());
 }
 
 TEST(DesktopServices, MousePositionFollowsThePointer) {
@@ -87,9 +93,11 @@ struct SaveDialogCase {
 
 void PrintTo(const SaveDialogCase& c, std::ostream* out) { *out << c.typeName; }
 
-class DesktopServicesSaveDialog : public testing::TestWithParam<SaveDialogCase> {
-protected:
-  void SetUp() override {
+// The program's two file types, registered; the language is English unless a test says
+// otherwise.
+class SaveDialogTypes {
+public:
+  SaveDialogTypes() {
     auto all = std::make_shared<fw::FileType>();
     all->Name = "All";
     auto pdf = std::make_shared<fw::FileType>();
@@ -97,8 +105,22 @@ protected:
     pdf->Extensions = ".pdf";
     fw::FileType::Register(all);
     fw::FileType::Register(pdf);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
-  void TearDown() override { fw::FileType::UnregisterAll(); }
+  ~SaveDialogTypes() {
+    QLocale::setDefault(mLocale);
+    fw::FileType::UnregisterAll();
+  }
+  SaveDialogTypes(const SaveDialogTypes&) = delete;
+  SaveDialogTypes& operator=(const SaveDialogTypes&) = delete;
+
+private:
+  QLocale mLocale;
+};
+
+class DesktopServicesSaveDialog : public testing::TestWithParam<SaveDialogCase> {
+protected:
+  SaveDialogTypes mTypes;
 };
 
 TEST_P(DesktopServicesSaveDialog, ProposesTheNameWithTheTypesExtension) {
@@ -119,9 +141,9 @@ TEST_P(DesktopServicesSaveDialog, ProposesTheNameWithTheTypesExtension) {
 
 INSTANTIATE_TEST_SUITE_P(Types, DesktopServicesSaveDialog,
                          testing::Values(SaveDialogCase{"application/pdf",
-                                                        "application/pdf (*.pdf)", "pdf"},
+                                                        "PDF document (*.pdf)", "pdf"},
                                          SaveDialogCase{"APPLICATION/PDF",
-                                                        "application/pdf (*.pdf)", "pdf"},
+                                                        "PDF document (*.pdf)", "pdf"},
                                          SaveDialogCase{"All", "", ""},
                                          SaveDialogCase{"image/unknown", "", ""}));
 
@@ -176,6 +198,98 @@ private:
   std::string mName;
   std::optional<std::string> mPrevious;
 };
+
+// A desktop names a type by its MIME type's description in the user's language.
+TEST(DesktopServicesSaveDialogFilter, NamesTheTypeAsTheDesktopDoesInTheUsersLanguage) {
+  SaveDialogTypes types;
+  struct LanguageCase {
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char* filter;
+  };
+  const LanguageCase cases[] = {
+      {QLocale::German, QLocale::Germany, "PDF-Dokument (*.pdf)"},
+      {QLocale::German, QLocale::Switzerland, "PDF-Dokument (*.pdf)"},
+      {QLocale::English, QLocale::UnitedKingdom, "PDF document (*.pdf)"},
+      {QLocale::French, QLocale::France, "document PDF (*.pdf)"},
+  };
+  for (const LanguageCase& c : cases) {
+    const QLocale locale(c.language, c.territory);
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    auto dialog = DesktopServices::NewSaveFileDialog("Seite.pdf", "application/pdf");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QString::fromUtf8(c.filter)});
+  }
+}
+
+// Home and the user's configuration point into a temporary folder for each test.
+class DesktopServicesSaveDialogFolder : public testing::Test {
+protected:
+  fs::path home() const { return mRoot / "home"; }
+
+  testsupport::TemporaryDirectory mRoot;
+  SaveDialogTypes mTypes;
+  EnvironmentGuard mHome{"HOME", madeFolder(mRoot / "home").c_str()};
+  EnvironmentGuard mConfigHome{"XDG_CONFIG_HOME", madeFolder(mRoot / "config").c_str()};
+};
+
+TEST_F(DesktopServicesSaveDialogFolder, OpensInTheUsersDocumentsFolder) {
+  struct FolderCase {
+    const char* name;
+    const char* userDirs;  // the desktop's list of the user's folders; nullptr: none
+    const char* made;      // the folder made in home; nullptr: none
+    const char* opened;    // in home; "" is home itself
+  };
+  const FolderCase cases[] = {
+      {"Documents", nullptr, "Documents", "Documents"},
+      {"named by the desktop", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente", "Dokumente"},
+      {"no documents folder", nullptr, nullptr, ""},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(mRoot / "config" / "user-dirs.dirs");
+    fs::remove_all(home());
+    fs::create_directories(home());
+    if (c.userDirs) std::ofstream(mRoot / "config" / "user-dirs.dirs") << c.userDirs;
+    if (c.made) fs::create_directories(home() / c.made);
+
+    auto dialog = DesktopServices::NewSaveFileDialog("Seite.pdf", "application/pdf");
+
+    const fs::path expected = std::string(c.opened).empty() ? home() : home() / c.opened;
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), expected.string());
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_EQ(dialog->selectedFiles().front().toStdString(), (expected / "Seite.pdf").string());
+  }
+}
+
+// The dialog's buttons, as "Save|Cancel" without their shortcut marks.
+std::string buttonTexts(const QFileDialog& dialog) {
+  const auto* box = dialog.findChild<QDialogButtonBox*>();
+  if (box == nullptr) return "no buttons";
+  QStringList texts;
+  for (const QAbstractButton* button : box->buttons()) texts << button->text().remove(u'&');
+  texts.sort();
+  return texts.join(u'|').toStdString();
+}
+
+// Qt reads the desktop's language once, when its application starts: a new process of this
+// test program, started on a German desktop, makes the dialog and reports its buttons.
+TEST(DesktopServicesSaveDialogLanguage, SpeaksGermanOnAGermanDesktop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EnvironmentGuard all("LC_ALL", "de_DE.UTF-8");
+  EnvironmentGuard lang("LANG", "de_DE.UTF-8");
+  EnvironmentGuard language("LANGUAGE", nullptr);
+  EXPECT_EXIT(
+      {
+        fw::Runtime::InstallTranslations();
+        auto dialog = DesktopServices::NewSaveFileDialog("Seite.pdf", "application/pdf");
+        std::cerr << "[" << buttonTexts(*dialog) << "]";
+        // Ends at once, without tearing Qt down: the test program's end does that, in the
+        // parent; here it would only be reported as held memory.
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "\\[Abbrechen\\|Speichern\\]");
+}
 
 // Home and the user's data folder point into a temporary folder for each test.
 class DesktopServicesTrash : public testing::Test {

@@ -8,7 +8,7 @@
 
 namespace {
 
-// A window whose design the test sets before it is built.
+// A window whose settings the test sets before it is built.
 class FramedWindow : public fw::Window {
 public:
   static inline std::function<void(fw::Window&)> design;

@@ -25,7 +25,7 @@ using fw::Window;
 std::vector<std::string> gLog;
 int gReleased = 0;
 
-// A window that records its building and its events. Its design comes from the statics
+// A window that records its building and its events. Its settings come from the statics
 // below, since Implicit builds it through the default constructor.
 class RecordingWindow : public Window {
 public:
