@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
-  libgtest-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
+  libgtest-dev googletest libbenchmark-dev zlib1g-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
   locales xvfb xauth fonts-dejavu-core
