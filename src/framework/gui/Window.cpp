@@ -317,6 +317,12 @@ void Window::Show() {
   mWidget->activateWindow();
 }
 
+void Window::BringToFront() {
+  if (mClosed) return;
+  if (mWidget->isMinimized()) mWidget->showNormal();
+  Show();
+}
+
 void Window::Hide() { mWidget->hide(); }
 
 void Window::AcceptFileDrop(const std::string& fileTypeName) {

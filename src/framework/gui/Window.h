@@ -124,6 +124,8 @@ public:
   fw::MouseCursor MouseCursor() const { return mCursor; }
 
   void Show();
+  // Show, and a minimised window is restored first: the window comes to the front.
+  void BringToFront();
   void Hide();
   // Raises Close, hides the window and ends the instance. The object is released once the
   // current event is handled, so a window may close itself from its own handler. Closing
