@@ -267,7 +267,10 @@ std::optional<int64_t> netpbmNumber(std::string_view bytes, size_t& offset) {
     value = value * 10 + (bytes[offset] - '0');
     if (value > kLargest) return std::nullopt;
   }
-  if (offset == start) return std::nullopt;
+  // A number is whole only where a separator follows; at the end of the bytes it may
+  // have been cut short.
+  if (offset == start || offset >= bytes.size()) return std::nullopt;
+  if (!isNetpbmSpace(bytes[offset]) && bytes[offset] != '#') return std::nullopt;
   return value;
 }
 
