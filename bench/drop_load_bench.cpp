@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,8 +14,13 @@
 #include "bench/support/RunComparedProgram.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
+#include "framework/gui/FileManagerOrder.h"
+#include "framework/gui/Timer.h"
+#include "framework/gui/Window.h"
+#include "gui_support/FakeDesktop.h"
 #include "page/PictureLoader.h"
 #include "page/PictureStore.h"
+#include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
 
 // A dropped folder of 50 camera photos (4000 x 3000 JPEG, quality 90): what the page
@@ -21,6 +28,10 @@
 // beside vipsthumbnail making 500 x 500 PPM thumbnails of the same files in one process.
 // The load's 100 ms event pump after each entry is left out: it returns at once when no
 // events wait, and what it waits for is the user, not the load.
+//
+// Then the main window's own load of dropped folders of 50 and of 5,000 small pictures
+// (160 x 120 JPEG): its cost per entry should not grow with the folder, as it would if the
+// folder were listed again for every entry.
 namespace {
 
 constexpr int32_t kPhotos = 50;
@@ -67,17 +78,17 @@ std::shared_ptr<fw::Picture> OpenReduced(const fw::FolderItem& file) {
   return fw::Picture::OpenToFit(file, PictureLoader::kReadSide, PictureLoader::kReadSide);
 }
 
-// The load's work per entry, listing the folder by index as it does.
+// The load's work per entry, on the folder's one listing as it takes it.
 void LoadFolder(benchmark::State& state, OpenPicture open) {
   const fw::FolderItem dropped(Photos().Path());
   testsupport::TemporaryDirectory store;
   const fw::FolderItem storeFolder(store.Path());
   for (auto _ : state) {
-    const int32_t count = dropped.Count();
-    for (int32_t i = 1; i <= count; ++i) {
-      auto picture = open(*dropped.Item(i));
+    const auto entries = fw::FileManagerOrder::Entries(dropped);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      auto picture = open(*entries[i]);
       if (!picture) state.SkipWithError("a photo did not open");
-      PictureStore::SaveShrunk(&storeFolder, picture, i - 1);
+      PictureStore::SaveShrunk(&storeFolder, picture, static_cast<int32_t>(i));
     }
   }
   auto stored = fw::Picture::Open(*storeFolder.Child("Bild0"));
@@ -117,12 +128,64 @@ void BM_VipsthumbnailOneThread(benchmark::State& state) {
   Vipsthumbnail(state, {"--vips-concurrency=1"});
 }
 
+// A folder of small pictures, made once per size and run.
+const testsupport::TemporaryDirectory& SmallPictures(int32_t count) {
+  static std::map<int32_t, std::unique_ptr<testsupport::TemporaryDirectory>> folders;
+  auto& folder = folders[count];
+  if (!folder) {
+    folder = std::make_unique<testsupport::TemporaryDirectory>();
+    auto picture = benchsupport::CameraPhoto(7, 160, 120);
+    for (int32_t i = 0; i < count; ++i) {
+      if (!picture->SaveAsJPEG(fw::FolderItem(*folder / ("DSC" + std::to_string(10000 + i) + ".jpg"))))
+        throw std::runtime_error("picture not written");
+    }
+  }
+  return *folder;
+}
+
+// The main window's load (laden) of the dropped folder into its store, on the tests' fake
+// desktop: one listing, then per entry the progress strip, open, shrink and store. The
+// store is emptied between runs, outside the measured time.
+void BM_WindowLoadOfSmallPictures(benchmark::State& state) {
+  const auto count = static_cast<int32_t>(state.range(0));
+  const std::filesystem::path dropped = SmallPictures(count).Path();
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope desktop(root.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  Window1& window = Window1::instance();
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  const std::filesystem::path store = desktop->temporaryFolder / "Tempo";
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& entry : std::filesystem::directory_iterator(store)) std::filesystem::remove(entry.path());
+    window.z = 0;
+    state.ResumeTiming();
+    window.f = std::make_shared<fw::FolderItem>(dropped);
+    window.laden();
+  }
+  if (window.z != std::min(count, PictureStore::kMostPictures)) state.SkipWithError("pictures missing");
+  state.counters["per_entry"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  fw::Window::CloseAll();
+}
+
 BENCHMARK(BM_LoadReadingAtTheFit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadReadingWholePhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DecodeAtTheFitOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_VipsthumbnailOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Each store write is synced to the disk, which the real time shows and the CPU time not.
+BENCHMARK(BM_WindowLoadOfSmallPictures)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_WindowLoadOfSmallPictures)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main window needs Qt's application; it runs without a display.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,13 +3,25 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "app/pictures/ProjectPictures.h"
+#include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
 #include "page/Window1.h"
 
 int32_t StartApplication() {
+  // One running copy per user: two would share one picture store.
+  auto instance = fw::SingleInstance::Claim();
+  if (!instance) {
+    fw::SingleInstance::CallRunning();
+    return 0;
+  }
   FileTypes1::Initialise();
   App application;
   Window1::instance();
+  instance->FrontRequested = [] {
+    // Not while the close button's quit is under way, which hid the window.
+    Window1* window = fw::Window::Open<Window1>();
+    if (window != nullptr && window->Visible()) window->BringToFront();
+  };
   int32_t code = application.Run();
   fw::Window::CloseAll();
   FileTypes1::Release();

@@ -1,10 +1,12 @@
 #include "page/PictureLoader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
 #include "framework/gui/Application.h"
+#include "framework/gui/FileManagerOrder.h"
 #include "framework/gui/MouseCursor.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
@@ -29,12 +31,20 @@ private:
 }  // namespace
 
 void PictureLoader::Drop(fw::DragItem& item) {
-  // The load below hands the event loop each entry's end; a drop arriving then would
-  // change `f` and the numbering under the running load, so it goes unheard.
-  if (mLoading) return;
+  // The load hands the event loop each entry's end; a drop arriving then would change `f`
+  // and the numbering under the running load, so it goes unheard.
+  if (mLoading || mDropPending) return;
   auto dropped = item.FolderItem();
   if (!dropped) return;
   mWindow.f = dropped;
+  // The program the picture was dragged from waits until the drop event returns.
+  mDropPending = true;
+  mWindow.Later([this] { loadDropped(); });
+}
+
+void PictureLoader::loadDropped() {
+  if (!mDropPending) return;  // "New" or the close button came first
+  mDropPending = false;
   mWindow.laden();
   mWindow.rechnen();
   mWindow.zeigen();
@@ -47,25 +57,29 @@ void PictureLoader::Load() {
   LoadingMark mark(mLoading);
   mStopRequested = false;
   mWindow.MouseCursor(fw::MouseCursor::Wait);
-  const int32_t count = item->Count();
-  if (count != 0)
-    loadFolder(*item, count);
+  // One listing, taken once: entries added or removed during the load do not shift the
+  // ones still to come.
+  const auto entries = fw::FileManagerOrder::Entries(*item);
+  if (!entries.empty())
+    loadFolder(entries);
   else
     store(*item);
   mWindow.MouseCursor(fw::MouseCursor::StandardPointer);
 }
 
-void PictureLoader::loadFolder(const fw::FolderItem& folder, int32_t count) {
+void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries) {
   fw::Canvas& strip = mWindow.Canvas3();
   strip.Visible(true);
   // A strip shown again would otherwise still show the last load's full fill.
   strip.Refresh(true);
+  const auto count = static_cast<int32_t>(
+      std::min<size_t>(entries.size(), std::numeric_limits<int32_t>::max()));
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below.
     if (mStopRequested) break;
     Bar(count, i);
-    // Entries are listed afresh each time; one gone meanwhile is simply missing.
-    if (auto entry = folder.Item(i)) store(*entry);
+    // An entry gone meanwhile simply does not open.
+    store(*entries[static_cast<size_t>(i) - 1]);
     if (auto* application = fw::Application::Current())
       application->DoEvents(kEventPumpMilliseconds);
     fw::YieldToBackgroundTasks();
@@ -77,7 +91,9 @@ void PictureLoader::store(const fw::FolderItem& item) {
   // A camera's photo is decoded straight at about the size it is stored at.
   auto picture = fw::Picture::OpenToFit(item, kReadSide, kReadSide);
   if (!picture) return;
-  mWindow.sichernO(picture, mWindow.z);
+  // Only a picture that reached the store counts: a count ahead of the store would leave
+  // an empty cell and put every later picture one place behind.
+  if (!mWindow.sichernO(picture, mWindow.z)) return;
   mWindow.z = std::min(mWindow.z + 1, kMostPictures);
 }
 

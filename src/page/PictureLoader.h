@@ -2,19 +2,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/core/FolderItem.h"
 #include "framework/gui/DragItem.h"
+#include "page/PictureStore.h"
 
 class Window1;
 
 // Takes dropped pictures into the store: the drop handler, laden and the progress strip.
-// A folder's load runs the event pump after each entry; during it a further drop is
-// ignored, and Stop (from "New" or the close button) ends the load before its next entry.
+// The drop is answered at once and its load starts right after, on the event loop. A
+// folder's load runs the event pump after each entry; from the drop to the load's end a
+// further drop is ignored, and Stop (from "New" or the close button) cancels a load not
+// yet started and ends a running one before its next entry.
 class PictureLoader {
 public:
   // The most pictures a page holds; later ones all go to the last store file.
-  static constexpr int32_t kMostPictures = 245;
+  static constexpr int32_t kMostPictures = PictureStore::kMostPictures;
   // The box dropped pictures are read for: the store keeps nothing larger.
   static constexpr int32_t kReadSide = 500;
   // What the event pump may spend after each entry of a folder.
@@ -22,7 +26,8 @@ public:
 
   explicit PictureLoader(Window1& window) : mWindow(window) {}
 
-  // Event_DropObject: the first item becomes `f`, then laden, rechnen and zeigen.
+  // Event_DropObject: the first item becomes `f`; right after the drop event, laden,
+  // rechnen and zeigen.
   void Drop(fw::DragItem& item);
   // laden
   void Load();
@@ -30,14 +35,19 @@ public:
   void Bar(int32_t total, int32_t i);
 
   bool Loading() const { return mLoading; }
-  void Stop() { mStopRequested = true; }
+  void Stop() {
+    mStopRequested = true;
+    mDropPending = false;
+  }
 
 private:
-  void loadFolder(const fw::FolderItem& folder, int32_t count);
+  void loadDropped();
+  void loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries);
   // Opens the item as a picture and, when it is one, stores it as the next picture.
   void store(const fw::FolderItem& item);
 
   Window1& mWindow;
   bool mLoading = false;
   bool mStopRequested = false;
+  bool mDropPending = false;
 };

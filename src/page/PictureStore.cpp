@@ -1,6 +1,8 @@
 #include "page/PictureStore.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "framework/core/BackgroundTasks.h"
@@ -94,19 +96,28 @@ std::shared_ptr<fw::Picture> PictureStore::FitShrinking(
   return drawScaled(*picture, scale);
 }
 
-void PictureStore::SaveShrunk(const fw::FolderItem* folder,
+bool PictureStore::SaveShrunk(const fw::FolderItem* folder,
                               const std::shared_ptr<fw::Picture>& picture, int32_t number) {
-  Save(folder, FitShrinking(picture, kStoreSide, kStoreSide), number);
+  return Save(folder, FitShrinking(picture, kStoreSide, kStoreSide), number);
 }
 
-void PictureStore::Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+bool PictureStore::Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
                         int32_t number) {
   // Without a picture the file keeps what it holds: a failed read before an edit must not
   // wipe the stored picture.
-  if (!picture) return;
+  if (!picture) return false;
   auto file = storeFile(folder, number);
-  if (!file) return;
-  picture->SaveAsPicture(*file, fw::Picture::kStoreFormat);
+  if (!file) return false;
+  return picture->SaveAsPicture(*file, fw::Picture::kStoreFormat);
+}
+
+int32_t PictureStore::CountPictures(const fw::FolderItem* folder) {
+  int32_t count = 0;
+  for (; count < kMostPictures; ++count) {
+    auto file = storeFile(folder, count);
+    if (!file || !file->Exists() || file->Directory()) break;
+  }
+  return count;
 }
 
 std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, int32_t number) {
@@ -119,10 +130,12 @@ std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* f
                                                          int32_t number) {
   if (auto picture = Load(folder, number)) return picture;
   // A file just being written may not read yet; give the writer a moment. Events stay
-  // unhandled meanwhile, so nothing else touches the store during the wait.
+  // unhandled meanwhile, so nothing else touches the store during the wait; the sleeps
+  // leave the processor to the writer instead of spinning.
   int64_t start = fw::SystemServices::Current().Ticks();
   while (fw::SystemServices::Current().Ticks() - start <= kRetryTicks) {
     fw::YieldToBackgroundTasks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRetrySleepMilliseconds));
   }
   return Load(folder, number);
 }

@@ -22,6 +22,10 @@ public:
   static constexpr int32_t kStoreSide = 500;
   // bild_holen's wait before its second attempt, in ticks (strictly more than this).
   static constexpr int64_t kRetryTicks = 120;
+  // The sleep between two looks at the tick counter during that wait.
+  static constexpr int32_t kRetrySleepMilliseconds = 10;
+  // The most pictures a page holds.
+  static constexpr int32_t kMostPictures = 245;
 
   // neuerOrdner: the entry "Tempo" of the temporary folder, made as a folder when it does
   // not exist; an existing folder keeps its files. nullptr when there is no temporary
@@ -42,17 +46,21 @@ public:
                                                    int32_t width, int32_t height);
 
   // sichernO: the picture shrunk to fit 500 x 500, saved as file number `number`,
-  // replacing one of that number.
-  static void SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+  // replacing one of that number. Answers whether it was written.
+  static bool SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
                          int32_t number);
-  // bild_sichern: the picture saved unchanged as file number `number`.
-  static void Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+  // bild_sichern: the picture saved unchanged as file number `number`. Answers whether it
+  // was written.
+  static bool Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
                    int32_t number);
+  // The number of store files Bild0, Bild1, ... that follow each other without a gap, at
+  // most kMostPictures: the pictures an earlier run left.
+  static int32_t CountPictures(const fw::FolderItem* folder);
   // One attempt to read file number `number`; nullptr when it is missing or no picture.
   static std::shared_ptr<fw::Picture> Load(const fw::FolderItem* folder, int32_t number);
-  // bild_holen: Load; when that fails, a busy wait (yielding to background tasks, handling
-  // no events) until the tick counter has moved on by more than 120 ticks, then Load once
-  // more, whatever it answers.
+  // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background
+  // tasks, handling no events) until the tick counter has moved on by more than 120 ticks,
+  // then Load once more, whatever it answers.
   static std::shared_ptr<fw::Picture> LoadWithRetry(const fw::FolderItem* folder, int32_t number);
 
   // The name a discarded store takes: "Tempo" with day, month, hour, minute and second,

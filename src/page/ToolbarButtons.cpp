@@ -73,6 +73,8 @@ void ToolbarButtons::CloseUp() {
 void ToolbarButtons::NewUp() {
   mWindow.StopLoading();
   mWindow.ordner_weg();
+  // A new, empty store at once: a picture dropped before the timer's render lands in it.
+  mWindow.neuerOrdner();
   for (int32_t i = 0; i <= mWindow.z && i < static_cast<int32_t>(mWindow.t.size()); ++i)
     mWindow.t[static_cast<size_t>(i)] = "";
   // The page shows the old pictures until the timer makes a new store and renders it.

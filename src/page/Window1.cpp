@@ -175,6 +175,9 @@ void Window1::Event_Open() {
   fw::DesktopServices& desktop = fw::DesktopServices::Current();
   Left(desktop.MainScreenLeft() + desktop.MainScreenWidth() - kScreenMargin - Width());
   neuerOrdner();
+  // A store left by a run that did not end through the close button shows again, and new
+  // drops follow its pictures instead of overwriting them.
+  z = PictureStore::CountPictures(ff.get());
   blattB = fw::NewPicture(randw, randh, 32);
   ma = randx;
   mb = randy;
@@ -207,8 +210,8 @@ void Window1::Event_Activate() {
 
 void Window1::neuerOrdner() { ff = PictureStore::Open(); }
 
-void Window1::sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n) {
-  PictureStore::SaveShrunk(ff.get(), p, n);
+bool Window1::sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n) {
+  return PictureStore::SaveShrunk(ff.get(), p, n);
 }
 
 std::shared_ptr<fw::Picture> Window1::skalieren(const std::shared_ptr<fw::Picture>& p, int32_t w,

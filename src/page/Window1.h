@@ -148,7 +148,8 @@ public:
 
   // The picture store.
   void neuerOrdner();
-  void sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n);
+  // Answers whether the picture reached the store.
+  bool sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n);
   std::shared_ptr<fw::Picture> skalieren(const std::shared_ptr<fw::Picture>& p, int32_t w,
                                          int32_t h);
   std::shared_ptr<fw::Picture> skalierenO(const std::shared_ptr<fw::Picture>& p, int32_t w,

@@ -10,7 +10,9 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "app/pictures/ProjectPictures.h"
+#include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
+#include "framework/media/Picture.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
@@ -81,6 +83,46 @@ TEST(StartupTest, OpensTheMainWindowRunsTheLoopAndAnswersTheQuitCode) {
   // The windows and the interface pictures' cache have let go of the backdrop.
   ASSERT_NE(backdrop, nullptr);
   EXPECT_EQ(backdrop.use_count(), 1);
+}
+
+// A second start while the program runs: it ends at once with 0, brings the running
+// window to the front, and leaves the running copy's store as it was.
+TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
+  testsupport::TemporaryDirectory folder;
+  auto* desktop = new QuittingDesktop(folder.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
+  const std::filesystem::path store = desktop->temporaryFolder / "Tempo";
+  std::filesystem::create_directories(store);
+  ASSERT_TRUE(fw::NewPicture(30, 20)->SaveAsPicture(fw::FolderItem(store / "Bild0")));
+  const auto before = std::filesystem::last_write_time(store / "Bild0");
+
+  int32_t secondStart = -1;
+  bool broughtToFront = false;
+  QTimer::singleShot(0, [&] {
+    Window1* window = fw::Window::Open<Window1>();
+    ASSERT_NE(window, nullptr);
+    window->Widget()->showMinimized();
+    // Should the second start run a loop of its own, this ends it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(3000);
+    secondStart = StartApplication();
+    guard.stop();
+    for (int i = 0; i < 200 && window->Widget()->isMinimized(); ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    broughtToFront = !window->Widget()->isMinimized() && window->Widget()->isVisible();
+    EXPECT_EQ(fw::Window::Open<Window1>(), window);
+    fw::Quit(7);
+  });
+  EXPECT_EQ(StartApplication(), 7);
+  EXPECT_EQ(secondStart, 0);
+  EXPECT_TRUE(broughtToFront);
+  EXPECT_EQ(std::filesystem::last_write_time(store / "Bild0"), before);
+  EXPECT_FALSE(std::filesystem::exists(desktop->trashFolder));
+  // After the first copy ended, a start runs again.
+  EXPECT_NE(fw::SingleInstance::Claim(), nullptr);
 }
 
 }  // namespace

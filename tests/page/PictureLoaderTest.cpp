@@ -1,6 +1,8 @@
 #include "page/PictureLoader.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,20 +96,30 @@ protected:
   }
 
   // A real drop on the window of these files, in this order. Qt hands a drop only to the
-  // widget that accepted the drag's entry.
-  void drop(const std::vector<QUrl>& urls) {
+  // widget that accepted the drag's entry. Answers whether the drop was accepted; the load
+  // it starts has not run yet.
+  bool dropOnly(const std::vector<QUrl>& urls) {
     QMimeData data;
     data.setUrls(QList<QUrl>(urls.begin(), urls.end()));
     QDragEnterEvent enter(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.Widget(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent event(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.Widget(), &event);
+    return event.isAccepted();
   }
-  void drop(const std::vector<fs::path>& paths) {
+  bool dropOnly(const std::vector<fs::path>& paths) {
     std::vector<QUrl> urls;
     for (const auto& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-    drop(urls);
+    return dropOnly(urls);
+  }
+  // What the event loop runs next: the load a drop started.
+  static void runQueued() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+  // A drop and the load it starts, to its end.
+  template <class Items>
+  void drop(const Items& items) {
+    dropOnly(items);
+    runQueued();
   }
 
   // The colour in the middle of a store file, and whether it is the expected one.
@@ -263,6 +276,7 @@ TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNe
   for (int i = 0; i < 3; ++i) writePicture(first / ("p" + std::to_string(i)), 30, 20, colourNumber(i));
   for (int i = 0; i < 2; ++i) writePicture(second / ("q" + std::to_string(i)), 30, 20, colourNumber(5));
 
+  dropOnly(std::vector<fs::path>{first});
   // Runs in the event pump after the first entry, as a drop and a "New" would.
   bool ranInsideTheLoad = false;
   QTimer::singleShot(0, [&] {
@@ -270,7 +284,7 @@ TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNe
     drop(std::vector<fs::path>{second});
     window.StopLoading();
   });
-  drop(std::vector<fs::path>{first});
+  runQueued();
 
   EXPECT_TRUE(ranInsideTheLoad);
   ASSERT_NE(window.f, nullptr);
@@ -298,12 +312,13 @@ TEST_F(PictureLoaderTest, AWindowClosedDuringALoadIsReleasedOnlyAfterTheDropHand
   fs::create_directory(folder);
   for (int i = 0; i < 5; ++i) writePicture(folder / ("p" + std::to_string(i)), 30, 20, colourNumber(i));
 
+  dropOnly(std::vector<fs::path>{folder});
   bool closedInsideTheLoad = false;
   QTimer::singleShot(0, [&] {
     window.Widget()->close();
     closedInsideTheLoad = window.Loading() && fw::Window::Open<Window1>() == nullptr;
   });
-  drop(std::vector<fs::path>{folder});
+  runQueued();
   fw::SetBackgroundTaskHook({});  // the steps hook reads the window, which goes now
 
   EXPECT_TRUE(closedInsideTheLoad);
@@ -383,7 +398,7 @@ TEST_F(PictureLoaderTest, AFolderWithBadEntriesLoadsOnlyItsPictures) {
   for (const BadItem& item : bad) item.make(source / item.name);
   // Names that sort before and after all the bad ones.
   writePicture(source / "0-first.jpg", 40, 30, colourNumber(0));
-  writePicture(source / "~last.jpg", 40, 30, colourNumber(1));
+  writePicture(source / "zz-last.jpg", 40, 30, colourNumber(1));
 
   window.f = std::make_shared<fw::FolderItem>(source);
   window.laden();
@@ -421,6 +436,196 @@ TEST_F(PictureLoaderTest, APhotoIsStoredAtTheSizeTheWholePhotoShrinksTo) {
     EXPECT_EQ(stored->Width(), whole->Width());
     EXPECT_EQ(stored->Height(), whole->Height());
   }
+}
+
+
+// --- The count follows the store ---
+
+TEST_F(PictureLoaderTest, ADropReturnsBeforeItsLoadStartsAndTheLoadRunsRightAfter) {
+  const fs::path file = dropped / "p.jpg";
+  writePicture(file, 40, 30, colourNumber(0));
+
+  EXPECT_TRUE(dropOnly(std::vector<fs::path>{file}));
+
+  // The drag's source is answered while nothing is loaded yet.
+  ASSERT_NE(window.f, nullptr);
+  EXPECT_EQ(window.f->Path(), file);
+  EXPECT_EQ(window.z, 0);
+  EXPECT_TRUE(storeNames().empty());
+  EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
+  runQueued();
+  EXPECT_EQ(window.z, 1);
+  expectStored(0, colourNumber(0));
+}
+
+TEST_F(PictureLoaderTest, ASecondDropBeforeTheLoadStartsIsIgnoredAndNewCancelsTheLoad) {
+  const fs::path first = dropped / "first.jpg", second = dropped / "second.jpg";
+  writePicture(first, 40, 30, colourNumber(0));
+  writePicture(second, 40, 30, colourNumber(1));
+
+  dropOnly(std::vector<fs::path>{first});
+  dropOnly(std::vector<fs::path>{second});
+  runQueued();
+  EXPECT_EQ(window.f->Path(), first);
+  EXPECT_EQ(window.z, 1);
+  EXPECT_EQ(storeNames(), bildNames(0, 0));
+  expectStored(0, colourNumber(0));
+
+  dropOnly(std::vector<fs::path>{second});
+  click(window.loeschen());
+  runQueued();
+  EXPECT_EQ(window.z, 0);
+  EXPECT_TRUE(storeNames().empty());
+}
+
+TEST_F(PictureLoaderTest, APictureDroppedInTheSecondAfterNewIsStoredAndShown) {
+  fillStore(2);
+  const fs::path file = dropped / "p.jpg";
+  writePicture(file, 40, 30, colourNumber(3));
+
+  click(window.loeschen());
+  drop(std::vector<fs::path>{file});
+
+  EXPECT_EQ(window.z, 1);
+  EXPECT_EQ(storeNames(), bildNames(0, 0));
+  expectStored(0, colourNumber(3));
+  // The first display after "New" shows it in the page's one cell.
+  ASSERT_TRUE(window.Timer1().FireNow());
+  const Color shown = window.blattB->Surface().Pixel(190, 280);
+  EXPECT_NEAR(shown.Red, colourNumber(3).Red, 6);
+  EXPECT_NEAR(shown.Blue, colourNumber(3).Blue, 6);
+}
+
+TEST_F(PictureLoaderTest, APictureThatCannotBeSavedDoesNotCount) {
+  fillStore(1);
+  // Something the store file cannot replace stands at the next number, as a full disk
+  // refuses the write.
+  fs::create_directory(storeFile(1));
+  const fs::path file = dropped / "p.jpg";
+  writePicture(file, 40, 30, colourNumber(1));
+
+  drop(std::vector<fs::path>{file});
+
+  EXPECT_EQ(window.z, 1);
+  EXPECT_TRUE(fs::is_directory(storeFile(1)));
+}
+
+// A store left by a run that ended without the close button (a crash, a kill, a log-out).
+class PictureLoaderAfterAnEarlierRun : public pagetest::MainWindowFixture {};
+
+TEST_F(PictureLoaderAfterAnEarlierRun, TheStoresPicturesShowAgainAndTheNextDropFollowsThem) {
+  for (int32_t n = 0; n < 3; ++n) storePicture(n, pagetest::solidPicture(60, 60, colourNumber(n)));
+  const std::string bild0 = contentOf(storeFile(0));
+
+  Window1& window = Window1::instance();
+  EXPECT_EQ(window.z, 3);
+  ASSERT_TRUE(window.Timer1().FireNow());
+  // One column of three cells, each showing its picture.
+  ASSERT_EQ(window.aw, 1);
+  ASSERT_EQ(window.ah, 3);
+  for (int32_t n = 0; n < 3; ++n) {
+    const Color shown = window.blattB->Surface().Pixel(190, window.hh * n + window.hh / 2);
+    EXPECT_NEAR(shown.Red, colourNumber(n).Red, 6) << n;
+    EXPECT_NEAR(shown.Green, colourNumber(n).Green, 6) << n;
+  }
+
+  testsupport::TemporaryDirectory source;
+  ASSERT_TRUE(pagetest::solidPicture(40, 30, colourNumber(4))->SaveAsJPEG(fw::FolderItem(source / "p.jpg")));
+  window.f = std::make_shared<fw::FolderItem>(source / "p.jpg");
+  window.laden();
+  EXPECT_EQ(window.z, 4);
+  EXPECT_EQ(contentOf(storeFile(0)), bild0);
+  EXPECT_TRUE(fs::exists(storeFile(3)));
+}
+
+TEST_F(PictureLoaderAfterAnEarlierRun, OnlyPicturesFollowingEachOtherFromBild0Count) {
+  for (int32_t n : {0, 1, 3}) storePicture(n, pagetest::solidPicture(10, 10, colourNumber(n)));
+  EXPECT_EQ(Window1::instance().z, 2);
+}
+
+// --- One listing of a dropped folder, in the file manager's order ---
+
+// The listings the system has made of the watched folder (fdopendir is how a folder's
+// entries are read). Every other listing passes unseen.
+fs::path gWatchedFolder;
+int gListings = 0;
+
+}  // namespace
+
+extern "C" DIR* fdopendir(int descriptor) {
+  using Listing = DIR* (*)(int);
+  static const Listing real = [] {
+    Listing found = nullptr;
+    void* symbol = ::dlsym(RTLD_NEXT, "fdopendir");
+    std::memcpy(&found, &symbol, sizeof found);
+    return found;
+  }();
+  struct stat opened {}, watched {};
+  if (!gWatchedFolder.empty() && ::fstat(descriptor, &opened) == 0 &&
+      ::stat(gWatchedFolder.c_str(), &watched) == 0 && opened.st_ino == watched.st_ino &&
+      opened.st_dev == watched.st_dev)
+    ++gListings;
+  return real(descriptor);
+}
+
+namespace {
+
+TEST_F(PictureLoaderTest, AFolderOf10000EntriesIsListedOnce) {
+  const fs::path source = dropped / "many";
+  fs::create_directory(source);
+  for (int i = 0; i < 10000; ++i) writeFile(source / ("note" + std::to_string(i)), "");
+  writePicture(source / "note5000x.jpg", 40, 30, colourNumber(2));
+  gWatchedFolder = source;
+  gListings = 0;
+  int32_t entriesRead = 0;
+  // Listed again per entry, the load would take minutes: it is stopped at the second one.
+  pagetest::BackgroundHook countEntries([&] {
+    ++entriesRead;
+    if (gListings > 1) window.StopLoading();
+  });
+
+  window.f = std::make_shared<fw::FolderItem>(source);
+  window.laden();
+  gWatchedFolder.clear();
+
+  EXPECT_EQ(gListings, 1);
+  EXPECT_EQ(entriesRead, 10001);
+  EXPECT_EQ(window.z, 1);
+  expectStored(0, colourNumber(2));
+}
+
+TEST_F(PictureLoaderTest, AFoldersEntriesAreLoadedInTheFileManagersOrder) {
+  const fs::path source = dropped / "names";
+  fs::create_directory(source);
+  // Byte order would give Bild1, Bild10, Bild2, a, bild3.
+  const char* names[] = {"Bild10.jpg", "bild3.jpg", "Bild2.jpg", "a.jpg", "Bild1.jpg"};
+  const int order[] = {4, 3, 2, 0, 1};  // each name's place in the file manager's order
+  for (int i = 0; i < 5; ++i) writePicture(source / names[i], 30, 20, colourNumber(order[i]));
+
+  window.f = std::make_shared<fw::FolderItem>(source);
+  window.laden();
+
+  EXPECT_EQ(window.z, 5);
+  for (int n = 0; n < 5; ++n) expectStored(n, colourNumber(n));
+}
+
+TEST_F(PictureLoaderTest, EntriesAddedOrRemovedDuringTheLoadNeitherShiftNorRepeatTheOthers) {
+  fw::Application application;  // the load's event pump runs only with one
+  const fs::path source = dropped / "changing";
+  fs::create_directory(source);
+  for (int i = 0; i < 4; ++i) writePicture(source / ("p" + std::to_string(i) + ".jpg"), 30, 20, colourNumber(i));
+  window.f = std::make_shared<fw::FolderItem>(source);
+  // After the first entry a file manager adds one before it and removes the second.
+  QTimer::singleShot(0, [&] {
+    writePicture(source / "a-new.jpg", 30, 20, colourNumber(6));
+    fs::remove(source / "p1.jpg");
+  });
+  window.laden();
+
+  EXPECT_EQ(window.z, 3);
+  expectStored(0, colourNumber(0));
+  expectStored(1, colourNumber(2));
+  expectStored(2, colourNumber(3));
 }
 
 }  // namespace

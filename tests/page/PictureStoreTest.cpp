@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -303,6 +304,34 @@ TEST_F(PictureStoreTest, LoadWithRetryFindsAFileWrittenDuringTheWait) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->Width(), 24);
   EXPECT_EQ(desktop->ticksRead, 122) << "the second attempt still comes after the whole wait";
+}
+
+// A tick counter that follows the real clock ten times faster than 60 a second, so the
+// wait of 121 ticks passes in a fifth of a second.
+class ClockTicks : public testsupport::FakeDesktop {
+public:
+  using FakeDesktop::FakeDesktop;
+  int64_t Ticks() override {
+    ++ticksRead;
+    const auto elapsed = std::chrono::steady_clock::now() - mStart;
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 600 / 1000000;
+  }
+
+private:
+  std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
+};
+
+// The wait sleeps between its looks at the counter instead of spinning a core: a few
+// dozen looks in a fifth of a second, where a busy loop makes millions.
+TEST(PictureStoreWait, LooksAtTheTickCounterOnlyBetweenShortSleeps) {
+  testsupport::TemporaryDirectory root;
+  auto* ticks = new ClockTicks(root.Path());
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(ticks)};
+  auto store = PictureStore::Open();
+
+  EXPECT_EQ(PictureStore::LoadWithRetry(store.get(), 2), nullptr);
+  EXPECT_GE(ticks->ticksRead, 3);
+  EXPECT_LT(ticks->ticksRead, 100);
 }
 
 // --- Discarding the store ---

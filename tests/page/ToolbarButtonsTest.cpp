@@ -202,12 +202,12 @@ TEST_F(ToolbarButtonsTest, NewEmptiesThePageStateAndSendsTheStoreToTheTrash) {
   EXPECT_TRUE(window.Timer1().Running());
   EXPECT_EQ(window.Timer1().Period(), 1000);
 
-  EXPECT_FALSE(std::filesystem::exists(store()));
   EXPECT_TRUE(std::filesystem::exists(trash() / "Tempo28-11-23-59-7" / "Bild0"));
   EXPECT_TRUE(std::filesystem::exists(trash() / "Tempo28-11-23-59-7" / "Bild1"));
-  // The timer makes the next store.
+  // The next store is there at once, empty, for a drop before the timer renders the page.
+  EXPECT_TRUE(std::filesystem::is_empty(store()));
   EXPECT_TRUE(window.Timer1().FireNow());
-  EXPECT_TRUE(std::filesystem::is_directory(store()));
+  EXPECT_TRUE(std::filesystem::is_empty(store()));
 }
 
 // Both discards take the same dated name; the second store still has to leave the
@@ -227,8 +227,11 @@ TEST_F(ToolbarButtonsTest, TwoNewPressesWithinOneSecondBothReachTheTrash) {
     trashed.insert(picture->Width());
   }
   EXPECT_EQ(trashed, (std::multiset<int32_t>{20, 30}));
+  // Only the new, empty store is left in the temporary folder.
   for (const auto& entry : std::filesystem::directory_iterator(desktop->temporaryFolder))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("Tempo")) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with("Tempo") && entry.path() != store())
+        << entry.path();
+  EXPECT_TRUE(std::filesystem::is_empty(store()));
 }
 
 TEST_F(ToolbarButtonsTest, CloseDiscardsTheStoreHidesTheWindowAndQuitsWithZeroOnTimer3) {
@@ -263,8 +266,10 @@ TEST_F(ToolbarButtonsTest, NewAndCloseDuringAFolderLoadEndItBeforeItsNextEntry) 
   struct LoadCase {
     fw::Canvas& (Window1::*button)() const;
     int32_t pictureCount;  // New empties the page; close leaves it to the end
+    bool newStore;         // New has the next store ready at once
   };
-  for (const LoadCase& row : {LoadCase{&Window1::loeschen, 0}, LoadCase{&Window1::aus, 1}}) {
+  for (const LoadCase& row :
+       {LoadCase{&Window1::loeschen, 0, true}, LoadCase{&Window1::aus, 1, false}}) {
     Window1& window = Window1::instance();
     fw::Canvas& canvas = (window.*row.button)();
     SCOPED_TRACE(canvas.Name());
@@ -285,7 +290,10 @@ TEST_F(ToolbarButtonsTest, NewAndCloseDuringAFolderLoadEndItBeforeItsNextEntry) 
     for (const auto& entry : std::filesystem::directory_iterator(trash() / "Tempo28-11-23-59-7"))
       trashed.push_back(entry.path().filename().string());
     EXPECT_EQ(trashed, std::vector<std::string>{"Bild0"});
-    EXPECT_FALSE(std::filesystem::exists(store()));
+    EXPECT_EQ(std::filesystem::exists(store()), row.newStore);
+    if (row.newStore) {
+      EXPECT_TRUE(std::filesystem::is_empty(store()));
+    }
     fw::Window::CloseAll();
   }
 }

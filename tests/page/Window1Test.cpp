@@ -148,8 +148,8 @@ TEST_F(Window1Test, KeepsAStoreLeftByAnEarlierRunAndClosingLeavesItAlone) {
   window.Close();
   EXPECT_TRUE(std::filesystem::exists(store() / "Bild0"));
   EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
-  // The next reference builds a fresh main window.
-  EXPECT_EQ(Window1::instance().z, 0);
+  // The next reference builds a fresh main window, which takes up the store's picture.
+  EXPECT_EQ(Window1::instance().z, 1);
 }
 
 TEST_F(Window1Test, DraggingTheTopStripKeepsThePressPointUnderTheMouse) {

@@ -140,6 +140,13 @@ std::shared_ptr<FolderItem> FolderItem::Item(int32_t index) const {
   return std::make_shared<FolderItem>(mPath / names[static_cast<size_t>(index) - 1]);
 }
 
+std::vector<std::shared_ptr<FolderItem>> FolderItem::Entries() const {
+  std::vector<std::shared_ptr<FolderItem>> entries;
+  for (const std::string& name : entryNames(mPath))
+    entries.push_back(std::make_shared<FolderItem>(mPath / name));
+  return entries;
+}
+
 bool FolderItem::Name(const std::string& newName) {
   if (leadsElsewhere(newName)) return false;
   std::filesystem::path entry = mPath;

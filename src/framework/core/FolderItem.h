@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -36,6 +37,10 @@ public:
 
   // The number of entries of a folder; 0 for a file or a missing item.
   int32_t Count() const;
+  // The entries of a folder from one listing, in the order of their names (byte by byte);
+  // empty for a file or a missing item. What changes in the folder afterwards leaves the
+  // answer as it is.
+  std::vector<std::shared_ptr<FolderItem>> Entries() const;
   // The index-th entry of a folder, counted from 1, in the order of their names (byte by
   // byte); nullptr outside 1 to Count(). Entries are listed afresh at every call.
   std::shared_ptr<FolderItem> Item(int32_t index) const;

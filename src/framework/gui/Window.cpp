@@ -141,6 +141,15 @@ void Window::CloseAll() {
   while (!PendingRelease::pending().empty()) delete PendingRelease::pending().back();
 }
 
+void Window::Later(std::function<void()> action) {
+  // Queued on the surface: a released window takes its queued actions with it.
+  QMetaObject::invokeMethod(
+      mWidget, [this, action = std::move(action)] {
+        if (live()) action();
+      },
+      Qt::QueuedConnection);
+}
+
 void Window::Close() {
   if (mClosed) return;
   // A shown window closes through the window system, so Qt sees a closed window
@@ -305,6 +314,12 @@ void Window::Show() {
   if (mWidget->isVisible()) mWidget->raise();
   mWidget->show();
   mWidget->activateWindow();
+}
+
+void Window::BringToFront() {
+  if (mClosed) return;
+  if (mWidget->isMinimized()) mWidget->showNormal();
+  Show();
 }
 
 void Window::Hide() { mWidget->hide(); }

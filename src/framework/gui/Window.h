@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -123,6 +124,8 @@ public:
   fw::MouseCursor MouseCursor() const { return mCursor; }
 
   void Show();
+  // Show, and a minimised window is restored first: the window comes to the front.
+  void BringToFront();
   void Hide();
   // Raises Close, hides the window and ends the instance. The object is released once the
   // current event is handled, so a window may close itself from its own handler. Closing
@@ -132,6 +135,11 @@ public:
   // Drops of files and folders of the registered file type of that name reach DropObject.
   // A window may accept several types; a drag without any admitted local file is refused.
   void AcceptFileDrop(const std::string& fileTypeName);
+
+  // Runs the action on the event loop once the current event has been handled, so that
+  // whoever raised that event (a drag's source waiting for its drop) is answered first.
+  // The action does not run when the window has closed by then.
+  void Later(std::function<void()> action);
 
   // The controls in the order they were added.
   const std::vector<std::unique_ptr<Control>>& Controls() const { return mControls; }

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QSize>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "framework/core/Conv.h"
 #include "framework/core/FileReplacement.h"
 #include "framework/media/PPMReader.h"
+#include "framework/media/PictureHeader.h"
 
 namespace fw {
 
@@ -20,11 +22,9 @@ namespace {
 
 // Larger files are not read into memory as a picture.
 constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
-// Qt's default of 256 MB of pixels refuses photos of today's larger cameras (100 MP and up).
-constexpr int kLargestDecodedPictureMegabytes = 2048;
+constexpr int64_t kBytesPerDecodedPixel = 4;
 
 constexpr uint8_t kMarkerStart = 0xFF;
-constexpr uint8_t kStartOfImage = 0xD8;
 constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint8_t kFirstRestart = 0xD0;
@@ -32,10 +32,6 @@ constexpr uint8_t kLastRestart = 0xD7;
 constexpr uint8_t kTemporary = 0x01;
 
 uint8_t byteAt(std::string_view bytes, size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
-
-bool isJPEG(std::string_view bytes) {
-  return bytes.size() >= 2 && byteAt(bytes, 0) == kMarkerStart && byteAt(bytes, 1) == kStartOfImage;
-}
 
 // libjpeg decodes a file that is cut short without complaint, filling the missing part
 // with grey. A complete file has its end-of-image marker after the first scan: the segments
@@ -87,34 +83,20 @@ QImage opaque(QImage image) {
   return image;
 }
 
-// The whole content of a regular file that is not empty and not too large to read in.
-bool readWholeFile(const FolderItem& file, std::string& bytes) {
+// The content of a regular file that is not empty, not too large to read in, and starts
+// like a picture of a known format. What it is is told by its first bytes, so that a large
+// file of anything else is not read whole.
+bool readPictureFile(const FolderItem& file, std::string& bytes, PictureHeader::Format& format) {
   auto stream = file.OpenAsBinaryFile(false);
   if (!stream) return false;
-  int64_t length = stream->Length();
+  const int64_t length = stream->Length();
   if (length <= 0 || length > kLargestPictureFile) return false;
-  bytes = stream->Read(length);
+  bytes = stream->Read(std::min<int64_t>(length, PictureHeader::kIdentifyBytes));
+  format = PictureHeader::Identify(bytes);
+  if (format == PictureHeader::Format::None) return false;
+  bytes += stream->Read(length - static_cast<int64_t>(bytes.size()));
   stream->Close();
   return true;
-}
-
-std::shared_ptr<Picture> decodeWhole(const std::string& bytes) {
-  // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
-  QImage stored;
-  switch (PPMReader(int64_t{kLargestDecodedPictureMegabytes} << 20).Read(bytes, stored)) {
-    case PPMReader::Result::Read: return std::make_shared<Picture>(std::move(stored));
-    case PPMReader::Result::Broken: return nullptr;
-    case PPMReader::Result::NotMine: break;
-  }
-
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAllocationLimit(kLargestDecodedPictureMegabytes);
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) return nullptr;
-  return std::make_shared<Picture>(std::move(image));
 }
 
 // The size a picture of `size` takes when fitted into width x height without enlarging,
@@ -126,6 +108,56 @@ QSize fittedSize(const QSize& size, int32_t width, int32_t height) {
   if (scale >= 1.0) return size;
   return QSize(std::max(1, conv(static_cast<double>(size.width()) * scale)),
                std::max(1, conv(static_cast<double>(size.height()) * scale)));
+}
+
+// The box a JPEG is decoded to fit, when it is read for one.
+struct FitBox {
+  int32_t Width;
+  int32_t Height;
+};
+
+// Decodes the bytes of a file identified as `format`. The header's claimed size is checked
+// before any decoder sees the data: a few bytes can claim gigabytes of pixels. Qt's readers
+// keep their own allocation limit as a second guard. The picture comes upright as its
+// camera tagged it (EXIF or TIFF orientation).
+std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format format,
+                                std::optional<FitBox> box) {
+  const auto declared = PictureHeader::DeclaredSize(format, bytes);
+  if (!declared) return nullptr;
+  const bool jpeg = format == PictureHeader::Format::JPEG;
+  if (jpeg && !jpegIsComplete(bytes)) return nullptr;
+  const bool reduced = jpeg && box.has_value();
+  if (declared->Pixels() > (reduced ? Picture::kLargestFitPixels : Picture::kLargestWholePixels))
+    return nullptr;
+
+  if (format == PictureHeader::Format::Netpbm) {
+    // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
+    QImage stored;
+    switch (PPMReader(Picture::kLargestWholePixels * kBytesPerDecodedPixel).Read(bytes, stored)) {
+      case PPMReader::Result::Read: return std::make_shared<Picture>(std::move(stored));
+      case PPMReader::Result::Broken: return nullptr;
+      case PPMReader::Result::NotMine: break;
+    }
+  }
+
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
+  reader.setAutoTransform(true);
+  if (reduced) {
+    // The box holds the upright picture; libjpeg decodes the stored one, before the turn.
+    const QSize stored(static_cast<int>(declared->Width), static_cast<int>(declared->Height));
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const QSize fit = fittedSize(upright, box->Width, box->Height);
+    // Asked for the fitted size, Qt's JPEG reader has libjpeg decode at a half, a quarter or
+    // an eighth that still covers it, and resamples only that small picture to the size.
+    if (fit != upright) reader.setScaledSize(turned ? fit.transposed() : fit);
+  }
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return nullptr;
+  return std::make_shared<Picture>(std::move(image));
 }
 
 }  // namespace
@@ -194,35 +226,18 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   std::string bytes;
-  if (!readWholeFile(file, bytes)) return nullptr;
-  if (isJPEG(bytes) && !jpegIsComplete(bytes)) return nullptr;
-  return decodeWhole(bytes);
+  PictureHeader::Format format = PictureHeader::Format::None;
+  if (!readPictureFile(file, bytes, format)) return nullptr;
+  return decode(bytes, format, std::nullopt);
 }
 
 std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t width,
                                             int32_t height) {
   if (width <= 0 || height <= 0) return nullptr;
   std::string bytes;
-  if (!readWholeFile(file, bytes)) return nullptr;
-  if (!isJPEG(bytes)) return decodeWhole(bytes);
-  if (!jpegIsComplete(bytes)) return nullptr;
-
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "jpeg");
-  // The header's claim is checked before libjpeg sets up anything for it.
-  const QSize declared = reader.size();
-  if (!declared.isValid() || int64_t{declared.width()} * declared.height() > kLargestFitPixels)
-    return nullptr;
-  const QSize fit = fittedSize(declared, width, height);
-  // Asked for the fitted size, Qt's JPEG reader has libjpeg decode at a half, a quarter or
-  // an eighth that still covers it, and resamples only that small picture to the size.
-  if (fit != declared) reader.setScaledSize(fit);
-  reader.setAllocationLimit(kLargestDecodedPictureMegabytes);
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) return nullptr;
-  return std::make_shared<Picture>(std::move(image));
+  PictureHeader::Format format = PictureHeader::Format::None;
+  if (!readPictureFile(file, bytes, format)) return nullptr;
+  return decode(bytes, format, FitBox{width, height});
 }
 
 std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t /*depth*/) {

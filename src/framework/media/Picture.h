@@ -52,22 +52,29 @@ public:
   // unknown format writes nothing and answers False.
   bool SaveAsPicture(const FolderItem& file, int32_t format = kStoreFormat) const;
 
-  // The picture in a file of any format Qt reads; nullptr when the file is not a complete
-  // picture (empty, cut short, something else, or not a regular file).
+  // The picture in a file of JPEG, PNG, GIF, BMP, TIFF, WebP or Netpbm (the store's
+  // format), told by its first bytes whatever its name, upright as its camera tagged it.
+  // nullptr when the file is not a complete picture (empty, cut short, another format, not
+  // a regular file), and for one whose header claims more than kLargestWholePixels.
   static std::shared_ptr<Picture> Open(const FolderItem& file);
 
-  // As Open, for a picture that is to be shown at most width x height: a JPEG larger than
-  // that is decoded at the size it fits into the box (keeping its shape, sides truncated
-  // as the store's fit does, at least 1 pixel), which libjpeg does far quicker than a full
-  // decode; any other picture, and one that fits already, is read at its own size. Never
-  // enlarges. nullptr for everything Open refuses, for a box that is not positive, and
-  // for a JPEG whose header claims more pixels than kLargestFitPixels.
+  // As Open, for a picture that is to be shown at most width x height: a JPEG whose upright
+  // picture is larger than that is decoded at the size it fits into the box (keeping its
+  // shape, sides truncated as the store's fit does, at least 1 pixel), which libjpeg does
+  // far quicker than a full decode; any other picture, and one that fits already, is read
+  // at its own size. Never enlarges. nullptr for everything Open refuses (a JPEG up to
+  // kLargestFitPixels aside) and for a box that is not positive.
   static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t width,
                                             int32_t height);
 
-  // A JPEG claiming more pixels is not decoded at all, not even at a reduced size: its
-  // decoder would still walk every block, and such a header is more likely damage than a
-  // camera (256 million pixels, well above today's largest sensors).
+  // A picture decoded whole claiming more pixels is refused before its decoder runs: a few
+  // bytes of GIF or PNG can claim gigabytes. 64 Mi pixels (8192 x 8192, a 600 dpi scan of
+  // a large page) take 256 MiB at 32 bits, which is also the most Qt's readers allocate.
+  static constexpr int64_t kLargestWholePixels = int64_t{64} << 20;
+
+  // A JPEG read to fit a box claiming more pixels is not decoded at all, not even at a
+  // reduced size: its decoder would still walk every block, and such a header is more
+  // likely damage than a camera (256 million pixels, well above today's largest sensors).
   static constexpr int64_t kLargestFitPixels = int64_t{1} << 28;
 
 private:

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A camera's 4000 x 3000 is read at an eighth, its fit into 500 x 500.
         FitCase{"CameraJPEG", "jpeg", 4000, 3000, 500, 500, 500, 375},
         FitCase{"UprightCameraJPEG", "jpeg", 3000, 4000, 500, 500, 375, 500},
+        // 67.5 million pixels, more than Qt's readers allocate whole: only the fit is made.
+        FitCase{"LargeSensorJPEG", "jpeg", 9000, 7500, 500, 500, 500, 416},
         // Not a multiple of 8: the truncated fit, as the store computes it.
         FitCase{"OddJPEG", "jpeg", 4001, 3001, 500, 500, 500, 375},
         FitCase{"PanoramaJPEG", "jpeg", 8000, 500, 500, 500, 500, 31},

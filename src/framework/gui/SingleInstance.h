@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+namespace fw {
+
+// The one running copy of the program for the user, as a Mac program runs once. The first
+// start holds a lock file in the private temporary folder (the installed services'
+// TemporaryFolder(), where the picture store lies too) for as long as it runs, and listens
+// on a local socket beside it. A later start finds the lock held, asks the running copy to
+// bring its window to the front, and ends. The system lets go of the lock however its
+// holder ends (a crash, a kill, a log-out), so the next start takes it over.
+class SingleInstance {
+public:
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Makes this start the running copy; nullptr when another running copy holds the lock.
+  // Where the private folder cannot take a lock at all, the start runs without one.
+  static std::unique_ptr<SingleInstance> Claim();
+  // For a start that is not the running copy: asks that one to bring its window to the
+  // front. Answers whether it was reached.
+  static bool CallRunning();
+
+  // Raised on the event loop when a later start asks for the front.
+  std::function<void()> FrontRequested;
+
+private:
+  SingleInstance() = default;
+  void listen(const std::filesystem::path& socket);
+
+  int mLock = -1;
+  std::unique_ptr<QLocalServer> mServer;
+};
+
+}  // namespace fw
