@@ -9,9 +9,12 @@
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
+#include "framework/core/Conv.h"
+#include "framework/gui/CanvasWidget.h"
 #include "framework/gui/FileType.h"
 #include "framework/gui/WindowWidget.h"
 
@@ -340,6 +343,20 @@ void Window::paintSurface(QPainter& painter) {
   fw::Graphics graphics(painter, mWidget->width(), mWidget->height());
   Event_Paint(graphics);
   painter.restore();
+}
+
+void Window::notePointer(const QWidget& receiver, QPointF position) {
+  const QPointF onSurface = &receiver == mWidget ? position : receiver.mapTo(mWidget, position);
+  mMouseX = conv(std::floor(onSurface.x()));
+  mMouseY = conv(std::floor(onSurface.y()));
+}
+
+void Window::endHeldPress(const QWidget& receiver, QPointF position) {
+  auto* holder = static_cast<CanvasWidget*>(mPressHolder.data());
+  mPressHolder = nullptr;
+  if (holder == nullptr) return;
+  const QPointF onSurface = &receiver == mWidget ? position : receiver.mapTo(mWidget, position);
+  holder->EndPress(holder->mapFrom(mWidget, onSurface));
 }
 
 QImage Window::Grab() { return mWidget->grab().toImage(); }
