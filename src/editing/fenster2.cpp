@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/pictures/ProjectPictures.h"
+#include "editing/ImagePlayEffectsLibrary.h"
 #include "editing/fenster3.h"
+#include "editing/fenster5.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
 #include "framework/media/Graphics.h"
@@ -17,12 +19,21 @@ constexpr int32_t kTurnIconOffset = 8;
 constexpr int32_t kCaptionIconInset = 6;
 constexpr int32_t kCaptionIconSide = 36;
 constexpr int32_t kSeparatorY = 61;
+// How much darker the crop window shows the picture outside its rectangle.
+constexpr int32_t kCropDimming = -80;
 const fw::Color kSeparator = fw::Color::RGB(25, 25, 25);
 
 // The whole of a 48 x 48 icon.
 constexpr int32_t kIconSide = 48;
 
 int32_t halfOf(int32_t difference) { return fw::conv(static_cast<double>(difference) / 2.0); }
+
+// A new picture holding p drawn at (0, 0), of p's size.
+std::shared_ptr<fw::Picture> copyOf(const fw::Picture& p) {
+  std::shared_ptr<fw::Picture> copy = fw::NewPicture(p.Width(), p.Height(), 32);
+  if (copy) copy->Graphics().DrawPicture(&p, 0, 0);
+  return copy;
+}
 
 }  // namespace
 
@@ -128,7 +139,7 @@ void fenster2::CreateControls0_() {
   mKnopf6->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
     return knopf6_MouseDown(c, x, y);
   };
-  // knopf6's MouseUp is bound with the crop window, fenster5.
+  mKnopf6->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf6_MouseUp(c, x, y); };
 }
 
 bool fenster2::OpenFor(Window1& main) {
@@ -328,5 +339,23 @@ void fenster2::knopf4_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   fenster3::instance().Height(fenster3::instance().Canvas1().Top() + Canvas1().Height());
   fenster3::instance().bild = bild;
   fenster3::instance().Show();
+  Close();
+}
+
+// The crop window lies exactly over this one with the same preview area; it works on two
+// copies, a darkened one and a plain one, and `bild` stays as it is.
+void fenster2::knopf6_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  if (!bild) return;
+  std::shared_ptr<fw::Picture> dim = copyOf(*bild);
+  std::shared_ptr<fw::Picture> plain = copyOf(*bild);
+  if (!dim || !plain) return;
+  ImagePlayEffectsLibrary::Brightness(dim, kCropDimming);
+  fenster5::instance().bild = dim;
+  fenster5::instance().bild1 = plain;
+  fenster5::instance().Top(Top());
+  fenster5::instance().Left(Left());
+  fenster5::instance().Canvas1().Height(Canvas1().Height());
+  fenster5::instance().Height(Height());
+  fenster5::instance().Show();
   Close();
 }

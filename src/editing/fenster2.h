@@ -81,6 +81,7 @@ public:
   void knopf6_MouseEnter(fw::Canvas& c);
   void knopf6_MouseExit(fw::Canvas& c);
   bool knopf6_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void knopf6_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
 
   // The window's own events.
   void Event_MouseExit() override;

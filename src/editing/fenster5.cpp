@@ -135,7 +135,16 @@ CropGeometry fenster5::geometry() const {
 // The window may be activated and painted before the tool window has handed over the
 // pictures; the rectangle waits for them.
 void fenster5::startRectangle() {
-  if (bild) rect(geometry().Initial());
+  if (!bild) return;
+  rect(geometry().Initial());
+  mRectangleStarted = true;
+}
+
+// The window's activation and first paint come from the event loop; a press or the
+// leaving may come first, and must not work on a rectangle of nothing (a crop of one
+// pixel would replace the stored picture).
+void fenster5::ensureRectangle() {
+  if (!mRectangleStarted) startRectangle();
 }
 
 void fenster5::placeHandles() {
@@ -160,6 +169,7 @@ bool fenster5::pressHandle() {
   // surface saw it; a rectangle left at the centred half by a paint after this drag would
   // throw the drag away.
   q = 99;
+  ensureRectangle();
   showHandles(false);
   return true;
 }
@@ -314,8 +324,9 @@ void fenster5::Event_MouseExit() {
 }
 
 // Pixel for pixel: the part is copied at its own size.
-std::shared_ptr<fw::Picture> fenster5::cropStored() const {
+std::shared_ptr<fw::Picture> fenster5::cropStored() {
   if (!bild1) return nullptr;
+  ensureRectangle();
   std::shared_ptr<fw::Picture> full = Window1::instance().bild_holen();
   if (!full) return nullptr;
   const std::optional<CropGeometry::StoreCrop> part =

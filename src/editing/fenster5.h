@@ -99,14 +99,17 @@ private:
   // W x H of the preview; nothing to measure while bild is not set.
   CropGeometry geometry() const;
   void startRectangle();
+  // The centred half, when no activation or paint has set a rectangle from bild yet.
+  void ensureRectangle();
   void placeHandles();
   void showHandles(bool visible);
   bool pressHandle();
   void releaseHandle();
   // The rectangle cut out of the stored picture, read anew; nullptr when the store has no
   // picture or the rectangle lies wholly off it.
-  std::shared_ptr<fw::Picture> cropStored() const;
+  std::shared_ptr<fw::Picture> cropStored();
 
+  bool mRectangleStarted = false;  // a rectangle was set from bild
   fw::Canvas* mCanvas1 = nullptr;
   fw::Canvas* mVe = nullptr;
   fw::Canvas* mCpl = nullptr;

@@ -397,3 +397,25 @@ TEST_F(fenster5Test, PressesOnTwoHandlesInTurnWithoutARelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool window hands over the pictures and the mouse leaves before the window was
+// activated or painted: the crop is still the centred half, never a rectangle of nothing.
+TEST_F(fenster5Test, LeavingBeforeTheFirstPaintSavesTheCentredHalf) {
+  original = editingtest::patternPicture(350, 263);
+  storePicture(0, original);
+  Window1::instance().wo = 1;
+  fenster5& window = fenster5::instance();
+  window.bild = fw::NewPicture(350, 263, 32);
+  window.bild1 = std::make_shared<fw::Picture>(original->Image().copy());
+  QEvent leaving(QEvent::Leave);
+  QApplication::sendEvent(window.Widget(), &leaving);
+  const auto saved = storedPicture(0);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Width(), 175);
+  EXPECT_EQ(saved->Height(), 131);
+  EXPECT_TRUE(samePixels(*saved, *original, 87, 65));
+}
+
+}  // namespace
