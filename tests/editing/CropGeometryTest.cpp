@@ -78,6 +78,8 @@ Rect drag(const DragCase& c) {
   return {};
 }
 
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
 class CropDragTest : public testing::TestWithParam<DragCase> {};
 
 TEST_P(CropDragTest, MovesTheRectangle) {
@@ -150,6 +152,8 @@ struct StoreCase {
   int32_t previewWidth, storeWidth, storeHeight;
   std::optional<StoreCrop> expected;
 };
+
+void PrintTo(const StoreCase& c, std::ostream* out) { *out << c.name; }
 
 class CropOnStoreTest : public testing::TestWithParam<StoreCase> {};
 

@@ -65,7 +65,7 @@ std::string CropWindowFixture::storedBytes(int32_t number) const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-fenster5& CropWindowFixture::openOn(int32_t width, int32_t height) {
+fenster5& CropWindowFixture::openOn(int32_t width, int32_t height, bool overTheTopStrip) {
   original = patternPicture(width, height);
   storePicture(0, original);
   Window1& main = Window1::instance();
@@ -85,7 +85,7 @@ fenster5& CropWindowFixture::openOn(int32_t width, int32_t height) {
   crop.Height(preview->Height() + CropGeometry::kCanvasTop);
   crop.Show();
   settle();
-  hover(QPoint(20, 30));
+  hover(overTheTopStrip ? QPoint(20, 30) : QPoint(20, 100));
   return crop;
 }
 

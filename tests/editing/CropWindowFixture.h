@@ -39,8 +39,8 @@ protected:
   // stored picture fitted into 350 x 350) the way the tool window does: `bild` a dark
   // copy of one colour, `bild1` the plain preview, the window 62 higher than the preview.
   // Then the mouse moves once over the window's top strip, as it does coming from the
-  // tool window's crop button.
-  fenster5& openOn(int32_t width, int32_t height);
+  // tool window's crop button, unless told to go straight to the canvas.
+  fenster5& openOn(int32_t width, int32_t height, bool overTheTopStrip = true);
 
   // The rectangle as the handles show it after the canvas's paint.
   CropGeometry::Rect shownRectangle();

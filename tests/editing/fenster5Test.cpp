@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ struct DragCase {
   Rect shown;
   StoreCrop stored;  // where the saved picture lies in the original
 };
+
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
 
 class fenster5DragTest : public CropWindowFixture, public testing::WithParamInterface<DragCase> {};
 
@@ -416,6 +419,18 @@ TEST_F(fenster5Test, LeavingBeforeTheFirstPaintSavesTheCentredHalf) {
   EXPECT_EQ(saved->Width(), 175);
   EXPECT_EQ(saved->Height(), 131);
   EXPECT_TRUE(samePixels(*saved, *original, 87, 65));
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer may reach the canvas without the window's own surface seeing it move; the
+// paint after the drag keeps the dragged rectangle all the same.
+TEST_F(fenster5Test, ADragBeforeAnyMoveOverTheTopStripIsKept) {
+  fenster5& window = openOn(350, 263, false);
+  dragHandle(window.cpl(), QPoint(20, 150));
+  EXPECT_EQ(shownRectangle(), (Rect{12, 65, 250, 131}));
 }
 
 }  // namespace
