@@ -4,6 +4,7 @@
 #include "app/FileTypes1.h"
 #include "app/pictures/ProjectPictures.h"
 #include "framework/gui/SingleInstance.h"
+#include "editing/fenster2.h"
 #include "framework/gui/Window.h"
 #include "page/Window1.h"
 
@@ -16,6 +17,8 @@ int32_t StartApplication() {
   }
   FileTypes1::Initialise();
   App application;
+  // A click on a picture of the page opens the tool window, which the page cannot name.
+  Window1::SetToolWindowOpener(&fenster2::OpenFor);
   Window1::instance();
   instance->FrontRequested = [] {
     // Not while the close button's quit is under way, which hid the window.
@@ -24,6 +27,7 @@ int32_t StartApplication() {
   };
   int32_t code = application.Run();
   fw::Window::CloseAll();
+  Window1::SetToolWindowOpener({});
   FileTypes1::Release();
   ProjectPictures::ForgetAll();
   return code;

@@ -22,6 +22,31 @@ Canvas::Canvas(Window& owner, std::string name)
 // Cut before the widget goes with the base: what this canvas held is gone by then.
 Canvas::~Canvas() { mCanvasWidget->Detach(); }
 
+bool Canvas::Visible() const { return !mHiddenWhilePressed && RectControl::Visible(); }
+
+void Canvas::Visible(bool visible) {
+  if (!visible && mCanvasWidget->HoldsPress()) {
+    if (!RectControl::Visible()) return;
+    mHiddenWhilePressed = true;
+    // Nothing of its own shows: what lies under it does, also for a canvas that does not
+    // erase.
+    mCanvasWidget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    mCanvasWidget->update();
+    return;
+  }
+  if (mHiddenWhilePressed) {
+    mHiddenWhilePressed = false;
+    mCanvasWidget->update();
+  }
+  RectControl::Visible(visible);
+}
+
+void Canvas::pressEnded() {
+  if (!mHiddenWhilePressed) return;
+  mHiddenWhilePressed = false;
+  RectControl::Visible(false);
+}
+
 void Canvas::Backdrop(std::shared_ptr<Picture> picture) {
   mBackdrop = std::move(picture);
   mCanvasWidget->update();
@@ -58,7 +83,7 @@ QImage Canvas::Grab() {
 }
 
 void Canvas::paintContent(QPainter& painter) {
-  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->Image());
+  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->DrawnImage());
   if (Paint) {
     painter.save();
     fw::Graphics graphics(painter, Width(), Height());

@@ -27,11 +27,22 @@ class CanvasWidget;
 // held. MouseEnter and MouseExit come when the pointer crosses its edge. A press on the
 // canvas never reaches the window, also not when the canvas does not take it or is
 // disabled (a disabled canvas hears only MouseEnter and MouseExit).
+//
+// A canvas hidden while it holds a press (its MouseDown answered True and the button is
+// still down) still hears that press's MouseDrag and MouseUp: until the release it only
+// stops showing (and hears no MouseEnter or MouseExit), since Qt would end the press of a
+// hidden widget. At the release it is hidden for real, unless it was shown again.
+// Every press a canvas takes ends with its MouseUp: a new press anywhere on the window
+// while a canvas still holds one (Qt sends it to the widget under the pointer) first
+// ends the held one.
 class Canvas : public RectControl {
 public:
   // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).
   Canvas(Window& owner, std::string name);
   ~Canvas() override;
+
+  bool Visible() const override;
+  void Visible(bool visible) override;
 
   // Drawn at (0, 0) at its own size under everything else; nullptr shows none.
   std::shared_ptr<Picture> Backdrop() const { return mBackdrop; }
@@ -73,6 +84,8 @@ private:
 
   void paintContent(QPainter& painter);
   void fitLayer();
+  // The press it held has ended: a canvas hidden during it goes now.
+  void pressEnded();
 
   CanvasWidget* mCanvasWidget;  // Widget(), as the canvas's own widget class
   std::shared_ptr<Picture> mBackdrop;
@@ -80,6 +93,7 @@ private:
   bool mDoubleBuffer = false;
   bool mEraseBackground = true;
   bool mAcceptTabs = false;
+  bool mHiddenWhilePressed = false;  // Visible(False) during a press it holds
 };
 
 }  // namespace fw

@@ -22,6 +22,12 @@ CanvasWidget::CanvasWidget(Canvas& owner, QWidget* parent) : QWidget(parent), mC
   setFocusPolicy(Qt::NoFocus);
 }
 
+bool CanvasWidget::showing() const { return live() && !mCanvas->mHiddenWhilePressed; }
+
+void CanvasWidget::notePointer(QPointF position) {
+  if (live()) mCanvas->TrueWindow().notePointer(*this, position);
+}
+
 // A canvas that does not erase keeps what it showed before, but before its first paint
 // it showed nothing of its own: that one paint lets the window's surface show through,
 // where an opaque widget would leave undefined pixels.
@@ -31,7 +37,7 @@ bool CanvasWidget::event(QEvent* event) {
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* /*event*/) {
-  if (mCanvas == nullptr) return;
+  if (mCanvas == nullptr || mCanvas->mHiddenWhilePressed) return;
   {
     QPainter painter(this);
     mCanvas->paintContent(painter);
@@ -51,38 +57,61 @@ void CanvasWidget::showSurfaceOnce() { setAttribute(Qt::WA_OpaquePaintEvent, fal
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  notePointer(event->position());
   if (!live() || event->button() != Qt::LeftButton) return;
+  Window& window = mCanvas->TrueWindow();
+  window.endHeldPress(*this, event->position());
+  if (!live()) return;
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
+  mInMouseDown = true;
   mPressTaken = mCanvas->MouseDown ? mCanvas->MouseDown(*mCanvas, x, y) : false;
+  mInMouseDown = false;
+  if (mPressTaken)
+    window.mPressHolder = this;
+  else if (mCanvas != nullptr)
+    mCanvas->pressEnded();  // hidden by a MouseDown that did not take the press
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
+  notePointer(event->position());
   if (!live()) return;
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   if (event->buttons() & Qt::LeftButton) {
     if (mPressTaken && mCanvas->MouseDrag) mCanvas->MouseDrag(*mCanvas, x, y);
-  } else if (mCanvas->MouseMove) {
+  } else if (showing() && mCanvas->MouseMove) {
     mCanvas->MouseMove(*mCanvas, x, y);
   }
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (!live() || event->button() != Qt::LeftButton || !mPressTaken) return;
-  mPressTaken = false;
-  if (mCanvas->MouseUp)
-    mCanvas->MouseUp(*mCanvas, pixel(event->position().x()), pixel(event->position().y()));
+  notePointer(event->position());
+  if (!live() || event->button() != Qt::LeftButton) return;
+  EndPress(event->position());
 }
 
-void CanvasWidget::enterEvent(QEnterEvent* /*event*/) {
-  if (live() && mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
+void CanvasWidget::EndPress(QPointF position) {
+  if (!mPressTaken) return;
+  mPressTaken = false;
+  if (mCanvas == nullptr) return;
+  Window& window = mCanvas->TrueWindow();
+  if (window.mPressHolder == this) window.mPressHolder = nullptr;
+  if (window.live() && mCanvas->MouseUp)
+    mCanvas->MouseUp(*mCanvas, pixel(position.x()), pixel(position.y()));
+  // Closing in the handler leaves the canvas until the event is over.
+  if (mCanvas != nullptr) mCanvas->pressEnded();
+}
+
+void CanvasWidget::enterEvent(QEnterEvent* event) {
+  notePointer(event->position());
+  if (showing() && mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
 }
 
 void CanvasWidget::leaveEvent(QEvent* /*event*/) {
-  if (live() && mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
+  if (showing() && mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
 }
 
 }  // namespace fw

@@ -13,6 +13,11 @@ public:
   CanvasWidget(Canvas& owner, QWidget* parent);
 
   void Detach() { mCanvas = nullptr; }
+  // Whether the canvas holds a press: MouseDown runs, or took the press and the button
+  // is still down.
+  bool HoldsPress() const { return mPressTaken || mInMouseDown; }
+  // Ends the press it holds as its release would, at the position (in its coordinates).
+  void EndPress(QPointF position);
 
 protected:
   bool event(QEvent* event) override;
@@ -27,10 +32,14 @@ protected:
 
 private:
   bool live() const;
+  // Live and not hidden while pressed: what hears MouseEnter, MouseExit and MouseMove.
+  bool showing() const;
+  void notePointer(QPointF position);
   void showSurfaceOnce();
 
   Canvas* mCanvas;
   bool mPressTaken = false;  // MouseDown answered True: drags and the release follow
+  bool mInMouseDown = false;
 };
 
 }  // namespace fw

@@ -25,8 +25,8 @@ public:
   int32_t Height() const;
   void Height(int32_t height);
 
-  bool Visible() const;
-  void Visible(bool visible);
+  virtual bool Visible() const;
+  virtual void Visible(bool visible);
   bool Enabled() const;
   void Enabled(bool enabled);
   bool AcceptFocus() const;

@@ -9,9 +9,12 @@
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
+#include "framework/core/Conv.h"
+#include "framework/gui/CanvasWidget.h"
 #include "framework/gui/FileType.h"
 #include "framework/gui/WindowWidget.h"
 #include "framework/media/QtColor.h"
@@ -349,11 +352,25 @@ Control* Window::ControlNamed(const std::string& name) const {
 
 void Window::paintSurface(QPainter& painter) {
   if (mHasBackColor) painter.fillRect(mWidget->rect(), qtColor(mBackColor));
-  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->Image());
+  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->DrawnImage());
   painter.save();
   fw::Graphics graphics(painter, mWidget->width(), mWidget->height());
   Event_Paint(graphics);
   painter.restore();
+}
+
+void Window::notePointer(const QWidget& receiver, QPointF position) {
+  const QPointF onSurface = &receiver == mWidget ? position : receiver.mapTo(mWidget, position);
+  mMouseX = conv(std::floor(onSurface.x()));
+  mMouseY = conv(std::floor(onSurface.y()));
+}
+
+void Window::endHeldPress(const QWidget& receiver, QPointF position) {
+  auto* holder = static_cast<CanvasWidget*>(mPressHolder.data());
+  mPressHolder = nullptr;
+  if (holder == nullptr) return;
+  const QPointF onSurface = &receiver == mWidget ? position : receiver.mapTo(mWidget, position);
+  holder->EndPress(holder->mapFrom(mWidget, onSurface));
 }
 
 QImage Window::Grab() { return mWidget->grab().toImage(); }

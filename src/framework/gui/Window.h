@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -122,6 +124,11 @@ public:
   void Visible(bool visible);
   void MouseCursor(fw::MouseCursor cursor);
   fw::MouseCursor MouseCursor() const { return mCursor; }
+  // The pointer's position in window coordinates, as the last mouse event that reached the
+  // window or one of its controls gave it: inside a mouse handler, the position of the
+  // event being handled, also during a drag far outside the window.
+  int32_t MouseX() const { return mMouseX; }
+  int32_t MouseY() const { return mMouseY; }
 
   void Show();
   // Show, and a minimised window is restored first: the window comes to the front.
@@ -181,6 +188,7 @@ protected:
 private:
   friend class WindowWidget;
   friend class CanvasWidget;
+  friend class TextField;
   friend class Timer;
 
   static Window* FindOpen(std::type_index type);
@@ -193,6 +201,12 @@ private:
   bool live() const { return !mClosed; }
   void paintSurface(QPainter& painter);
   bool admitsDrop(const QMimeData& data) const;
+  // Every mouse event of the window's surface and its controls passes its position here,
+  // in the coordinates of the widget that received it.
+  void notePointer(const QWidget& receiver, QPointF position);
+  // A new press on the window: a control still holding an earlier press (whose release
+  // never came, as Qt sends a second press elsewhere) gets its MouseUp first.
+  void endHeldPress(const QWidget& receiver, QPointF position);
 
   WindowWidget* mWidget;  // deleted with the window
   std::shared_ptr<Picture> mBackdrop;
@@ -219,6 +233,9 @@ private:
   bool mClosed = false;
   bool mPlaced = false;  // Left or Top set: the default placement leaves the window alone
   fw::MouseCursor mCursor = fw::MouseCursor::StandardPointer;
+  int32_t mMouseX = 0;
+  int32_t mMouseY = 0;
+  QPointer<QWidget> mPressHolder;  // the canvas's widget that holds a press
 };
 
 }  // namespace fw

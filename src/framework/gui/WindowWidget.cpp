@@ -54,12 +54,17 @@ void WindowWidget::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
-  if (!live() || event->button() != Qt::LeftButton) return;
+  if (!live()) return;
+  mWindow->notePointer(*this, event->position());
+  if (event->button() != Qt::LeftButton) return;
+  mWindow->endHeldPress(*this, event->position());
+  if (!live()) return;
   mPressTaken = mWindow->Event_MouseDown(pixel(event->position().x()), pixel(event->position().y()));
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!live()) return;
+  mWindow->notePointer(*this, event->position());
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   if (event->buttons() & Qt::LeftButton) {
@@ -70,15 +75,19 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (!live() || event->button() != Qt::LeftButton || !mPressTaken) return;
+  if (!live()) return;
+  mWindow->notePointer(*this, event->position());
+  if (event->button() != Qt::LeftButton || !mPressTaken) return;
   mPressTaken = false;
   mWindow->Event_MouseUp(pixel(event->position().x()), pixel(event->position().y()));
 }
 
 // Qt sends the window no Leave while the pointer moves onto one of its controls, only when
 // it leaves the window, which is what MouseExit means.
-void WindowWidget::enterEvent(QEnterEvent* /*event*/) {
-  if (live()) mWindow->Event_MouseEnter();
+void WindowWidget::enterEvent(QEnterEvent* event) {
+  if (!live()) return;
+  mWindow->notePointer(*this, event->position());
+  mWindow->Event_MouseEnter();
 }
 
 void WindowWidget::leaveEvent(QEvent* /*event*/) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fw {
@@ -8,9 +9,18 @@ namespace fw {
 struct Color {
   uint8_t Red = 0, Green = 0, Blue = 0;
 
-  static Color RGB(uint8_t red, uint8_t green, uint8_t blue) { return Color{red, green, blue}; }
+  // Each component is limited to 0..255 on its own. Sums that run past either end (the
+  // picture effects make them) then stay in their channel instead of wrapping round into
+  // a neighbouring one.
+  static Color RGB(int32_t red, int32_t green, int32_t blue) {
+    return Color{component(red), component(green), component(blue)};
+  }
 
   bool operator==(const Color&) const = default;
+
+  static uint8_t component(int32_t value) {
+    return static_cast<uint8_t>(std::clamp<int32_t>(value, 0, 255));
+  }
 };
 
 }  // namespace fw

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +282,64 @@ TEST_F(CanvasTest, ADisabledCanvasTakesNoPress) {
   QTest::mouseMove(screen(), onCanvas(3, 3));
   QTest::mouseClick(screen(), Qt::LeftButton, {}, onCanvas(3, 3));
   EXPECT_EQ(gLog, std::vector<std::string>{"Enter"});
+}
+
+}  // namespace
+
+namespace {
+
+// Hidden by its own MouseDown, as a drag handle hides itself while it is dragged.
+class HidingCanvasTest : public CanvasTest {
+protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    canvas->Backdrop(filled(40, 30, kRed));
+    canvas->MouseDown = [](Canvas& self, int32_t, int32_t) {
+      self.Visible(false);
+      return true;
+    };
+    pointAt(onCanvas(5, 6));
+    QTest::mousePress(screen(), Qt::LeftButton, {}, onCanvas(5, 6));
+  }
+};
+
+TEST_F(HidingCanvasTest, StillHearsTheDragsAndTheReleaseOfItsPress) {
+  EXPECT_FALSE(canvas->Visible());
+  QCoreApplication::processEvents();
+  // It shows nothing of its own: the window's surface shows where it lies.
+  EXPECT_EQ(window->Grab().pixel(onCanvas(5, 6)), kSurface);
+  QTest::mouseMove(screen(), onCanvas(15, 16));
+  QTest::mouseMove(screen(), QPoint(150, 10));  // past its edge and the window's
+  QTest::mouseRelease(screen(), Qt::LeftButton, {}, QPoint(150, 10));
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Drag 15,16", "Drag 100,-50", "Up 100,-50"}));
+  // Hidden for real once the press is over.
+  EXPECT_FALSE(canvas->Visible());
+  EXPECT_TRUE(canvas->Widget()->isHidden());
+}
+
+TEST_F(HidingCanvasTest, ShownAgainBeforeTheReleaseItStaysShown) {
+  canvas->MouseUp = [](Canvas& self, int32_t, int32_t) { self.Visible(true); };
+  QTest::mouseRelease(screen(), Qt::LeftButton, {}, onCanvas(5, 6));
+  EXPECT_TRUE(canvas->Visible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->Grab().pixel(onCanvas(5, 6)), kRed);
+}
+
+}  // namespace
+
+namespace {
+
+// Qt sends a second press to the widget under the pointer although the first was never
+// released; the first press still ends with its MouseUp, before the second begins.
+TEST_F(HidingCanvasTest, ASecondPressEndsTheFirstWithItsMouseUp) {
+  QTest::mousePress(screen(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Up -40,-50", "window Down 10,10"}));
+  EXPECT_TRUE(canvas->Widget()->isHidden());
+  QTest::mouseRelease(screen(), Qt::LeftButton, {}, QPoint(10, 10));
+  // Its one MouseUp came already.
+  EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                          [](const std::string& entry) { return entry.starts_with("Up"); }),
+            1);
 }
 
 }  // namespace

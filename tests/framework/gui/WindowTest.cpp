@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -441,6 +442,37 @@ TEST_F(WindowTest, FileDropsOfAnAcceptedTypeReachDropObjectWithTheItemsInOrder) 
     EXPECT_EQ(result.enterAccepted, !c.log.empty());
     EXPECT_EQ(result.dropAccepted, !c.log.empty());
     Window::CloseAll();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The window's mouse position comes from the events of its surface and of its controls,
+// in window coordinates, also while a drag runs outside the window.
+TEST_F(WindowTest, MouseXAndMouseYFollowThePointerOverTheWindowAndItsControls) {
+  RecordingWindow& window = opened();
+  window.canvas->MouseDown = [](fw::Canvas&, int32_t, int32_t) { return true; };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int32_t x, y;
+  };
+  QWindow* screen = screenWindow(window);
+  const std::vector<Step> steps = {
+      {"over the surface", [&] { QTest::mouseMove(screen, QPoint(12, 34)); }, 12, 34},
+      {"over the control", [&] { QTest::mouseMove(screen, QPoint(60, 70)); }, 60, 70},
+      {"pressed on the control",
+       [&] { QTest::mousePress(screen, Qt::LeftButton, {}, QPoint(61, 71)); }, 61, 71},
+      {"dragged out", [&] { QTest::mouseMove(screen, QPoint(-40, 300)); }, -40, 300},
+      {"released out",
+       [&] { QTest::mouseRelease(screen, Qt::LeftButton, {}, QPoint(250, -5)); }, 250, -5},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(window.MouseX(), step.x) << step.what;
+    EXPECT_EQ(window.MouseY(), step.y) << step.what;
   }
 }
 
