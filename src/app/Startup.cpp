@@ -3,8 +3,8 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "app/pictures/ProjectPictures.h"
-#include "framework/gui/SingleInstance.h"
 #include "editing/fenster2.h"
+#include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
 #include "page/Window1.h"
 
