@@ -36,6 +36,8 @@ public:
 
   // The number of entries of a folder; 0 for a file or a missing item.
   int32_t Count() const;
+  // Whether a folder has any entry, Count() > 0, found without listing them all.
+  bool HasEntries() const;
   // The index-th entry of a folder, counted from 1, in the order of their names (byte by
   // byte); nullptr outside 1 to Count(). Entries are listed afresh at every call.
   std::shared_ptr<FolderItem> Item(int32_t index) const;
