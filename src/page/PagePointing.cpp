@@ -4,6 +4,7 @@
 
 #include "framework/core/Conv.h"
 #include "framework/media/Graphics.h"
+#include "page/PictureStore.h"
 
 namespace {
 
@@ -13,6 +14,14 @@ constexpr int32_t kFramePenWidth = 2;
 // A cell this high or higher is the one cell of a single-picture page: it gets no frame.
 constexpr int32_t kTallestFramedCell = 559;
 
+// Whether the store folder has any entry. Its first picture's file answers that with one
+// look-up; only without it is the folder listed, which on a full store costs more than the
+// whole redraw of the frame.
+bool storeHasEntries(const fw::FolderItem& store) {
+  auto first = store.Child(PictureStore::FileName(0));
+  return (first && first->Exists()) || store.HasEntries();
+}
+
 }  // namespace
 
 void PagePointing::Move(int32_t x, int32_t y) {
@@ -20,7 +29,7 @@ void PagePointing::Move(int32_t x, int32_t y) {
   // The region is bounded by the page's width and height, not its right and bottom edges,
   // so the page's last 20 pixels to the right and at the bottom do not react.
   if (!(w.randx < x && x < w.randw && w.randy < y && y < w.randh)) return;
-  if (!w.ff || w.ff->Count() < 1) return;
+  if (!w.ff || !storeHasEntries(*w.ff)) return;
   if (w.ww <= 0 || w.hh <= 0) return;
   const int32_t column = fw::conv(static_cast<double>(x - w.randx) / w.ww + 1.0);
   const int32_t row = fw::conv(static_cast<double>(y - w.randy) / w.hh + 1.0);

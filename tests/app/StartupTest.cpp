@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "app/pictures/ProjectPictures.h"
+#include "editing/fenster2.h"
+#include "framework/core/FolderItem.h"
+#include "framework/gui/Canvas.h"
 #include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
 #include "framework/media/Picture.h"
@@ -123,6 +127,42 @@ TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
   EXPECT_FALSE(std::filesystem::exists(desktop->trashFolder));
   // After the first copy ended, a start runs again.
   EXPECT_NE(fw::SingleInstance::Claim(), nullptr);
+}
+
+void sendToPage(Window1& window, QEvent::Type type) {
+  QWidget* page = window.blatt().Widget();
+  const QPointF at(100, 100);
+  QMouseEvent event(type, at, page->mapToGlobal(at),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(page, &event);
+}
+
+// The page cannot name the tool window; the start-up gives it the way there.
+TEST(StartupTest, AClickOnAPictureOfThePageOpensTheToolWindow) {
+  testsupport::TemporaryDirectory folder;
+  auto* desktop = new QuittingDesktop(folder.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
+
+  bool toolWindowShown = false;
+  QTimer::singleShot(0, [&] {
+    Window1& window = Window1::instance();
+    auto picture = fw::NewPicture(40, 30);
+    picture->SaveAsPicture(fw::FolderItem(desktop->temporaryFolder / "Tempo" / "Bild0"));
+    window.z = 1;
+    window.rechnen();
+    window.zeigen();
+    sendToPage(window, QEvent::MouseMove);
+    sendToPage(window, QEvent::MouseButtonPress);
+    sendToPage(window, QEvent::MouseButtonRelease);
+    fenster2* tool = fw::Window::Open<fenster2>();
+    toolWindowShown = tool != nullptr && tool->Widget()->isVisible();
+    fw::Quit(0);
+  });
+  EXPECT_EQ(StartApplication(), 0);
+  EXPECT_TRUE(toolWindowShown);
 }
 
 }  // namespace

@@ -42,24 +42,34 @@ bool leadsElsewhere(const std::string& name) {
          name.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
 }
 
-// The names of a folder's entries in byte order, without "." and "..". A missing item, a
-// file, an unreadable folder or a loop of links lists nothing. The folder is opened
-// without blocking, so that a pipe under that name cannot hold the program up.
-std::vector<std::string> entryNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
+// Hands the names of a folder's entries, without "." and "..", to `visit` until it answers
+// False. A missing item, a file, an unreadable folder or a loop of links has none. The
+// folder is opened without blocking, so that a pipe under that name cannot hold the
+// program up.
+template <class Visit>
+void visitEntryNames(const std::filesystem::path& folder, Visit&& visit) {
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return names;
+  if (descriptor < 0) return;
   DIR* listing = ::fdopendir(descriptor);
   if (listing == nullptr) {
     ::close(descriptor);
-    return names;
+    return;
   }
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    names.emplace_back(name);
+    if (!visit(name)) break;
   }
   ::closedir(listing);
+}
+
+// The names of a folder's entries in byte order.
+std::vector<std::string> entryNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  visitEntryNames(folder, [&names](std::string_view name) {
+    names.emplace_back(name);
+    return true;
+  });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -131,6 +141,15 @@ bool FolderItem::CreateAsFolder() const { return ::mkdir(mPath.c_str(), 0777) ==
 int32_t FolderItem::Count() const {
   const size_t count = entryNames(mPath).size();
   return static_cast<int32_t>(std::min<size_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+bool FolderItem::HasEntries() const {
+  bool found = false;
+  visitEntryNames(mPath, [&found](std::string_view) {
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 std::shared_ptr<FolderItem> FolderItem::Item(int32_t index) const {

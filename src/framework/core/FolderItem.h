@@ -41,6 +41,8 @@ public:
   // empty for a file or a missing item. What changes in the folder afterwards leaves the
   // answer as it is.
   std::vector<std::shared_ptr<FolderItem>> Entries() const;
+  // Whether a folder has any entry, Count() > 0, found without listing them all.
+  bool HasEntries() const;
   // The index-th entry of a folder, counted from 1, in the order of their names (byte by
   // byte); nullptr outside 1 to Count(). Entries are listed afresh at every call.
   std::shared_ptr<FolderItem> Item(int32_t index) const;

@@ -132,7 +132,10 @@ TEST(FolderItem, EntriesAreCountedAndListedInByteOrder) {
   testsupport::TemporaryDirectory temporary;
   FolderItem folder(temporary.Path());
   EXPECT_EQ(folder.Count(), 0);
-  for (const char* name : {"b", "a", "B", ".hidden", "Bild10", "Bild9"}) writeFile(*folder.Child(name), "x");
+  EXPECT_FALSE(folder.HasEntries());
+  writeFile(*folder.Child(".hidden"), "x");
+  EXPECT_TRUE(folder.HasEntries());
+  for (const char* name : {"b", "a", "B", "Bild10", "Bild9"}) writeFile(*folder.Child(name), "x");
   ASSERT_TRUE(folder.Child("sub")->CreateAsFolder());
   writeFile(*folder.Child("sub")->Child("inside"), "not counted");
 
@@ -151,6 +154,7 @@ TEST(FolderItem, WhatIsNoReadableFolderHasNoEntries) {
   for (const char* name : {"file", "pipe", "loop", "dangling", "missing"}) {
     FolderItem item(temporary / name);
     EXPECT_EQ(item.Count(), 0) << name;
+    EXPECT_FALSE(item.HasEntries()) << name;
     EXPECT_EQ(item.Item(1), nullptr) << name;
   }
 }
