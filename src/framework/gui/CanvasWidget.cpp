@@ -17,6 +17,11 @@ int32_t pixel(double coordinate) { return static_cast<int32_t>(std::floor(coordi
 // Handlers run only while the canvas and its window are there and the window is not closed.
 bool CanvasWidget::live() const { return mCanvas != nullptr && mCanvas->TrueWindow().live(); }
 
+void CanvasWidget::noteMouse(const QMouseEvent& event) {
+  const QPoint local(pixel(event.position().x()), pixel(event.position().y()));
+  mCanvas->TrueWindow().noteMouseX(mapTo(window(), local).x());
+}
+
 CanvasWidget::CanvasWidget(Canvas& owner, QWidget* parent) : QWidget(parent), mCanvas(&owner) {
   // MouseMove comes without a button held.
   setMouseTracking(true);
@@ -55,7 +60,9 @@ void CanvasWidget::showSurfaceOnce() { setAttribute(Qt::WA_OpaquePaintEvent, fal
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  if (!live() || event->button() != Qt::LeftButton) return;
+  if (!live()) return;
+  noteMouse(*event);
+  if (event->button() != Qt::LeftButton) return;
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   mPressTaken = mCanvas->MouseDown ? mCanvas->MouseDown(*mCanvas, x, y) : false;
@@ -64,6 +71,7 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   if (!live()) return;
+  noteMouse(*event);
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   if (event->buttons() & Qt::LeftButton) {
@@ -75,7 +83,9 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (!live() || event->button() != Qt::LeftButton || !mPressTaken) return;
+  if (!live()) return;
+  noteMouse(*event);
+  if (event->button() != Qt::LeftButton || !mPressTaken) return;
   mPressTaken = false;
   if (mCanvas->MouseUp)
     mCanvas->MouseUp(*mCanvas, pixel(event->position().x()), pixel(event->position().y()));

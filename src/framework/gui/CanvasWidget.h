@@ -6,7 +6,7 @@ namespace fw {
 
 class Canvas;
 
-// The Qt surface of a Canvas, a child of its window's surface: paints backdrop, Paint and
+// The Qt surface of a Canvas, a child of its window's surface or of another canvas's: paints backdrop, Paint and
 // the drawing layer, and turns Qt's events into the canvas's handlers.
 class CanvasWidget : public QWidget {
 public:
@@ -28,6 +28,8 @@ protected:
 private:
   bool live() const;
   void showSurfaceOnce();
+  // Tells the window where the pointer is, for its MouseX.
+  void noteMouse(const QMouseEvent& event);
 
   Canvas* mCanvas;
   bool mPressTaken = false;  // MouseDown answered True: drags and the release follow

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "framework/gui/Control.h"
@@ -119,6 +120,10 @@ public:
   // window's visibility: setting it shows or hides the window.
   bool Visible() const;
   void Visible(bool visible);
+  // The pointer's x in the window's coordinates, where the latest mouse event over the
+  // window or one of its controls found it (also while a control that took a press is
+  // dragged beyond the window's edge).
+  int32_t MouseX() const { return mMouseX; }
   void MouseCursor(fw::MouseCursor cursor);
   fw::MouseCursor MouseCursor() const { return mCursor; }
 
@@ -161,10 +166,11 @@ protected:
   virtual void Layout() {}
   virtual void CreateControls() {}
 
-  // Makes a control of the window, adds it under its name and answers it.
-  template <class C>
-  C& NewControl(const std::string& name) {
-    auto control = std::make_unique<C>(*this, name);
+  // Makes a control of the window, adds it under its name and answers it. Further
+  // arguments go to the control's constructor after the window and the name.
+  template <class C, class... Arguments>
+  C& NewControl(const std::string& name, Arguments&&... arguments) {
+    auto control = std::make_unique<C>(*this, name, std::forward<Arguments>(arguments)...);
     C& made = *control;
     mControls.push_back(std::move(control));
     return made;
@@ -183,6 +189,7 @@ private:
   // Whether the window still takes events: a closed one gets none while it waits for its
   // release, also not from its controls.
   bool live() const { return !mClosed; }
+  void noteMouseX(int32_t x) { mMouseX = x; }
   void paintSurface(QPainter& painter);
   bool admitsDrop(const QMimeData& data) const;
 
@@ -211,6 +218,7 @@ private:
   bool mClosed = false;
   bool mPlaced = false;  // Left or Top set: the default placement leaves the window alone
   fw::MouseCursor mCursor = fw::MouseCursor::StandardPointer;
+  int32_t mMouseX = 0;
 };
 
 }  // namespace fw

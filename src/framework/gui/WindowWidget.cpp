@@ -58,7 +58,9 @@ void WindowWidget::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
-  if (!live() || event->button() != Qt::LeftButton) return;
+  if (!live()) return;
+  mWindow->noteMouseX(pixel(event->position().x()));
+  if (event->button() != Qt::LeftButton) return;
   mPressTaken = mWindow->Event_MouseDown(pixel(event->position().x()), pixel(event->position().y()));
 }
 
@@ -66,6 +68,7 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!live()) return;
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
+  mWindow->noteMouseX(x);
   if (event->buttons() & Qt::LeftButton) {
     if (mPressTaken) mWindow->Event_MouseDrag(x, y);
   } else {
@@ -74,7 +77,9 @@ void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (!live() || event->button() != Qt::LeftButton || !mPressTaken) return;
+  if (!live()) return;
+  mWindow->noteMouseX(pixel(event->position().x()));
+  if (event->button() != Qt::LeftButton || !mPressTaken) return;
   mPressTaken = false;
   mWindow->Event_MouseUp(pixel(event->position().x()), pixel(event->position().y()));
 }
