@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The start-up sequence and the event loop: the file types, the application object, the
-// main window, then events until the program quits; then the windows close and the file
-// types and interface pictures are let go. Answers the exit code. Qt's application
-// (fw::Runtime) must exist.
+// click's way into the editing windows, the main window, then events until the program
+// quits; then the windows close and the file types and interface pictures are let go.
+// Answers the exit code. Qt's application (fw::Runtime) must exist.
 int32_t StartApplication();

@@ -4,6 +4,7 @@
 #include "framework/gui/DesktopServices.h"
 #include "page/PageGrid.h"
 #include "page/PageOutput.h"
+#include "page/PagePointing.h"
 #include "page/PageRenderer.h"
 #include "page/PictureLoader.h"
 #include "page/PictureStore.h"
@@ -78,6 +79,12 @@ void Window1::CreateControls0_() {
   mBlatt->DoubleBuffer(true);
   mBlatt->EraseBackground(false);
   mBlatt->Paint = [this](fw::Canvas& c, fw::Graphics& g) { blatt_Paint(c, g); };
+  mBlatt->MouseMove = [this](fw::Canvas& c, int32_t x, int32_t y) { blatt_MouseMove(c, x, y); };
+  mBlatt->MouseExit = [this](fw::Canvas& c) { blatt_MouseExit(c); };
+  mBlatt->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return blatt_MouseDown(c, x, y);
+  };
+  mBlatt->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { blatt_MouseUp(c, x, y); };
 
   mDrucken = &NewControl<fw::Canvas>("drucken");
   applyDesign(*mDrucken, {300, 12, 50, 50, false, "Print"});
@@ -161,6 +168,33 @@ void Window1::Timer1_Action(fw::Timer& /*timer*/) {
 }
 
 void Window1::blatt_Paint(fw::Canvas& /*c*/, fw::Graphics& /*g*/) {}
+
+namespace {
+Window1::ToolWindowOpener& toolWindowOpener() {
+  static Window1::ToolWindowOpener opener;
+  return opener;
+}
+}  // namespace
+
+void Window1::SetToolWindowOpener(ToolWindowOpener opener) {
+  toolWindowOpener() = std::move(opener);
+}
+
+void Window1::blatt_MouseMove(fw::Canvas& /*c*/, int32_t x, int32_t y) {
+  PagePointing(*this).Move(x, y);
+}
+
+void Window1::blatt_MouseExit(fw::Canvas& /*c*/) { PagePointing(*this).Leave(); }
+
+bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  return PagePointing(*this).Press();
+}
+
+void Window1::blatt_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  // A copy: the opener may install another one while it runs.
+  ToolWindowOpener opener = toolWindowOpener();
+  PagePointing(*this).Release(opener);
+}
 
 void Window1::Event_Open() {
   AcceptFileDrop("ALL");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,10 +76,24 @@ public:
   fw::Timer& Timer3() const { return *mTimer3; }
   fw::Canvas& Canvas3() const { return *mCanvas3; }
 
+  // The editing windows sit above the page and cannot be named here. A release on a
+  // picture reaches them through this one hook: given fbild as just read from the store, it
+  // fits it, hands it to the editing windows and places and shows the tool window, and
+  // answers whether the tool window is shown. app/ installs it at start-up (tests install
+  // it as they need); without it a click opens nothing.
+  using ToolWindowOpener = std::function<bool(Window1&)>;
+  static void SetToolWindowOpener(ToolWindowOpener opener);
+
   // The first display, one second after the opening and after "New".
   void Timer1_Action(fw::Timer& timer);
   // The page canvas repaints its backdrop alone.
   void blatt_Paint(fw::Canvas& c, fw::Graphics& g);
+  // Pointing at the page frames the cell under the mouse; a click on a picture opens the
+  // tool window for it.
+  void blatt_MouseMove(fw::Canvas& c, int32_t x, int32_t y);
+  void blatt_MouseExit(fw::Canvas& c);
+  bool blatt_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void blatt_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
 
   // The toolbar's buttons.
   void drucken_MouseExit(fw::Canvas& c);

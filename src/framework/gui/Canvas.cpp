@@ -65,7 +65,7 @@ QImage Canvas::Grab() {
 }
 
 void Canvas::paintContent(QPainter& painter) {
-  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->Image());
+  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->DrawnImage());
   if (Paint) {
     painter.save();
     fw::Graphics graphics(painter, Width(), Height());

@@ -345,7 +345,7 @@ Control* Window::ControlNamed(const std::string& name) const {
 
 void Window::paintSurface(QPainter& painter) {
   if (mHasBackColor) painter.fillRect(mWidget->rect(), qtColor(mBackColor));
-  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->Image());
+  if (mBackdrop) painter.drawImage(0, 0, mBackdrop->DrawnImage());
   painter.save();
   fw::Graphics graphics(painter, mWidget->width(), mWidget->height());
   Event_Paint(graphics);

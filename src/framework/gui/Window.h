@@ -179,6 +179,7 @@ protected:
 private:
   friend class WindowWidget;
   friend class CanvasWidget;
+  friend class TextField;
   friend class Timer;
 
   static Window* FindOpen(std::type_index type);

@@ -187,7 +187,7 @@ void Graphics::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void Graphics::DrawPicture(const Picture* picture, int32_t x, int32_t y) {
   if (picture == nullptr || picture->Image().isNull()) return;
-  const QImage& image = picture->Image();
+  const QImage image = picture->DrawnImage();
   if (visiblePart(x, y, image.width(), image.height()).isEmpty()) return;
   paint([&](QPainter& painter) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -200,7 +200,7 @@ void Graphics::DrawPicture(const Picture* picture, int32_t x, int32_t y, int32_t
                            int32_t sourceHeight) {
   if (picture == nullptr || picture->Image().isNull()) return;
   if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
-  const QImage& image = picture->Image();
+  const QImage image = picture->DrawnImage();
   const int64_t partLeft = std::max<int64_t>(sourceX, 0);
   const int64_t partTop = std::max<int64_t>(sourceY, 0);
   const int64_t partRight = std::min<int64_t>(int64_t{sourceX} + sourceWidth, image.width());

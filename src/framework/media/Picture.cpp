@@ -140,6 +140,18 @@ Picture::Picture(QImage image) : mImage(opaque(std::move(image))) {}
 
 fw::Graphics Picture::Graphics() { return fw::Graphics(mImage); }
 
+QImage Picture::DrawnImage() const {
+  if (mTransparent != kWhiteTransparent || mImage.isNull()) return mImage;
+  QImage drawn = mImage.convertToFormat(QImage::Format_ARGB32);
+  const QRgb white = qRgb(255, 255, 255);
+  for (int y = 0; y < drawn.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+    for (int x = 0; x < drawn.width(); ++x)
+      if ((line[x] | 0xff000000u) == white) line[x] = qRgba(0, 0, 0, 0);
+  }
+  return drawn;
+}
+
 std::string Picture::RGBSamples() const {
   // Rows of 32-bit pixels are read directly; any other layout is converted once first.
   const bool direct = mImage.format() == QImage::Format_RGB32 || mImage.format() == QImage::Format_ARGB32;

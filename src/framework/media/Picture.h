@@ -36,6 +36,18 @@ public:
   const QImage& Image() const { return mImage; }
   QImage& Image() { return mImage; }
 
+  // How the picture is drawn over what lies under it: kOpaque covers it with every pixel,
+  // kWhiteTransparent lets it show through the picture's pure white pixels (an icon drawn
+  // onto a new, white picture then shows over a button's background). The pixels
+  // themselves stay opaque; only drawing looks at this.
+  static constexpr int32_t kOpaque = 0;
+  static constexpr int32_t kWhiteTransparent = 1;
+  int32_t Transparent() const { return mTransparent; }
+  void Transparent(int32_t mode) { mTransparent = mode; }
+  // The pixels as drawing lays them over others: Image() itself when opaque, else a copy
+  // whose white pixels are clear.
+  QImage DrawnImage() const;
+
   // The pixels as raw samples: three bytes red, green, blue per pixel, left to right, rows
   // from top to bottom, nothing between rows.
   std::string RGBSamples() const;
@@ -69,6 +81,7 @@ public:
 
 private:
   QImage mImage;
+  int32_t mTransparent = kOpaque;
 };
 
 // A new opaque white picture; nullptr for a size that is not positive or too large to hold.

@@ -499,3 +499,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ForeignPixmapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// An icon drawn onto a new (white) picture that lets its white through: drawn over red,
+// the red shows where the picture is white and the icon covers the rest.
+TEST(Picture, WhiteTransparentPictureLetsWhatLiesUnderItShowThroughItsWhite) {
+  auto icon = fw::NewPicture(4, 1);
+  icon->Image().setPixel(1, 0, qRgb(0, 0, 0));
+  icon->Image().setPixel(2, 0, qRgb(254, 255, 255));
+  EXPECT_EQ(icon->Transparent(), Picture::kOpaque);
+  auto under = fw::NewPicture(4, 1);
+  under->Image().fill(qRgb(200, 0, 0));
+
+  auto covered = fw::NewPicture(4, 1);
+  covered->Image().fill(qRgb(200, 0, 0));
+  covered->Graphics().DrawPicture(icon.get(), 0, 0);
+  EXPECT_EQ(covered->Image().pixel(0, 0), qRgb(255, 255, 255));
+
+  icon->Transparent(Picture::kWhiteTransparent);
+  under->Graphics().DrawPicture(icon.get(), 0, 0);
+  EXPECT_EQ(under->Image().pixel(0, 0), qRgb(200, 0, 0));
+  EXPECT_EQ(under->Image().pixel(1, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(under->Image().pixel(2, 0), qRgb(254, 255, 255));
+  EXPECT_EQ(under->Image().pixel(3, 0), qRgb(200, 0, 0));
+  // The picture's own pixels stay opaque white.
+  EXPECT_EQ(icon->Image().pixel(0, 0) | 0xff000000u, qRgb(255, 255, 255));
+  EXPECT_EQ(qAlpha(icon->Image().pixel(0, 0)), 255);
+}
+
+}  // namespace

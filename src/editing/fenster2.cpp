@@ -1,0 +1,332 @@
+#include "editing/fenster2.h"
+
+#include <algorithm>
+
+#include "app/pictures/ProjectPictures.h"
+#include "editing/fenster3.h"
+#include "framework/core/BackgroundTasks.h"
+#include "framework/core/Conv.h"
+#include "framework/media/Graphics.h"
+#include "page/Window1.h"
+
+namespace {
+
+constexpr int32_t kButtonSide = 48;
+constexpr int32_t kButtonTop = 8;
+constexpr int32_t kTurnIconOffset = 8;
+constexpr int32_t kCaptionIconInset = 6;
+constexpr int32_t kCaptionIconSide = 36;
+constexpr int32_t kSeparatorY = 61;
+const fw::Color kSeparator = fw::Color::RGB(25, 25, 25);
+
+// The whole of a 48 x 48 icon.
+constexpr int32_t kIconSide = 48;
+
+int32_t halfOf(int32_t difference) { return fw::conv(static_cast<double>(difference) / 2.0); }
+
+}  // namespace
+
+fenster2::fenster2() = default;
+fenster2::~fenster2() = default;
+
+fenster2& fenster2::instance() { return fw::Window::Implicit<fenster2>(); }
+
+void fenster2::Layout() {
+  Backdrop(ProjectPictures::hinter());
+  Placement(kPlacementDefault);
+  Width(350);
+  Height(412);
+  MinimumSize(64, 64);
+  MaximumSize(32000, 32000);
+  Frame(kFramePlainBox);
+  HasBackColor(false);
+  BackColor(fw::Color::RGB(0x66, 0x66, 0x66));
+  Title("Ohne Titel");
+  CloseButton(false);
+  Resizeable(false);
+  MaximizeButton(false);
+  MinimizeButton(false);
+  Visible(true);
+}
+
+void fenster2::CreateControls() { CreateControls0_(); }
+
+fw::Canvas& fenster2::newButton(const char* name, int32_t left, int32_t top, bool shown) {
+  fw::Canvas& button = NewControl<fw::Canvas>(name);
+  button.Left(left);
+  button.Top(top);
+  button.Width(kButtonSide);
+  button.Height(kButtonSide);
+  button.HelpTag("");
+  button.AcceptFocus(false);
+  button.AcceptTabs(false);
+  button.DoubleBuffer(false);
+  button.EraseBackground(true);
+  button.Enabled(shown);
+  button.Visible(shown);
+  return button;
+}
+
+void fenster2::CreateControls0_() {
+  mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
+  mCanvas1->Left(0);
+  mCanvas1->Top(62);
+  mCanvas1->Width(350);
+  mCanvas1->Height(350);
+  mCanvas1->HelpTag("");
+  mCanvas1->AcceptFocus(false);
+  mCanvas1->AcceptTabs(false);
+  mCanvas1->DoubleBuffer(false);
+  mCanvas1->EraseBackground(true);
+  mCanvas1->Enabled(true);
+  mCanvas1->Visible(true);
+
+  mKnopf1 = &newButton("knopf1", 78, kButtonTop, true);
+  mKnopf1->MouseExit = [this](fw::Canvas& c) { knopf1_MouseExit(c); };
+  mKnopf1->MouseEnter = [this](fw::Canvas& c) { knopf1_MouseEnter(c); };
+  mKnopf1->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return knopf1_MouseDown(c, x, y);
+  };
+  mKnopf1->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf1_MouseUp(c, x, y); };
+
+  mKnopf2 = &newButton("knopf2", 132, kButtonTop, true);
+  mKnopf2->MouseEnter = [this](fw::Canvas& c) { knopf2_MouseEnter(c); };
+  mKnopf2->MouseExit = [this](fw::Canvas& c) { knopf2_MouseExit(c); };
+  mKnopf2->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return knopf2_MouseDown(c, x, y);
+  };
+  mKnopf2->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf2_MouseUp(c, x, y); };
+
+  mKnopf3 = &newButton("knopf3", 185, kButtonTop, true);
+  mKnopf3->MouseEnter = [this](fw::Canvas& c) { knopf3_MouseEnter(c); };
+  mKnopf3->MouseExit = [this](fw::Canvas& c) { knopf3_MouseExit(c); };
+  mKnopf3->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return knopf3_MouseDown(c, x, y);
+  };
+  mKnopf3->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf3_MouseUp(c, x, y); };
+
+  mKnopf4 = &newButton("knopf4", 239, kButtonTop, true);
+  mKnopf4->MouseEnter = [this](fw::Canvas& c) { knopf4_MouseEnter(c); };
+  mKnopf4->MouseExit = [this](fw::Canvas& c) { knopf4_MouseExit(c); };
+  mKnopf4->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return knopf4_MouseDown(c, x, y);
+  };
+  mKnopf4->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf4_MouseUp(c, x, y); };
+
+  // The colour button lies above the window's top edge, hidden and disabled.
+  mKnopf5 = &newButton("knopf5", 234, -60, false);
+  mKnopf5->MouseExit = [this](fw::Canvas& c) { knopf5_MouseExit(c); };
+  mKnopf5->MouseEnter = [this](fw::Canvas& c) { knopf5_MouseEnter(c); };
+  mKnopf5->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return knopf5_MouseDown(c, x, y);
+  };
+  // knopf5's MouseUp is bound with the colour window, fenster4.
+
+  mKnopf6 = &newButton("knopf6", 293, kButtonTop, true);
+  mKnopf6->MouseEnter = [this](fw::Canvas& c) { knopf6_MouseEnter(c); };
+  mKnopf6->MouseExit = [this](fw::Canvas& c) { knopf6_MouseExit(c); };
+  mKnopf6->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
+    return knopf6_MouseDown(c, x, y);
+  };
+  // knopf6's MouseUp is bound with the crop window, fenster5.
+}
+
+bool fenster2::OpenFor(Window1& main) {
+  fenster2& tool = instance();
+  tool.Left(main.ma < kLeftSideLimit ? main.Left() - kEdgeOverlap
+                                     : main.Left() + main.Width() - tool.Width() + kEdgeOverlap);
+  auto preview = main.skalieren(main.fbild, tool.Canvas1().Width(), tool.Canvas1().Height());
+  if (!preview) {
+    // A picture without pixels has no preview: the window that showed for it goes again.
+    tool.Close();
+    return false;
+  }
+  main.fbild = preview;
+  tool.Canvas1().Height(main.fbild->Height());
+  tool.Height(tool.Canvas1().Top() + tool.Canvas1().Height());
+  tool.bild = main.fbild;
+  fenster3::instance().bild = main.fbild;
+  // The colour window takes the same picture as its `bild`; it is handed over with that
+  // window, fenster4.
+  const double lowest = static_cast<double>(main.Top()) + main.Height() - tool.Height() + kEdgeOverlap;
+  const double atCell = static_cast<double>(main.Top()) + main.mb;
+  const double highest = static_cast<double>(main.Top()) + kTopInset;
+  tool.Top(fw::conv(std::max(std::min(lowest, atCell), highest)));
+  main.iconbild = main.skalieren(main.fbild, tool.knopf1().Width(), tool.knopf1().Height());
+  tool.bild2 = main.iconbild;
+  tool.bild3 = main.skalieren(main.fbild, kNormalThumbnailSide, kNormalThumbnailSide);
+  tool.Show();
+  return true;
+}
+
+// --- Looks ---
+
+std::shared_ptr<fw::Picture>& fenster2::shownThumbnail(fw::Canvas& button) {
+  if (&button == mKnopf2) return mShown2;
+  if (&button == mKnopf3) return mShown3;
+  if (&button == mKnopf5) return mShown5;
+  return mShown1;
+}
+
+void fenster2::drawLook(fw::Canvas& button, const std::shared_ptr<fw::Picture>& thumbnail) {
+  if (!thumbnail) return;
+  std::shared_ptr<fw::Picture> shown = thumbnail;
+  if (&button == mKnopf2) shown = drehen(thumbnail);
+  if (&button == mKnopf3) shown = drehen(drehen(drehen(thumbnail)));
+  button.Refresh(true);
+  shownThumbnail(button) = thumbnail;
+  if (!shown) return;
+  const int32_t x = halfOf(kButtonSide - shown->Width());
+  const int32_t y = halfOf(kButtonSide - shown->Height());
+  auto g = button.Graphics();
+  g.DrawPicture(shown.get(), x, y);
+  if (&button == mKnopf1) {
+    g.DrawPicture(ProjectPictures::del1().get(), 0, 0);
+  } else if (&button == mKnopf2) {
+    g.DrawPicture(ProjectPictures::rotateR().get(), kTurnIconOffset, kTurnIconOffset);
+  } else if (&button == mKnopf3) {
+    g.DrawPicture(ProjectPictures::rotateL().get(), kTurnIconOffset, kTurnIconOffset);
+  } else if (&button == mKnopf5) {
+    g.DrawPicture(ProjectPictures::reg1().get(), x, y, shown->Width(), shown->Height(), 0, 0,
+                  kIconSide, kIconSide);
+  }
+}
+
+// A paint draws the normal look only on a button that shows no look of the current
+// thumbnails: one the mouse is over keeps its hover look.
+void fenster2::showNormalLook(fw::Canvas& button) {
+  const std::shared_ptr<fw::Picture>& shown = shownThumbnail(button);
+  if (bild3 && shown != bild3 && shown != bild2) drawLook(button, bild3);
+}
+
+void fenster2::showPreview() {
+  const std::shared_ptr<fw::Picture>& preview = Window1::instance().fbild;
+  if (preview == mShownPreview) return;
+  Canvas1().Refresh(true);
+  Canvas1().Graphics().DrawPicture(preview.get(), 0, 0);
+  mShownPreview = preview;
+}
+
+std::shared_ptr<fw::Picture> fenster2::drehen(const std::shared_ptr<fw::Picture>& p) {
+  if (!p) return nullptr;
+  const int32_t width = p->Width();
+  const int32_t height = p->Height();
+  auto turned = fw::NewPicture(height, width, 32);
+  if (!turned) return nullptr;
+  const fw::RGBSurface from = p->Surface();
+  fw::RGBSurface to = turned->Surface();
+  for (int32_t x = width - 1; x >= 0; --x) {
+    for (int32_t y = height - 1; y >= 0; --y) {
+      to.Pixel(height - 1 - y, x, from.Pixel(x, y));
+      fw::YieldToBackgroundTasks();
+    }
+    fw::YieldToBackgroundTasks();
+  }
+  return turned;
+}
+
+// --- The window's events ---
+
+void fenster2::Event_Paint(fw::Graphics& g) {
+  g.ForeColor(kSeparator);
+  g.PenHeight(1);
+  g.DrawLine(0, kSeparatorY, Width(), kSeparatorY);
+  if (!bild3) return;
+  showNormalLook(knopf1());
+  showNormalLook(knopf2());
+  showNormalLook(knopf3());
+  showNormalLook(knopf5());
+  showPreview();
+}
+
+void fenster2::Event_Activate() {
+  icok4 = fw::NewPicture(kButtonSide, kButtonSide, 32);
+  if (icok4) {
+    icok4->Transparent(fw::Picture::kWhiteTransparent);
+    icok4->Graphics().DrawPicture(ProjectPictures::tex().get(), kCaptionIconInset,
+                                  kCaptionIconInset, kCaptionIconSide, kCaptionIconSide, 0, 0,
+                                  kIconSide, kIconSide);
+  }
+  knopf4().Backdrop(icok4);
+  knopf4().Refresh(true);
+  knopf6().Backdrop(ProjectPictures::cut2());
+  knopf6().Refresh(true);
+}
+
+void fenster2::Event_MouseExit() {
+  Window1::instance().zeigen();
+  Close();
+}
+
+// --- The buttons ---
+
+void fenster2::knopf1_MouseExit(fw::Canvas& c) { drawLook(c, bild3); }
+void fenster2::knopf1_MouseEnter(fw::Canvas& c) { drawLook(c, bild2); }
+void fenster2::knopf2_MouseEnter(fw::Canvas& c) { drawLook(c, bild2); }
+void fenster2::knopf2_MouseExit(fw::Canvas& c) { drawLook(c, bild3); }
+void fenster2::knopf3_MouseEnter(fw::Canvas& c) { drawLook(c, bild2); }
+void fenster2::knopf3_MouseExit(fw::Canvas& c) { drawLook(c, bild3); }
+void fenster2::knopf5_MouseExit(fw::Canvas& c) { drawLook(c, bild3); }
+void fenster2::knopf5_MouseEnter(fw::Canvas& c) { drawLook(c, bild2); }
+
+void fenster2::knopf4_MouseEnter(fw::Canvas& c) {
+  c.Backdrop(ProjectPictures::tex());
+  c.Refresh(true);
+}
+
+void fenster2::knopf4_MouseExit(fw::Canvas& c) {
+  c.Backdrop(icok4);
+  c.Refresh(true);
+}
+
+void fenster2::knopf6_MouseEnter(fw::Canvas& c) {
+  c.Backdrop(ProjectPictures::cut1());
+  c.Refresh(true);
+}
+
+void fenster2::knopf6_MouseExit(fw::Canvas& c) {
+  c.Backdrop(ProjectPictures::cut2());
+  c.Refresh(true);
+}
+
+// Every button takes its press, so that its release reaches it.
+bool fenster2::knopf1_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool fenster2::knopf2_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool fenster2::knopf3_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool fenster2::knopf4_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool fenster2::knopf5_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+bool fenster2::knopf6_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
+
+void fenster2::knopf1_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  Window1& main = Window1::instance();
+  main.loesch(main.wo - 1);
+  main.rechnen();
+  main.zeigen();
+  Close();
+}
+
+// A turn keeps the number of pictures, so the grid stays.
+void fenster2::knopf2_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  Window1& main = Window1::instance();
+  main.drehen_R(main.wo - 1);
+  main.zeigen();
+  Close();
+}
+
+void fenster2::knopf3_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  Window1& main = Window1::instance();
+  main.drehen_L(main.wo - 1);
+  main.zeigen();
+  Close();
+}
+
+// The caption window takes this window's place, 12 pixels shorter: its preview starts
+// higher.
+void fenster2::knopf4_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  fenster3::instance().Left(Left());
+  fenster3::instance().Top(Top());
+  fenster3::instance().Height(fenster3::instance().Canvas1().Top() + Canvas1().Height());
+  fenster3::instance().bild = bild;
+  fenster3::instance().Show();
+  Close();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "framework/gui/RectControl.h"
+#include "framework/media/Color.h"
+
+class QLineEdit;
+
+namespace fw {
+
+// A single-line text field the user types into. Its text is UTF-8 and may hold any
+// character the field takes; a line break pasted into it stays part of the one line.
+//
+// TextChange comes after every change of the text, typed or set by the program (setting
+// the text it already has changes nothing and raises nothing).
+class TextField : public RectControl {
+public:
+  // Created as a hidden child of the window's surface, 100 x 22 at (0, 0), with a border,
+  // editable, without a length limit.
+  TextField(Window& owner, std::string name);
+  ~TextField() override;
+
+  std::string Text() const;
+  void Text(const std::string& text);
+
+  // Gives the field the keyboard focus (it takes the keys once its window is active).
+  void SetFocus();
+
+  bool Border() const;
+  void Border(bool on);
+  bool ReadOnly() const;
+  void ReadOnly(bool on);
+  // The most characters the field takes; 0 is no limit.
+  int32_t LimitText() const { return mLimitText; }
+  void LimitText(int32_t characters);
+  // The font family; empty or "System" is the system's font.
+  const std::string& TextFont() const { return mTextFont; }
+  void TextFont(const std::string& family);
+  // In pixels; 0 is the system font's size.
+  int32_t TextSize() const { return mTextSize; }
+  void TextSize(int32_t pixels);
+  Color TextColor() const { return mTextColor; }
+  void TextColor(Color color);
+  Color BackColor() const { return mBackColor; }
+  void BackColor(Color color);
+
+  std::function<void(TextField&)> TextChange;
+
+private:
+  void textChanged();
+  void applyColors();
+
+  QLineEdit* mLineEdit;  // Widget(), as a line edit
+  int32_t mLimitText = 0;
+  std::string mTextFont;
+  int32_t mTextSize = 0;
+  Color mTextColor{0, 0, 0};
+  Color mBackColor{255, 255, 255};
+};
+
+}  // namespace fw

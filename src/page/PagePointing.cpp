@@ -1,0 +1,72 @@
+#include "page/PagePointing.h"
+
+#include <algorithm>
+
+#include "framework/core/Conv.h"
+#include "framework/media/Graphics.h"
+
+namespace {
+
+const fw::Color kInnerFrame = fw::Color::RGB(0x00, 0x44, 0xFF);
+const fw::Color kOuterFrame = fw::Color::RGB(0x19, 0xFF, 0xFF);
+constexpr int32_t kFramePenWidth = 2;
+// A cell this high or higher is the one cell of a single-picture page: it gets no frame.
+constexpr int32_t kTallestFramedCell = 559;
+
+}  // namespace
+
+void PagePointing::Move(int32_t x, int32_t y) {
+  Window1& w = mWindow;
+  // The region is bounded by the page's width and height, not its right and bottom edges,
+  // so the page's last 20 pixels to the right and at the bottom do not react.
+  if (!(w.randx < x && x < w.randw && w.randy < y && y < w.randh)) return;
+  if (!w.ff || w.ff->Count() < 1) return;
+  if (w.ww <= 0 || w.hh <= 0) return;
+  const int32_t column = fw::conv(static_cast<double>(x - w.randx) / w.ww + 1.0);
+  const int32_t row = fw::conv(static_cast<double>(y - w.randy) / w.hh + 1.0);
+  // With one picture every move counts, so a second click on it opens the tool window again.
+  if (column == w.mx && row == w.my && w.z != 1) return;
+
+  w.q = 0;
+  w.mx = column;
+  w.my = row;
+  w.ma = (w.mx - 1) * w.ww + w.randx;
+  w.mb = (w.my - 1) * w.hh + w.randy;
+  drawFrame();
+}
+
+// Straight onto the canvas: the page and canvas pictures stay without a frame.
+void PagePointing::drawFrame() {
+  Window1& w = mWindow;
+  auto canvas = w.blatt().Graphics();
+  canvas.DrawPicture(w.blatt1.get(), 0, 0);
+  canvas.ForeColor(kInnerFrame);
+  canvas.PenWidth(kFramePenWidth);
+  if (w.hh >= kTallestFramedCell) return;
+  canvas.DrawRect(w.ma + 1, w.mb + 1, w.ww - 2, w.hh - 2);
+  canvas.ForeColor(kOuterFrame);
+  canvas.DrawRect(w.ma - 1, w.mb - 1, w.ww + 2, w.hh + 2);
+}
+
+void PagePointing::Leave() {
+  mWindow.zeigen();
+  mWindow.q = 0;
+}
+
+bool PagePointing::Press() {
+  Window1& w = mWindow;
+  // The press acts on the cell last framed, wherever it lands; before any framing that is
+  // cell 0, which no store file has.
+  const int32_t cell = (w.my - 1) * w.aw + w.mx;
+  w.wo = fw::conv(std::max(static_cast<double>(cell), 0.0));
+  return w.wo <= w.z && w.ma > 0 && w.z > 0;
+}
+
+void PagePointing::Release(const Window1::ToolWindowOpener& opener) {
+  Window1& w = mWindow;
+  if (w.q != 0) return;
+  w.fbild = w.bild_holen();
+  if (!w.fbild) return;
+  if (!opener || !opener(w)) return;
+  w.q = 1;
+}
