@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,16 @@ void PlainPass(const std::shared_ptr<fw::Picture>& picture) {
   fw::RGBSurface surface = picture->Surface();
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) surface.Pixel(x, y, surface.Pixel(x, y));
+}
+
+// The same, straight along the image's rows without the surface's per-pixel checks: how
+// much of a pass the surface's access itself takes.
+void RowPass(const std::shared_ptr<fw::Picture>& picture) {
+  QImage& image = picture->Image();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]));
+  }
 }
 
 // The effects' costs do not depend on the pixels, so the same picture takes every pass.
@@ -117,6 +128,7 @@ void BM_DragStep(benchmark::State& state, fw::Canvas& (fenster4::*knob)() const,
 void RegisterAll() {
   const std::vector<std::pair<std::string, Effect>> effects = {
       {"PlainPass", PlainPass},
+      {"RowPass", RowPass},
       {"Brightness", [](const auto& p) { fx::Brightness(p, kAmount); }},
       {"Contrast", [](const auto& p) { fx::Contrast(p, kAmount, 0); }},
       {"Saturation", [](const auto& p) { fx::Saturation(p, kAmount); }},
