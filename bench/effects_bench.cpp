@@ -54,7 +54,8 @@ void RowPass(const std::shared_ptr<fw::Picture>& picture) {
   QImage& image = picture->Image();
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]));
+    for (int x = 0; x < image.width(); ++x)
+      row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]));
   }
 }
 
@@ -66,9 +67,10 @@ void BM_OnePicture(benchmark::State& state, const Effect& effect) {
     effect(picture);
     benchmark::ClobberMemory();
   }
-  state.counters["pixels/s"] = benchmark::Counter(
-      static_cast<double>(state.range(0) * state.range(1)) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(state.range(0) * state.range(1)) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 // The main window with its picture under edit, on the tests' fake desktop, and the colour
@@ -100,8 +102,8 @@ public:
   static void PointAtRightStop(int32_t trackLeft) {
     QWidget* surface = fenster4::instance().Widget();
     const QPointF at(trackLeft + 46 + kAmount + 10, 5);
-    QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(surface, &move);
   }
 

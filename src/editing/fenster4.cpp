@@ -54,6 +54,11 @@ void drawInto(const std::shared_ptr<fw::Picture>& target,
   if (target) target->Graphics().DrawPicture(source.get(), 0, 0);
 }
 
+// A knob's hover look lies over its backdrop until a refresh with erasing takes it away.
+void drawHoverLook(fw::Canvas& knob) {
+  knob.Graphics().DrawPicture(ProjectPictures::ledC1().get(), 0, 0);
+}
+
 }  // namespace
 
 fenster4::Canvas2Control::Canvas2Control(fw::Window& owner, std::string name, int32_t index)
@@ -88,8 +93,7 @@ void fenster4::CreateControls() { CreateControls0_(); }
 void fenster4::bindKnob(fw::Canvas& knob, bool (fenster4::*down)(fw::Canvas&, int32_t, int32_t),
                         void (fenster4::*drag)(fw::Canvas&, int32_t, int32_t),
                         void (fenster4::*up)(fw::Canvas&, int32_t, int32_t),
-                        void (fenster4::*enter)(fw::Canvas&),
-                        void (fenster4::*exit)(fw::Canvas&)) {
+                        void (fenster4::*enter)(fw::Canvas&), void (fenster4::*exit)(fw::Canvas&)) {
   knob.MouseDrag = [this, drag](fw::Canvas& c, int32_t x, int32_t y) { (this->*drag)(c, x, y); };
   knob.MouseDown = [this, down](fw::Canvas& c, int32_t x, int32_t y) {
     return (this->*down)(c, x, y);
@@ -166,7 +170,9 @@ void fenster4::CreateControls0_() {
   mHue = {mC4, mLed4, &ac4, &xc4, ImagePlayEffectsLibrary::Hue};
 }
 
-void fenster4::Canvas1_Paint(fw::Canvas& /*c*/, fw::Graphics& g) { g.DrawPicture(bild.get(), 0, 0); }
+void fenster4::Canvas1_Paint(fw::Canvas& /*c*/, fw::Graphics& g) {
+  g.DrawPicture(bild.get(), 0, 0);
+}
 
 bool fenster4::knobDown(Slider& slider, int32_t x) {
   *slider.pressX = x;
@@ -194,28 +200,46 @@ void fenster4::knobUp(Slider& slider) {
   slider.knob->Refresh(true);
 }
 
-void fenster4::led1_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { knobDrag(mBrightness, x); }
-bool fenster4::led1_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { return knobDown(mBrightness, x); }
-void fenster4::led1_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { knobUp(mBrightness); }
-void fenster4::led1_MouseEnter(fw::Canvas& c) { c.Graphics().DrawPicture(ProjectPictures::ledC1().get(), 0, 0); }
+void fenster4::led1_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  knobDrag(mBrightness, x);
+}
+bool fenster4::led1_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  return knobDown(mBrightness, x);
+}
+void fenster4::led1_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  knobUp(mBrightness);
+}
+void fenster4::led1_MouseEnter(fw::Canvas& c) { drawHoverLook(c); }
 void fenster4::led1_MouseExit(fw::Canvas& c) { c.Refresh(true); }
 
-void fenster4::led3_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { knobUp(mSaturation); }
-bool fenster4::led3_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { return knobDown(mSaturation, x); }
-void fenster4::led3_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { knobDrag(mSaturation, x); }
-void fenster4::led3_MouseEnter(fw::Canvas& c) { c.Graphics().DrawPicture(ProjectPictures::ledC1().get(), 0, 0); }
+void fenster4::led3_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  knobUp(mSaturation);
+}
+bool fenster4::led3_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  return knobDown(mSaturation, x);
+}
+void fenster4::led3_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  knobDrag(mSaturation, x);
+}
+void fenster4::led3_MouseEnter(fw::Canvas& c) { drawHoverLook(c); }
 void fenster4::led3_MouseExit(fw::Canvas& c) { c.Refresh(true); }
 
-void fenster4::led2_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { knobDrag(mContrast, x); }
-bool fenster4::led2_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { return knobDown(mContrast, x); }
+void fenster4::led2_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  knobDrag(mContrast, x);
+}
+bool fenster4::led2_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  return knobDown(mContrast, x);
+}
 void fenster4::led2_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { knobUp(mContrast); }
-void fenster4::led2_MouseEnter(fw::Canvas& c) { c.Graphics().DrawPicture(ProjectPictures::ledC1().get(), 0, 0); }
+void fenster4::led2_MouseEnter(fw::Canvas& c) { drawHoverLook(c); }
 void fenster4::led2_MouseExit(fw::Canvas& c) { c.Refresh(true); }
 
-bool fenster4::led4_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { return knobDown(mHue, x); }
+bool fenster4::led4_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) {
+  return knobDown(mHue, x);
+}
 void fenster4::led4_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { knobUp(mHue); }
 void fenster4::led4_MouseDrag(fw::Canvas& /*c*/, int32_t x, int32_t /*y*/) { knobDrag(mHue, x); }
-void fenster4::led4_MouseEnter(fw::Canvas& c) { c.Graphics().DrawPicture(ProjectPictures::ledC1().get(), 0, 0); }
+void fenster4::led4_MouseEnter(fw::Canvas& c) { drawHoverLook(c); }
 void fenster4::led4_MouseExit(fw::Canvas& c) { c.Refresh(true); }
 
 // Knobs, amounts and preview go back to the state of the activation; the window stays.

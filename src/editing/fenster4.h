@@ -109,8 +109,7 @@ private:
     std::function<void(const std::shared_ptr<fw::Picture>&, int32_t)> effect;
   };
 
-  void bindKnob(fw::Canvas& knob,
-                bool (fenster4::*down)(fw::Canvas&, int32_t, int32_t),
+  void bindKnob(fw::Canvas& knob, bool (fenster4::*down)(fw::Canvas&, int32_t, int32_t),
                 void (fenster4::*drag)(fw::Canvas&, int32_t, int32_t),
                 void (fenster4::*up)(fw::Canvas&, int32_t, int32_t),
                 void (fenster4::*enter)(fw::Canvas&), void (fenster4::*exit)(fw::Canvas&));

@@ -1,5 +1,3 @@
-#include "editing/fenster4.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +15,7 @@
 
 #include "app/pictures/ProjectPictures.h"
 #include "editing/ImagePlayEffectsLibrary.h"
+#include "editing/fenster4.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
@@ -55,8 +54,8 @@ bool samePixels(const Picture& a, const Picture& b) {
 }
 
 void mouseOn(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButtons held) {
-  QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton,
-                    held, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton, held,
+                    Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
 }
 
@@ -78,11 +77,13 @@ void PrintTo(const SliderCase& c, std::ostream* out) { *out << c.name; }
 
 const SliderCase kBrightness{"Brightness", [](fenster4& w) -> fw::Canvas& { return w.led1(); }, 36,
                              82, fx::Brightness};
-const SliderCase kContrast{"Contrast", [](fenster4& w) -> fw::Canvas& { return w.led2(); }, 36, 82,
-                           [](const std::shared_ptr<Picture>& p, int32_t a) { fx::Contrast(p, a, 0); }};
+const SliderCase kContrast{
+    "Contrast", [](fenster4& w) -> fw::Canvas& { return w.led2(); }, 36, 82,
+    [](const std::shared_ptr<Picture>& p, int32_t a) { fx::Contrast(p, a, 0); }};
 const SliderCase kSaturation{"Saturation", [](fenster4& w) -> fw::Canvas& { return w.led3(); }, 187,
                              233, fx::Saturation};
-const SliderCase kHue{"Hue", [](fenster4& w) -> fw::Canvas& { return w.led4(); }, 187, 233, fx::Hue};
+const SliderCase kHue{"Hue", [](fenster4& w) -> fw::Canvas& { return w.led4(); }, 187, 233,
+                      fx::Hue};
 
 // The main window with one store picture under edit, and the colour window opened over it
 // as the tool window's colour button does.
@@ -150,12 +151,13 @@ TEST_F(ColourWindowTest, IsBuiltHiddenWithItsDesign) {
     int32_t left, top, width, height;
   };
   const std::vector<Place> places = {
-      {&w.Canvas1(), 0, 100, 350, 350}, {&w.c1(), 36, 21, 110, 20}, {&w.led1(), 82, 21, 19, 20},
-      {&w.c3(), 187, 21, 110, 20},      {&w.led3(), 233, 21, 19, 20}, {&w.c2(), 36, 61, 110, 20},
-      {&w.led2(), 82, 61, 19, 20},      {&w.c4(), 187, 61, 110, 20}, {&w.led4(), 233, 61, 19, 20},
-      {w.Canvas2(0), 16, 23, 17, 17},   {w.Canvas2(1), 16, 63, 17, 17},
-      {w.Canvas2(2), 167, 22, 17, 17},  {w.Canvas2(3), 167, 63, 17, 17},
-      {&w.und(), 306, 48, 32, 32}};
+      {&w.Canvas1(), 0, 100, 350, 350}, {&w.c1(), 36, 21, 110, 20},
+      {&w.led1(), 82, 21, 19, 20},      {&w.c3(), 187, 21, 110, 20},
+      {&w.led3(), 233, 21, 19, 20},     {&w.c2(), 36, 61, 110, 20},
+      {&w.led2(), 82, 61, 19, 20},      {&w.c4(), 187, 61, 110, 20},
+      {&w.led4(), 233, 61, 19, 20},     {w.Canvas2(0), 16, 23, 17, 17},
+      {w.Canvas2(1), 16, 63, 17, 17},   {w.Canvas2(2), 167, 22, 17, 17},
+      {w.Canvas2(3), 167, 63, 17, 17},  {&w.und(), 306, 48, 32, 32}};
   for (const Place& p : places) {
     ASSERT_NE(p.control, nullptr);
     EXPECT_EQ(p.control->Left(), p.left) << p.control->Name();
@@ -253,7 +255,9 @@ TEST_P(KnobStops, BackAtTheDesignPlaceGiveZero) {
 
 INSTANTIATE_TEST_SUITE_P(fenster4, KnobStops,
                          testing::Values(kBrightness, kContrast, kSaturation, kHue),
-                         [](const testing::TestParamInfo<SliderCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SliderCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(ColourWindowTest, ADragAtThePressXChangesNothing) {
   open();
@@ -421,7 +425,9 @@ INSTANTIATE_TEST_SUITE_P(fenster4, ColourWindowOddPictures,
                          testing::Values(OddPicture{"OnePixel", 1, 1},
                                          OddPicture{"OneColumn", 1, 500},
                                          OddPicture{"OneRow", 500, 1}),
-                         [](const testing::TestParamInfo<OddPicture>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<OddPicture>& info) {
+                           return info.param.name;
+                         });
 
 // The pointer leaves the window while a knob is held: the commit takes the amount where
 // the knob stands, and what the mouse does after the close reaches nothing.

@@ -57,8 +57,8 @@ private:
 };
 
 void mouseOn(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButtons held) {
-  QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton,
-                    held, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton, held,
+                    Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
 }
 
