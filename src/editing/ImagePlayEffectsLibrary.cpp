@@ -95,7 +95,8 @@ void Contrast(const std::shared_ptr<fw::Picture>& picture, int32_t amount, int32
   std::array<int32_t, 256> map{};
   for (int32_t i = 0; i < 256; ++i) {
     const double distance = static_cast<double>(int64_t{i} - centre);
-    map[static_cast<size_t>(i)] = fw::conv(std::min(std::max(double(i) + distance * f, 0.0), 255.0));
+    map[static_cast<size_t>(i)] =
+        fw::conv(std::min(std::max(double(i) + distance * f, 0.0), 255.0));
   }
   picture->Surface().Transform(map);
 }

@@ -5,6 +5,7 @@
 #include "app/pictures/ProjectPictures.h"
 #include "editing/ImagePlayEffectsLibrary.h"
 #include "editing/fenster3.h"
+#include "editing/fenster4.h"
 #include "editing/fenster5.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
@@ -25,6 +26,8 @@ const fw::Color kSeparator = fw::Color::RGB(25, 25, 25);
 
 // The whole of a 48 x 48 icon.
 constexpr int32_t kIconSide = 48;
+// How far the colour window's bottom edge may reach below the main window's.
+constexpr int32_t kColourWindowBelowMain = 5;
 
 int32_t halfOf(int32_t difference) { return fw::conv(static_cast<double>(difference) / 2.0); }
 
@@ -131,7 +134,7 @@ void fenster2::CreateControls0_() {
   mKnopf5->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
     return knopf5_MouseDown(c, x, y);
   };
-  // knopf5's MouseUp is bound with the colour window, fenster4.
+  mKnopf5->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf5_MouseUp(c, x, y); };
 
   mKnopf6 = &newButton("knopf6", 293, kButtonTop, true);
   mKnopf6->MouseEnter = [this](fw::Canvas& c) { knopf6_MouseEnter(c); };
@@ -157,8 +160,7 @@ bool fenster2::OpenFor(Window1& main) {
   tool.Height(tool.Canvas1().Top() + tool.Canvas1().Height());
   tool.bild = main.fbild;
   fenster3::instance().bild = main.fbild;
-  // The colour window takes the same picture as its `bild`; it is handed over with that
-  // window, fenster4.
+  fenster4::instance().bild = main.fbild;
   const double lowest = static_cast<double>(main.Top()) + main.Height() - tool.Height() + kEdgeOverlap;
   const double atCell = static_cast<double>(main.Top()) + main.mb;
   const double highest = static_cast<double>(main.Top()) + kTopInset;
@@ -357,5 +359,20 @@ void fenster2::knopf6_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   fenster5::instance().Canvas1().Height(Canvas1().Height());
   fenster5::instance().Height(Height());
   fenster5::instance().Show();
+  Close();
+}
+
+// The colour window takes this window's place, unless its bottom edge would then lie more
+// than 5 pixels below the main window's: then it rises until it lies exactly there.
+void fenster2::knopf5_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  fenster4& colour = fenster4::instance();
+  colour.Left(Left());
+  colour.Height(colour.Canvas1().Top() + Canvas1().Height());
+  colour.bild = bild;
+  const Window1& main = Window1::instance();
+  const double lowest = static_cast<double>(main.Top()) + main.Height() + kColourWindowBelowMain -
+                        colour.Height();
+  colour.Top(fw::conv(std::min(lowest, static_cast<double>(Top()))));
+  colour.Show();
   Close();
 }

@@ -78,6 +78,7 @@ public:
   void knopf5_MouseExit(fw::Canvas& c);
   void knopf5_MouseEnter(fw::Canvas& c);
   bool knopf5_MouseDown(fw::Canvas& c, int32_t x, int32_t y);
+  void knopf5_MouseUp(fw::Canvas& c, int32_t x, int32_t y);
   void knopf6_MouseEnter(fw::Canvas& c);
   void knopf6_MouseExit(fw::Canvas& c);
   bool knopf6_MouseDown(fw::Canvas& c, int32_t x, int32_t y);

@@ -1,5 +1,3 @@
-#include "editing/ImagePlayEffectsLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/ImagePlayEffectsLibrary.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
@@ -97,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"SaturationZeroChangesNothing", saturation(0), kMixed, kMixed},
         EffectCase{"BrightnessZeroChangesNothing", brightness(0), kMixed, kMixed},
         EffectCase{"ContrastZeroChangesNothing", contrast(0, 0), kMixed, kMixed},
-        EffectCase{"ContrastZeroAboutAnotherCentreChangesNothing", contrast(0, 128), kMixed, kMixed},
+        EffectCase{"ContrastZeroAboutAnotherCentreChangesNothing", contrast(0, 128), kMixed,
+                   kMixed},
         EffectCase{"HueZeroChangesNothing", hue(0), kMixed, kMixed},
         EffectCase{"HueOfAWholeTurnChangesNothing", hue(300), kMixed, kMixed},
         EffectCase{"HueOfAWholeTurnBackChangesNothing", hue(-300), kMixed, kMixed},
@@ -107,37 +107,55 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"Hue200TakesRedFromGreen", hue(200), kMixed, greenBlueRed(kMixed)},
         EffectCase{"HueMinus100TakesRedFromGreen", hue(-100), kMixed, greenBlueRed(kMixed)},
         // -46 is 254: the third segment with f = 0.54, each part truncated on its own.
-        EffectCase{"HueMinus46MixesTwoChannelsTruncated", hue(-46), {Color::RGB(200, 100, 50)},
+        EffectCase{"HueMinus46MixesTwoChannelsTruncated",
+                   hue(-46),
+                   {Color::RGB(200, 100, 50)},
                    {Color::RGB(154, 77, 119)}},
         // 44: the first segment with f = 0.44.
-        EffectCase{"Hue44MixesTwoChannelsTruncated", hue(44), {Color::RGB(200, 100, 50)},
+        EffectCase{"Hue44MixesTwoChannelsTruncated",
+                   hue(44),
+                   {Color::RGB(200, 100, 50)},
                    {Color::RGB(134, 144, 72)}},
-        EffectCase{"SaturationMinus100IsGreyscale", saturation(-100),
+        EffectCase{"SaturationMinus100IsGreyscale",
+                   saturation(-100),
                    {Color::RGB(255, 0, 0), Color::RGB(1, 1, 0)},
                    {Color::RGB(85, 85, 85), Color::RGB(0, 0, 0)}},
-        EffectCase{"GreyscaleTakesTheIntegerMean", greyscale(),
+        EffectCase{"GreyscaleTakesTheIntegerMean",
+                   greyscale(),
                    {Color::RGB(10, 20, 31), Color::RGB(255, 255, 254)},
                    {Color::RGB(20, 20, 20), Color::RGB(254, 254, 254)}},
         EffectCase{"SaturationLeavesGreysAtPlus44", saturation(44), kGreys, kGreys},
         EffectCase{"SaturationLeavesGreysAtMinus46", saturation(-46), kGreys, kGreys},
         EffectCase{"SaturationLeavesGreysAtMinus100", saturation(-100), kGreys, kGreys},
-        EffectCase{"SaturationLeavesGreysFarBeyondTheSlider", saturation(2000000000), kGreys, kGreys},
+        EffectCase{"SaturationLeavesGreysFarBeyondTheSlider", saturation(2000000000), kGreys,
+                   kGreys},
         // Red 250 + 70 and green 10 - 35 stay in their own channels, limited to 0..255.
-        EffectCase{"SaturationPlus44LimitsEachComponent", saturation(44),
-                   {Color::RGB(250, 10, 10)}, {Color::RGB(255, 0, 0)}},
-        EffectCase{"SaturationMinus46MovesTowardsTheMean", saturation(-46),
-                   {Color::RGB(200, 100, 0)}, {Color::RGB(154, 100, 46)}},
-        EffectCase{"BrightnessMinus80StopsAtBlack", brightness(-80), {Color::RGB(80, 81, 255)},
+        EffectCase{"SaturationPlus44LimitsEachComponent",
+                   saturation(44),
+                   {Color::RGB(250, 10, 10)},
+                   {Color::RGB(255, 0, 0)}},
+        EffectCase{"SaturationMinus46MovesTowardsTheMean",
+                   saturation(-46),
+                   {Color::RGB(200, 100, 0)},
+                   {Color::RGB(154, 100, 46)}},
+        EffectCase{"BrightnessMinus80StopsAtBlack",
+                   brightness(-80),
+                   {Color::RGB(80, 81, 255)},
                    {Color::RGB(0, 1, 175)}},
         EffectCase{"Brightness300GivesWhite", brightness(300), kMixed,
                    std::vector<Color>(kMixed.size(), Color::RGB(255, 255, 255))},
-        EffectCase{"Contrast44AboutZeroScalesAndStopsAtWhite", contrast(44, 0),
-                   {Color::RGB(200, 0, 100)}, {Color::RGB(255, 0, 144)}},
-        EffectCase{"ContrastMinus46AboutZeroLeavesBlack", contrast(-46, 0),
+        EffectCase{"Contrast44AboutZeroScalesAndStopsAtWhite",
+                   contrast(44, 0),
+                   {Color::RGB(200, 0, 100)},
+                   {Color::RGB(255, 0, 144)}},
+        EffectCase{"ContrastMinus46AboutZeroLeavesBlack",
+                   contrast(-46, 0),
                    {Color::RGB(0, 0, 0), Color::RGB(255, 100, 1)},
                    {Color::RGB(0, 0, 0), Color::RGB(137, 54, 0)}},
-        EffectCase{"ContrastAboutTheMiddleSpreadsBothWays", contrast(100, 128),
-                   {Color::RGB(28, 128, 200)}, {Color::RGB(0, 128, 255)}}),
+        EffectCase{"ContrastAboutTheMiddleSpreadsBothWays",
+                   contrast(100, 128),
+                   {Color::RGB(28, 128, 200)},
+                   {Color::RGB(0, 128, 255)}}),
     [](const testing::TestParamInfo<EffectCase>& info) { return info.param.name; });
 
 struct NamedEffect {
@@ -192,12 +210,15 @@ TEST_P(EveryEffect, ChangesOnePixelAndLongThinPicturesAsWideOnes) {
   EXPECT_EQ(pixelsOf(*tall), std::vector<Color>(500, expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImagePlayEffectsLibrary, EveryEffect,
-    testing::Values(NamedEffect{"Saturation", saturation(44)}, NamedEffect{"Greyscale", greyscale()},
-                    NamedEffect{"Brightness", brightness(-80)},
-                    NamedEffect{"Contrast", contrast(44, 0)}, NamedEffect{"Hue", hue(-46)}),
-    [](const testing::TestParamInfo<NamedEffect>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ImagePlayEffectsLibrary, EveryEffect,
+                         testing::Values(NamedEffect{"Saturation", saturation(44)},
+                                         NamedEffect{"Greyscale", greyscale()},
+                                         NamedEffect{"Brightness", brightness(-80)},
+                                         NamedEffect{"Contrast", contrast(44, 0)},
+                                         NamedEffect{"Hue", hue(-46)}),
+                         [](const testing::TestParamInfo<NamedEffect>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ImagePlayEffectsLibrary, ChangesThePictureItWasGivenInPlace) {
   auto picture = rowOf({Color::RGB(10, 20, 30)});

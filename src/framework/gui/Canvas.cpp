@@ -19,6 +19,13 @@ Canvas::Canvas(Window& owner, std::string name)
   fitLayer();
 }
 
+Canvas::Canvas(Window& owner, std::string name, Canvas& parent)
+    : RectControl(owner, std::move(name), new CanvasWidget(*this, parent.Widget()), kDesignSize,
+                  kDesignSize),
+      mCanvasWidget(static_cast<CanvasWidget*>(Widget())) {
+  fitLayer();
+}
+
 // Cut before the widget goes with the base: what this canvas held is gone by then.
 Canvas::~Canvas() { mCanvasWidget->Detach(); }
 

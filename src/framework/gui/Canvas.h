@@ -39,6 +39,9 @@ class Canvas : public RectControl {
 public:
   // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).
   Canvas(Window& owner, std::string name);
+  // The same inside another canvas of the window: it shows only within that canvas, and
+  // its place is still given in the window's coordinates.
+  Canvas(Window& owner, std::string name, Canvas& parent);
   ~Canvas() override;
 
   bool Visible() const override;

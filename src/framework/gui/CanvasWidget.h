@@ -6,8 +6,9 @@ namespace fw {
 
 class Canvas;
 
-// The Qt surface of a Canvas, a child of its window's surface: paints backdrop, Paint and
-// the drawing layer, and turns Qt's events into the canvas's handlers.
+// The Qt surface of a Canvas, a child of its window's surface or of another canvas's:
+// paints backdrop, Paint and the drawing layer, and turns Qt's events into the canvas's
+// handlers.
 class CanvasWidget : public QWidget {
 public:
   CanvasWidget(Canvas& owner, QWidget* parent);

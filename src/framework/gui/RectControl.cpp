@@ -1,6 +1,7 @@
 #include "framework/gui/RectControl.h"
 
 #include <QApplication>
+#include <QPoint>
 #include <QWidget>
 
 namespace fw {
@@ -20,10 +21,28 @@ RectControl::RectControl(Window& owner, std::string name, QWidget* widget, int32
 // must not outlive it.
 RectControl::~RectControl() { delete mWidget; }
 
-int32_t RectControl::Left() const { return mWidget->x(); }
-void RectControl::Left(int32_t x) { mWidget->move(x, mWidget->y()); }
-int32_t RectControl::Top() const { return mWidget->y(); }
-void RectControl::Top(int32_t y) { mWidget->move(mWidget->x(), y); }
+QPoint RectControl::parentOrigin() const {
+  QWidget* parent = mWidget->parentWidget();
+  QWidget* surface = mWidget->window();
+  if (parent == nullptr || parent == surface) return QPoint();
+  return parent->mapTo(surface, QPoint());
+}
+
+int32_t RectControl::Left() const { return mWidget->x() + parentOrigin().x(); }
+void RectControl::Left(int32_t x) { mWidget->move(x - parentOrigin().x(), mWidget->y()); }
+int32_t RectControl::Top() const { return mWidget->y() + parentOrigin().y(); }
+void RectControl::Top(int32_t y) { mWidget->move(mWidget->x(), y - parentOrigin().y()); }
+
+void RectControl::followWindow(int32_t dx, int32_t dy) {
+  if (mLockRight && mLockLeft)
+    Width(Width() + dx);
+  else if (mLockRight)
+    Left(Left() + dx);
+  if (mLockBottom && mLockTop)
+    Height(Height() + dy);
+  else if (mLockBottom)
+    Top(Top() + dy);
+}
 int32_t RectControl::Width() const { return mWidget->width(); }
 
 void RectControl::Width(int32_t width) {

@@ -5,6 +5,7 @@
 
 #include "framework/gui/Control.h"
 
+class QPoint;
 class QWidget;
 
 namespace fw {
@@ -16,6 +17,7 @@ class RectControl : public Control {
 public:
   ~RectControl() override;
 
+  // The place in the window's coordinates, also for a control inside another control.
   int32_t Left() const;
   void Left(int32_t x);
   int32_t Top() const;
@@ -35,6 +37,18 @@ public:
   std::string HelpTag() const;
   void HelpTag(const std::string& text);
 
+  // Which edges keep their distance to the window's edges when the window's size changes:
+  // locked to both sides, the control grows with the window; locked to the right or bottom
+  // only, it moves; otherwise it stays.
+  bool LockLeft() const { return mLockLeft; }
+  void LockLeft(bool on) { mLockLeft = on; }
+  bool LockTop() const { return mLockTop; }
+  void LockTop(bool on) { mLockTop = on; }
+  bool LockRight() const { return mLockRight; }
+  void LockRight(bool on) { mLockRight = on; }
+  bool LockBottom() const { return mLockBottom; }
+  void LockBottom(bool on) { mLockBottom = on; }
+
   // The Qt widget, for tests that drive it with real events.
   QWidget* Widget() const { return mWidget; }
 
@@ -51,7 +65,18 @@ protected:
   void applyTextFont(const std::string& family, int32_t pixelSize);
 
 private:
-  QWidget* mWidget;  // a child of the window's surface, deleted with the control
+  friend class Window;
+
+  // The window's size changed by (dx, dy).
+  void followWindow(int32_t dx, int32_t dy);
+  // Where the widget's parent lies in the window, (0, 0) for the window's surface.
+  QPoint parentOrigin() const;
+
+  QWidget* mWidget;  // a child of the window's surface or of another control's widget
+  bool mLockLeft = false;
+  bool mLockTop = false;
+  bool mLockRight = false;
+  bool mLockBottom = false;
 };
 
 }  // namespace fw

@@ -1,4 +1,5 @@
 #include "framework/gui/Window.h"
+#include "framework/gui/RectControl.h"
 
 #include <QApplication>
 #include <QFile>
@@ -86,8 +87,9 @@ Window::Window() : mWidget(new WindowWidget(*this)) {}
 
 Window::~Window() {
   mWidget->Detach();
-  // Controls go first: their widgets are children of the surface.
-  mControls.clear();
+  // Controls go first: their widgets are children of the surface. The last made goes
+  // first, so a control inside another goes before the one whose widget holds its own.
+  while (!mControls.empty()) mControls.pop_back();
   delete mWidget;
 }
 
@@ -204,10 +206,18 @@ int32_t Window::Height() const { return mWidget->height(); }
 void Window::Height(int32_t height) { setSize(mWidget->width(), height); }
 
 void Window::setSize(int32_t width, int32_t height) {
+  const QSize before = mWidget->size();
   if (mResizeable)
     mWidget->resize(width, height);
   else
     mWidget->setFixedSize(width, height);
+  // Done here rather than in Qt's resize event, which a hidden window gets only when shown
+  // and then without its former size.
+  const QSize after = mWidget->size();
+  for (auto& control : mControls) {
+    if (auto* placed = dynamic_cast<RectControl*>(control.get()))
+      placed->followWindow(after.width() - before.width(), after.height() - before.height());
+  }
 }
 
 std::string Window::Title() const { return mWidget->windowTitle().toStdString(); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "framework/gui/Control.h"
@@ -176,10 +177,11 @@ protected:
   virtual void Layout() {}
   virtual void CreateControls() {}
 
-  // Makes a control of the window, adds it under its name and answers it.
-  template <class C>
-  C& NewControl(const std::string& name) {
-    auto control = std::make_unique<C>(*this, name);
+  // Makes a control of the window, adds it under its name and answers it. Further
+  // arguments go to the control's constructor after the window and the name.
+  template <class C, class... Arguments>
+  C& NewControl(const std::string& name, Arguments&&... arguments) {
+    auto control = std::make_unique<C>(*this, name, std::forward<Arguments>(arguments)...);
     C& made = *control;
     mControls.push_back(std::move(control));
     return made;

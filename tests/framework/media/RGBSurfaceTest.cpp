@@ -1,5 +1,3 @@
-#include "framework/media/RGBSurface.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +8,7 @@
 
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
+#include "framework/media/RGBSurface.h"
 
 namespace {
 
@@ -37,9 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Color, RGBComponent,
     testing::Values(ComponentCase{"Zero", 0, 0}, ComponentCase{"Inside", 130, 130},
                     ComponentCase{"Full", 255, 255}, ComponentCase{"JustAbove", 256, 255},
-                    ComponentCase{"SumOfSaturation", 330, 255},
-                    ComponentCase{"JustBelow", -1, 0}, ComponentCase{"NegativeSum", -75, 0},
-                    ComponentCase{"Largest", INT32_MAX, 255},
+                    ComponentCase{"SumOfSaturation", 330, 255}, ComponentCase{"JustBelow", -1, 0},
+                    ComponentCase{"NegativeSum", -75, 0}, ComponentCase{"Largest", INT32_MAX, 255},
                     ComponentCase{"Smallest", INT32_MIN, 0}),
     [](const testing::TestParamInfo<ComponentCase>& info) { return info.param.name; });
 
