@@ -161,11 +161,6 @@ TEST_F(ToolWindowOpeningTest, AClickDuringAFolderLoadActsOnThePicturesAlreadySto
     ASSERT_TRUE(solidPicture(30, 20, qRgb(0, 0, 200))
                     ->SaveAsJPEG(fw::FolderItem(folderOfThree / ("p" + std::to_string(i)))));
 
-  bool loading = false;
-  QTimer::singleShot(0, [&] {
-    loading = main.Loading();
-    clickAt(main.blatt(), 100, 100);
-  });
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folderOfThree.string()))});
   QDragEnterEvent enterDrag(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton,
@@ -173,6 +168,14 @@ TEST_F(ToolWindowOpeningTest, AClickDuringAFolderLoadActsOnThePicturesAlreadySto
   QApplication::sendEvent(main.Widget(), &enterDrag);
   QDropEvent dropEvent(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(main.Widget(), &dropEvent);
+  // The drop returns at once and its load is queued; the click queued after it comes in
+  // the load's event pump.
+  bool loading = false;
+  QTimer::singleShot(0, [&] {
+    loading = main.Loading();
+    clickAt(main.blatt(), 100, 100);
+  });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 
   EXPECT_TRUE(loading);
   EXPECT_EQ(main.z, 5);
