@@ -295,7 +295,9 @@ PictureHeader::Format PictureHeader::Identify(std::string_view firstBytes) {
     return Format::GIF;
   if (startsWith(firstBytes, kTIFFLittleSignature) || startsWith(firstBytes, kTIFFBigSignature))
     return Format::TIFF;
-  if (startsWith(firstBytes, kRIFFSignature) && firstBytes.substr(8, 4) == kWebPSignature)
+  // The RIFF container's form type follows its 4-byte length.
+  if (startsWith(firstBytes, kRIFFSignature) && firstBytes.size() >= 8 &&
+      startsWith(firstBytes.substr(8), kWebPSignature))
     return Format::WebP;
   if (startsWith(firstBytes, kBMPSignature)) return Format::BMP;
   if (firstBytes.size() >= 3 && firstBytes[0] == 'P' && firstBytes[1] >= '1' &&

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureHeader, AnythingElseIsNoPicture) {
   for (const std::string& bytes : {std::string("no picture"), std::string(), std::string("P7 1 1"),
-                                  std::string("RIFF\x10\0\0\0WAVE", 12), std::string("\xFF\xD8", 2)})
+                                  std::string("RIFF\x10\0\0\0WAVE", 12), std::string("\xFF\xD8", 2),
+                                  // A RIFF file cut before its form type (found by fuzzing).
+                                  std::string("RIFF\xff\xff\x1f", 7), std::string("RIFF\0\0\0\0WE", 10)})
     EXPECT_EQ(PictureHeader::Identify(bytes), Format::None) << bytes;
 }
 
