@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +21,13 @@ public:
   struct Size {
     int64_t Width = 0;
     int64_t Height = 0;
-    int64_t Pixels() const { return Width * Height; }
+    // Saturates: two 32-bit sides of a PNG header overflow 64 bits.
+    int64_t Pixels() const {
+      if (Width <= 0 || Height <= 0) return 0;
+      if (Width > std::numeric_limits<int64_t>::max() / Height)
+        return std::numeric_limits<int64_t>::max();
+      return Width * Height;
+    }
   };
 
   // The format whose signature the file starts with; None for anything else (TGA, XPM,

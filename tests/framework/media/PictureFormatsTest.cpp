@@ -287,6 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
     SmallFilesClaimingHugePictures, PictureBombs,
     testing::Values(BombCase{"GIF", [](const auto& p) { writeFile(p, gifBomb()); }},
                     BombCase{"PNG", [](const auto& p) { writeFile(p, pngBomb()); }},
+                    // Sides whose product overflows 64 bits (found by fuzzing).
+                    BombCase{"PNGOfTwoHugeSides",
+                             [](const auto& p) {
+                               writeFile(p, std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"
+                                                        "\xF1\xFF\xFF\xFF\xFF\0\0\0\xFF\x99\r\r"
+                                                        "\x0E\x1D\x15\x16\x11\x18",
+                                                        34));
+                             }},
                     // 1 GiB that is no picture: told by its first bytes, not read whole.
                     BombCase{"GibibyteOfNothing",
                              [](const auto& p) {
