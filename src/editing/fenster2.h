@@ -35,7 +35,7 @@ public:
   // and shown. Answers whether it is shown; a picture that fits to nothing opens nothing.
   static bool OpenFor(Window1& main);
 
-  // The pictures, in the order of the design. `bild` is the main window's fbild itself;
+  // The pictures. `bild` is the main window's fbild itself;
   // `bild2` and `bild3` are its fits into 48 x 48 and 36 x 36, the hover and normal looks'
   // thumbnails. icok1 to icok3, icok5 and icok6 are never set.
   std::shared_ptr<fw::Picture> bild;

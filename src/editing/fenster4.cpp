@@ -14,7 +14,7 @@ constexpr int32_t kPreviewTop = 100;
 // A knob's left edge stays this far left of the pointer.
 constexpr int32_t kPointerInKnob = 10;
 // How far a knob's left edge goes past its track's left edge at the right stop, from the
-// track's width (the knob is 19 wide; the design stops it one pixel further in).
+// track's width (the knob is 19 wide; it stops one pixel short of the track's end).
 constexpr int32_t kTrackEndInset = 20;
 // The amount is 0 with the knob's left edge this far inside its track.
 constexpr int32_t kZeroOffset = 46;

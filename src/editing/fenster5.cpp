@@ -8,7 +8,7 @@
 
 namespace {
 
-// The design's window size; the tool window sets the height to fit its preview.
+// The window's size when it is made; the tool window sets the height to fit its preview.
 constexpr int32_t kDesignWidth = 350;
 constexpr int32_t kDesignHeight = 412;
 // The separator under the top strip, just above the preview canvas.

@@ -14,7 +14,7 @@
 // saves it over the stored one, renders the page anew and closes the window.
 class fenster5 : public fw::Window {
 public:
-  // The open crop window, built (and shown, its design being visible) when there is none.
+  // The open crop window, built (and shown at once, as it is made visible) when there is none.
   static fenster5& instance();
 
   // The darkened and the plain copy of the preview, of one size; set by the tool window
