@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev zlib1g-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
-  locales xvfb xauth openbox fonts-dejavu-core fonts-dejavu-extra
+  locales xvfb xauth openbox xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
   libfreetype-dev fonttools
   libvips-tools
   clang libclang-rt-14-dev

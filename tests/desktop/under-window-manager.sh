@@ -10,7 +10,7 @@ if [ $# -eq 0 ]; then
   echo "usage: $0 PROGRAM [ARGUMENTS...]" >&2
   exit 2
 fi
-for needed in Xvfb openbox; do
+for needed in Xvfb openbox xdotool xwininfo; do
   if ! command -v "$needed" >/dev/null; then
     echo "$0: $needed is missing (scripts/install-packages.sh installs it)" >&2
     exit 2
