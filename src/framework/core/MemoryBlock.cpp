@@ -65,6 +65,14 @@ MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
 }
 
 void MemoryBlock::replaceStorage(int64_t newSize) {
+  // An empty block needs no storage, as an empty vector held none.
+  if (newSize == 0) {
+    mStorage.reset();
+    mOffset = 0;
+    mSize = 0;
+    mBase = nullptr;
+    return;
+  }
   auto storage = std::make_shared<std::string>(static_cast<size_t>(newSize), '\0');
   const int64_t kept = std::min(mSize, newSize);
   if (kept > 0) std::memcpy(storage->data(), mBase, static_cast<size_t>(kept));

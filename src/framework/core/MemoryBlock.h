@@ -85,7 +85,7 @@ private:
   void replaceStorage(int64_t newSize);
 
   // The bytes live in mStorage, which views share; the block's range of it starts at mBase
-  // (mOffset bytes in) and is mSize long. A moved-from block has no storage and size 0.
+  // (mOffset bytes in) and is mSize long. An empty or moved-from block has no storage.
   std::shared_ptr<std::string> mStorage;
   int64_t mOffset = 0;
   int64_t mSize = 0;
