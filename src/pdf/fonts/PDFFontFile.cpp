@@ -118,12 +118,13 @@ std::shared_ptr<fw::MemoryBlock> PDFFontFile::readDataFork(const std::shared_ptr
     throw PDFDocumentException("Could not read the font file for font " + place,
                                PDFDocumentException::kFontFileUnreadable);
   }
-  const std::string bytes = stream->Read(length);
+  std::string bytes = stream->Read(length);
   stream->Close();
   if (static_cast<int64_t>(bytes.size()) != length)
     throw PDFDocumentException("Could not read the font file for font " + place,
                                PDFDocumentException::kFontFileUnreadable);
-  return std::make_shared<fw::MemoryBlock>(bytes);
+  // The one block of the file's bytes: its tables are views of it.
+  return std::make_shared<fw::MemoryBlock>(fw::MemoryBlock::Adopting(std::move(bytes)));
 }
 
 std::shared_ptr<fw::MemoryBlock> PDFFontFile::ReadTrueTypeFontFile(const std::shared_ptr<fw::FolderItem>& file) {
@@ -161,9 +162,9 @@ std::shared_ptr<fw::MemoryBlock> PDFFontFile::chooseSfntResource(std::string for
       chosen = map->ResourceID(kSfntResource, i);
   }
   if (!chosen) chosen = map->ResourceID(kSfntResource, 0);
-  const auto bytes = map->GetResource(kSfntResource, *chosen);
+  auto bytes = map->GetResource(kSfntResource, *chosen);
   if (!bytes) failToParse();
-  return std::make_shared<fw::MemoryBlock>(*bytes);
+  return std::make_shared<fw::MemoryBlock>(fw::MemoryBlock::Adopting(std::move(*bytes)));
 }
 
 void PDFFontFile::ParseFontFileData(const std::shared_ptr<fw::MemoryBlock>& data) {
@@ -182,12 +183,12 @@ void PDFFontFile::ParseFontFileData(const std::shared_ptr<fw::MemoryBlock>& data
     mFontTables = std::make_shared<fw::Dictionary<std::string, std::shared_ptr<PDFTrueTypeFontTable>>>();
     // Tables of a sound font do not overlap: more bytes in tables than in the font means
     // entries that point at the same bytes again and again.
-    int64_t copied = 0;
+    int64_t tableBytes = 0;
     for (int32_t i = 0; i < numTables; ++i) {
       auto table = std::make_shared<PDFTrueTypeFontTable>();
       table->ReadDirectoryEntryAndLoadData(stream);
-      copied += table->Data->Size();
-      if (copied > stream.Length()) failToParse();
+      tableBytes += table->Data->Size();
+      if (tableBytes > stream.Length()) failToParse();
       mFontTables->Value(table->Tag, table);
     }
     auto cmapTable = GetTable("cmap");
@@ -266,16 +267,24 @@ std::string PDFFontFile::GetFontFileDataForPDF() {
   offsetTable.UInt16Value(10, static_cast<uint16_t>(16 * n - 16 * p));
 
   SortTableArray(tables);
-  int64_t runningOffset = kOffsetTableSize + kDirectoryEntrySize * n;
-  std::string directory;
-  std::string tableData;
+  const int64_t directorySize = kDirectoryEntrySize * n;
+  int64_t fontSize = kOffsetTableSize + directorySize;
+  for (const auto& table : tables) fontSize += (table->Data->Size() + 3) / 4 * 4;
+  // The font is written once into one buffer of its final size; the directory's entries
+  // are filled in as their tables follow it.
+  std::string font;
+  font.reserve(static_cast<size_t>(fontSize));
+  font.append(reinterpret_cast<const char*>(offsetTable.Data()), kOffsetTableSize);
+  font.append(static_cast<size_t>(directorySize), '\0');
+  int64_t runningOffset = kOffsetTableSize + directorySize;
   fw::MemoryBlock entry(kDirectoryEntrySize);
   entry.LittleEndian(false);
-  for (const auto& table : tables) {
-    tableData += table->Save(entry, runningOffset);
-    directory += entry.StringValue(0, kDirectoryEntrySize);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    tables[i]->SaveInto(entry, runningOffset, font);
+    font.replace(static_cast<size_t>(kOffsetTableSize + kDirectoryEntrySize * static_cast<int64_t>(i)),
+                 kDirectoryEntrySize, reinterpret_cast<const char*>(entry.Data()), kDirectoryEntrySize);
   }
-  return offsetTable.StringValue(0, kOffsetTableSize) + directory + tableData;
+  return font;
 }
 
 std::string PDFFontFile::GetPDFCode_(int64_t byteOffset) {

@@ -1,7 +1,6 @@
 #include "pdf/fonts/PDFReadOnlyRAMStream.h"
 
 #include <bit>
-#include <string_view>
 
 #include "framework/core/Conv.h"
 #include "framework/core/NilObjectException.h"
@@ -40,11 +39,7 @@ int32_t PDFReadOnlyRAMStream::ReadDouble() { return fw::conv(mData->DoubleValue(
 
 std::shared_ptr<fw::MemoryBlock> PDFReadOnlyRAMStream::ReadMemoryblock(int64_t count) {
   const int64_t start = take(count);
-  // Made from the bytes in place: no zero fill before the copy.
-  const std::string_view bytes(reinterpret_cast<const char*>(mData->Data()) + start, static_cast<size_t>(count));
-  auto copy = std::make_shared<fw::MemoryBlock>(bytes);
-  copy->LittleEndian(mData->LittleEndian());
-  return copy;
+  return std::make_shared<fw::MemoryBlock>(*mData, start, count);
 }
 
 bool PDFReadOnlyRAMStream::EOF_() const { return Position == mData->Size(); }

@@ -25,7 +25,9 @@ public:
   int64_t ReadULong();
   // A double converted to Int32 by fw::conv.
   int32_t ReadDouble();
-  // A copy of the next count bytes, reading in the stream's byte order.
+  // The next count bytes as a block of their own, reading in the stream's byte order. The
+  // block is a view: it shares the stream's bytes instead of copying them, and a write to
+  // either leaves the other as it is.
   std::shared_ptr<fw::MemoryBlock> ReadMemoryblock(int64_t count);
 
   bool EOF_() const;

@@ -18,8 +18,8 @@ void PDFTrueTypeCMap::ParseData(const fw::MemoryBlock& data) {
   if (!sfnt::Fits(data, 2, 2)) return;
   const int64_t count = sfnt::U16(data, 2);
   // Records may share a subtable (Unicode tables under platforms 0 and 3 usually do), but
-  // thousands of records over one long stretch of bytes would copy and parse it thousands
-  // of times: once the subtables read add up to many times the table, the rest is skipped.
+  // thousands of records over one long stretch of bytes would parse it thousands of
+  // times: once the subtables read add up to many times the table, the rest is skipped.
   const int64_t budget = kSharedSubtableAllowance * data.Size();
   int64_t subtableBytes = 0;
   // A count larger than the table holds stops at the last whole record.

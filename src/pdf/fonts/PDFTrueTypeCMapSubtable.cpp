@@ -27,9 +27,8 @@ void PDFTrueTypeCMapSubtable::Parse(const fw::MemoryBlock& data, int64_t recordO
     Language = sfnt::U16(data, start + 4);
   }
   length = std::min(length, data.Size() - start);
-  RawData = std::make_shared<fw::MemoryBlock>(length);
+  RawData = std::make_shared<fw::MemoryBlock>(data, start, length);
   RawData->LittleEndian(false);
-  RawData->CopyBytes(data, start, 0, length);
   Event_ParseData();
 }
 

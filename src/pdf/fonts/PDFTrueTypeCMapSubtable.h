@@ -6,7 +6,7 @@
 #include "framework/core/MemoryBlock.h"
 
 // One encoding subtable of a font's 'cmap' table: the platform and encoding IDs of its
-// record, its format and language, and a copy of its bytes. Only subclasses are made; each
+// record, its format and language, and its bytes (a view of the table's). Only subclasses are made; each
 // sets its format and parses in its constructor. Codes the subtable does not map answer
 // glyph 0, the missing glyph.
 class PDFTrueTypeCMapSubtable {
@@ -14,7 +14,7 @@ public:
   virtual ~PDFTrueTypeCMapSubtable() = default;
 
   // Reads the record at recordOffset of the whole cmap table and the subtable's header,
-  // copies the subtable (its length cut at the table's end), then lets the subclass parse
+  // takes the subtable's bytes (its length cut at the table's end), then lets the subclass parse
   // the body. The caller has checked that the record and the header lie inside the table.
   virtual void Parse(const fw::MemoryBlock& data, int64_t recordOffset);
   virtual int32_t GetGlyphIndex(int32_t code);

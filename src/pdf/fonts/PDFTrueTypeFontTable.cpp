@@ -35,6 +35,12 @@ int32_t PDFTrueTypeFontTable::CalculateChecksum() {
 }
 
 std::string PDFTrueTypeFontTable::Save(fw::MemoryBlock& entry, int64_t& runningOffset) {
+  std::string bytes;
+  SaveInto(entry, runningOffset, bytes);
+  return bytes;
+}
+
+void PDFTrueTypeFontTable::SaveInto(fw::MemoryBlock& entry, int64_t& runningOffset, std::string& output) {
   const fw::MemoryBlock& data = fw::Deref(Data);
   constexpr int64_t kLargest32 = std::numeric_limits<uint32_t>::max();
   if (runningOffset < 0 || runningOffset > kLargest32 || data.Size() > kLargest32)
@@ -45,9 +51,8 @@ std::string PDFTrueTypeFontTable::Save(fw::MemoryBlock& entry, int64_t& runningO
   entry.UInt32Value(12, static_cast<uint32_t>(data.Size()));
   const int64_t fill = (4 - data.Size() % 4) % 4;
   runningOffset += data.Size() + fill;
-  std::string bytes = data.StringValue(0, data.Size());
-  bytes.append(static_cast<size_t>(fill), '\0');
-  return bytes;
+  if (data.Size() > 0) output.append(reinterpret_cast<const char*>(data.Data()), static_cast<size_t>(data.Size()));
+  output.append(static_cast<size_t>(fill), '\0');
 }
 
 bool PDFTrueTypeFontTable::IsGreaterThan(const std::shared_ptr<PDFTrueTypeFontTable>& other) {

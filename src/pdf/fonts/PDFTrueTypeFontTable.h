@@ -8,15 +8,15 @@
 
 class PDFReadOnlyRAMStream;
 
-// One table of a font: its tag, the checksum its directory entry gives and a private copy
-// of its bytes (exactly the entry's length, without fill).
+// One table of a font: its tag, the checksum its directory entry gives and its bytes
+// (exactly the entry's length, without fill), a view of the font's bytes.
 class PDFTrueTypeFontTable {
 public:
   virtual ~PDFTrueTypeFontTable() = default;
 
-  // Reads the 16-byte directory entry at the stream's position, copies the table's bytes
+  // Reads the 16-byte directory entry at the stream's position, takes the table's bytes
   // and leaves the stream at the next entry. An offset or length that reaches outside the
-  // font's bytes raises fw::OutOfBoundsException before anything is copied.
+  // font's bytes raises fw::OutOfBoundsException before the bytes are taken.
   virtual void ReadDirectoryEntryAndLoadData(PDFReadOnlyRAMStream& stream);
   // A hook that accepts every table.
   virtual void ValidateData();
@@ -26,6 +26,9 @@ public:
   // first 16 bytes of entry and answers the bytes followed by zeros up to a multiple of 4;
   // the running offset moves past both. The table's own bytes stay as they are.
   virtual std::string Save(fw::MemoryBlock& entry, int64_t& runningOffset);
+  // Save, appending the bytes and their fill to output, so that a whole font is written
+  // into one buffer.
+  virtual void SaveInto(fw::MemoryBlock& entry, int64_t& runningOffset, std::string& output);
   // Whether this table sorts after the other by tag, bytes compared unsigned; True for none.
   virtual bool IsGreaterThan(const std::shared_ptr<PDFTrueTypeFontTable>& other);
 

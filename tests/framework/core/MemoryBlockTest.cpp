@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/OutOfBoundsException.h"
@@ -300,5 +302,108 @@ TEST(MemoryBlock, StringValueKeepsEmbeddedZeroBytes) {
   block.StringValue(1, std::string_view("a\0b", 3));
   EXPECT_EQ(block.StringValue(0, 5), std::string("\0a\0b\0", 5));
 }
+
+// ---- views --------------------------------------------------------------------------------
+
+TEST(MemoryBlock, AViewReadsItsRangeOfTheParentInTheParentsByteOrder) {
+  MemoryBlock parent = patternBlock(8);
+  parent.LittleEndian(false);
+  const MemoryBlock view(parent, 2, 4);
+  EXPECT_EQ(view.Size(), 4);
+  EXPECT_FALSE(view.LittleEndian());
+  EXPECT_EQ(view.UInt32Value(0), 0xA2A3A4A5u);
+  EXPECT_EQ(view.Data(), std::as_const(parent).Data() + 2);
+  EXPECT_THROW(view.Byte(4), OutOfBoundsException);
+  const MemoryBlock viewOfView(view, 1, 2);
+  EXPECT_EQ(viewOfView.StringValue(0, 2), parent.StringValue(3, 2));
+}
+
+TEST(MemoryBlock, AViewOutsideTheParentIsRefused) {
+  const MemoryBlock parent = patternBlock(8);
+  const std::pair<int64_t, int64_t> ranges[] = {{-1, 2}, {7, 2}, {9, 0}, {0, -1}, {1, kHuge}, {kHuge, 1}};
+  for (const auto& [offset, length] : ranges)
+    EXPECT_THROW(MemoryBlock(parent, offset, length), OutOfBoundsException) << offset << " " << length;
+  EXPECT_EQ(MemoryBlock(parent, 8, 0).Size(), 0);
+}
+
+TEST(MemoryBlock, AViewOutlivesItsParent) {
+  auto parent = std::make_unique<MemoryBlock>(patternBlock(8));
+  const MemoryBlock view(*parent, 6, 2);
+  parent.reset();
+  EXPECT_EQ(view.UInt16Value(0), 0xA7A6);
+}
+
+TEST(MemoryBlock, AdoptingTakesTheStringsBytes) {
+  std::string bytes("a\0c", 3);
+  const MemoryBlock block = MemoryBlock::Adopting(std::move(bytes));
+  EXPECT_EQ(block.StringValue(0, 3), std::string("a\0c", 3));
+}
+
+TEST(MemoryBlock, ACopyOfAViewHasBytesOfItsOwn) {
+  const MemoryBlock parent = patternBlock(8);
+  const MemoryBlock view(parent, 1, 3);
+  const MemoryBlock copy(view);
+  MemoryBlock assigned;
+  assigned = view;
+  for (const MemoryBlock* block : {&copy, static_cast<const MemoryBlock*>(&assigned)}) {
+    EXPECT_NE(block->Data(), view.Data());
+    EXPECT_EQ(block->StringValue(0, block->Size()), parent.StringValue(1, 3));
+  }
+}
+
+TEST(MemoryBlock, AMovedFromBlockIsEmptyAndCanBeFilledAgain) {
+  MemoryBlock block = patternBlock(4);
+  MemoryBlock taken(std::move(block));
+  EXPECT_EQ(taken.Byte(3), 0xA3);
+  EXPECT_EQ(block.Size(), 0);  // NOLINT(bugprone-use-after-move): the state after a move is what is tested
+  EXPECT_THROW(block.Byte(0), OutOfBoundsException);
+  block.Size(2);
+  block.Byte(1, 7);
+  EXPECT_EQ(block.StringValue(0, 2), std::string("\0\7", 2));
+}
+
+struct SharedWriteCase {
+  const char* name;
+  std::function<void(MemoryBlock&)> write;
+  // The bytes of the written 4-byte view "\xA2\xA3\xA4\xA5" afterwards.
+  std::string written;
+};
+
+class MemoryBlockSharedWrite : public testing::TestWithParam<SharedWriteCase> {};
+
+// The view and its parent share bytes until one is written; the write lands in the
+// writer alone, whichever of the two it is.
+TEST_P(MemoryBlockSharedWrite, ReachesOnlyTheBlockWrittenTo) {
+  const auto& c = GetParam();
+  {
+    const MemoryBlock parent = patternBlock(8);
+    MemoryBlock view(parent, 2, 4);
+    c.write(view);
+    EXPECT_EQ(view.StringValue(0, view.Size()), c.written);
+    EXPECT_EQ(bytesOf(parent), bytesOf(patternBlock(8)));
+  }
+  {
+    MemoryBlock parent = patternBlock(8);
+    const MemoryBlock view(parent, 2, 4);
+    MemoryBlock unshared = patternBlock(8);
+    c.write(unshared);
+    c.write(parent);
+    EXPECT_EQ(bytesOf(parent), bytesOf(unshared));
+    EXPECT_EQ(view.StringValue(0, 4), "\xA2\xA3\xA4\xA5");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, MemoryBlockSharedWrite,
+    testing::Values(
+        SharedWriteCase{"Byte", [](MemoryBlock& b) { b.Byte(0, 'x'); }, "x\xA3\xA4\xA5"},
+        SharedWriteCase{"UInt16", [](MemoryBlock& b) { b.UInt16Value(2, 0x7A79); }, "\xA2\xA3yz"},
+        SharedWriteCase{"String", [](MemoryBlock& b) { b.StringValue(1, "xy"); }, "\xA2xy\xA5"},
+        SharedWriteCase{"Move", [](MemoryBlock& b) { b.MoveBytes(0, 2, 2); }, "\xA2\xA3\xA2\xA3"},
+        SharedWriteCase{"CopyFromItself", [](MemoryBlock& b) { b.CopyBytes(b, 2, 0, 2); }, "\xA4\xA5\xA4\xA5"},
+        SharedWriteCase{"Grow", [](MemoryBlock& b) { b.Size(5); }, std::string("\xA2\xA3\xA4\xA5\0", 5)},
+        SharedWriteCase{"Shrink", [](MemoryBlock& b) { b.Size(1); }, "\xA2"},
+        SharedWriteCase{"RawData", [](MemoryBlock& b) { b.Data()[3] = 'x'; }, "\xA2\xA3\xA4x"}),
+    [](const testing::TestParamInfo<SharedWriteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

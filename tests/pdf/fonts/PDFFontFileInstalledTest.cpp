@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "framework/fonts/FontService.h"
@@ -123,6 +124,38 @@ TEST(PDFFontFileInstalledTest, EveryTrueTypeFaceIsFoundParsedAndRebuiltAsFontToo
   // Debian's python3, for which python3-fonttools is installed.
   const auto load = testsupport::RunProgram("/usr/bin/python3", loadArguments);
   EXPECT_EQ(load.exitCode, 0) << load.err;
+}
+
+// What goes into a PDF is the font's own tables: each embedded table's bytes are those of
+// the table of that tag in the font file, its directory entry keeps the file's checksum,
+// and the fill up to the next table is zeros.
+TEST(PDFFontFileInstalledTest, EveryEmbeddedTableIsTheFilesTableByteForByte) {
+  const std::set<std::string> embeddable = {"head", "cmap", "hhea", "loca", "maxp",
+                                            "cvt ", "prep", "glyf", "hmtx", "fpgm"};
+  for (const auto& face : trueTypeFaces()) {
+    SCOPED_TRACE(face.FullName);
+    RebuildingFontFile file(std::make_shared<fonttest::LookedUpFont>(face.FullName, false, false), true);
+    const std::string rebuilt = file.GetFontFileDataForPDF();
+    const std::string original = fonttest::ReadFile(face.File);
+    const auto originalTables = directoryOf(original);
+    std::set<std::string> expectedTags;
+    for (const auto& [tag, entry] : originalTables)
+      if (embeddable.contains(tag)) expectedTags.insert(tag);
+    std::set<std::string> embeddedTags;
+    for (const auto& [tag, entry] : directoryOf(rebuilt)) {
+      embeddedTags.insert(tag);
+      ASSERT_TRUE(originalTables.contains(tag)) << tag;
+      const DirectoryEntry& source = originalTables.at(tag);
+      EXPECT_EQ(entry.checksum, source.checksum) << tag;
+      ASSERT_EQ(entry.length, source.length) << tag;
+      ASSERT_LE(uint64_t{entry.offset} + (entry.length + 3) / 4 * 4, rebuilt.size()) << tag;
+      EXPECT_TRUE(rebuilt.compare(entry.offset, entry.length, original, source.offset, source.length) == 0) << tag;
+      EXPECT_EQ(rebuilt.substr(entry.offset + entry.length, (4 - entry.length % 4) % 4),
+                std::string((4 - entry.length % 4) % 4, '\0'))
+          << tag;
+    }
+    EXPECT_EQ(embeddedTags, expectedTags);
+  }
 }
 
 }  // namespace

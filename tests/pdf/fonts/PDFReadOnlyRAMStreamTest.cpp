@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "framework/core/OutOfBoundsException.h"
 
@@ -70,6 +71,21 @@ TEST(PDFReadOnlyRAMStreamTest, ReadMemoryblockCopiesTheBytes) {
   EXPECT_EQ(copy->StringValue(0, copy->Size()), "bcd");
   EXPECT_FALSE(copy->LittleEndian());
   EXPECT_EQ(stream.Position, 4);
+}
+
+// A font's tables are read this way: they share the font's bytes rather than copying
+// them, and a change to a table stays in that table.
+TEST(PDFReadOnlyRAMStreamTest, ReadMemoryblockSharesTheBytesUntilOneIsWritten) {
+  auto block = bigEndianBlock("abcdef");
+  PDFReadOnlyRAMStream stream(block);
+  stream.Position = 1;
+  auto part = stream.ReadMemoryblock(3);
+  EXPECT_EQ(std::as_const(*part).Data(), std::as_const(*block).Data() + 1);
+  part->Byte(0, 'X');
+  EXPECT_EQ(part->StringValue(0, part->Size()), "Xcd");
+  EXPECT_EQ(block->StringValue(0, block->Size()), "abcdef");
+  stream.Position = 1;
+  EXPECT_EQ(stream.Read(3), "bcd");
 }
 
 TEST(PDFReadOnlyRAMStreamTest, TheByteOrderBelongsToTheSharedBlock) {
