@@ -202,6 +202,10 @@ void PDFFont::FindPostScriptName() {
     } else {
       mPostScriptFontName = bytes;
     }
+    // A PDF name cannot hold a NUL, not even escaped; the byte added to an odd length
+    // would make one.
+    mPostScriptFontName.erase(std::remove(mPostScriptFontName.begin(), mPostScriptFontName.end(), '\0'),
+                              mPostScriptFontName.end());
     return;
   }
 }
