@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -14,7 +16,9 @@
 #include "pdf/fonts/PDFFontFile.h"
 #include "pdf/fonts/PDFFontGlyphMetricsArray.h"
 #include "pdf/fonts/PDFToUnicodeCMap.h"
+#include "pdf/fonts/FontPDFChecks.h"
 #include "pdf/fonts/SampleFont.h"
+#include "support/TemporaryDirectory.h"
 
 // The font dictionaries and the objects a font adds to the write list, byte for byte, for
 // fonts whose tables hold chosen values.
@@ -257,6 +261,19 @@ TEST(FontObjectsTest, FontEntersAWriteListOnceAndRefusesALaterWriteAfterItsParts
                   "The font \"Sample\" was written before; a font serves one write.");
   EXPECT_EQ(later.size(), 1u);
   EXPECT_THROW(font->GetCharacterWidth(65), fw::NilObjectException);
+}
+
+TEST(FontObjectsTest, SecondDocumentWithAWrittenFontFailsItsWriteThroughTheListener) {
+  SampleFonts fonts;
+  auto font = fonts.Load(SampleFontSpec{});
+  const testsupport::TemporaryDirectory folder;
+  auto first = std::make_shared<fonttest::FailureList>();
+  ASSERT_TRUE(fonttest::WriteTextPage(font, "AB", true, folder / "first.pdf", first));
+  auto second = std::make_shared<fonttest::FailureList>();
+  EXPECT_FALSE(fonttest::WriteTextPage(font, "AB", true, folder / "second.pdf", second));
+  EXPECT_EQ(second->Failures,
+            std::vector<std::string>{"The font \"Sample\" was written before; a font serves one write."});
+  EXPECT_FALSE(std::filesystem::exists(folder / "second.pdf"));
 }
 
 TEST(FontObjectsTest, FontWithoutContextOrDataIsANilObject) {
