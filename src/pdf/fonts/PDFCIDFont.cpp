@@ -33,7 +33,8 @@ PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFont>& font) : mFont(font) {
   FillWidthsArray();
   auto cmap = GetCMap();
   if (cmap) mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformWindows, kEncodingUnicodeBMP);
-  if (cmap && !mDefaultEncodingTable) mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformMacintosh, kEncodingRoman);
+  if (cmap && !mDefaultEncodingTable)
+    mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformMacintosh, kEncodingRoman);
   if (!mDefaultEncodingTable)
     throw PDFDocumentException("Could not find a usable encoding table for font " + fontName() + ".",
                                PDFDocumentException::kFontTableMissing);

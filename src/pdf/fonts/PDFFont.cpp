@@ -42,13 +42,22 @@ constexpr int32_t kFsTypeLevelMask = 0x000F;
 constexpr int32_t kFsTypeRestricted = 0x0002;
 constexpr int32_t kFsTypeBitmapOnly = 0x0200;
 
+// The bytes of the UTF-8 sequence that the byte starts; 0 for a byte that starts none.
+size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 0;
+}
+
 // The code points of UTF-8 text; a byte that starts no valid sequence stands for itself.
 std::vector<int32_t> codePoints(const std::string& text) {
   std::vector<int32_t> points;
   size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = sequenceLength(lead);
     bool valid = length > 0 && i + length <= text.size();
     for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 0x2;
     if (!valid) {

@@ -75,7 +75,8 @@ void PDFFontFile::failToParse() {
 }
 
 std::shared_ptr<fw::FolderItem> PDFFontFile::GetFontFile() {
-  return PDFUtil::FSSpecToFolderItem(fw::FontService::Current().FileSpecification(fw::Deref(mFont.lock()).ATSFontHandle()));
+  const auto font = mFont.lock();
+  return PDFUtil::FSSpecToFolderItem(fw::FontService::Current().FileSpecification(fw::Deref(font).ATSFontHandle()));
 }
 
 void PDFFontFile::ParseFontFile() {

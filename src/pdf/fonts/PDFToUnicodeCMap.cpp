@@ -80,8 +80,10 @@ std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     if (glyph < 0 || glyph >= kGlyphLimit || unicodeOfGlyph[static_cast<size_t>(glyph)] >= 0) continue;
     unicodeOfGlyph[static_cast<size_t>(glyph)] = macRoman ? PDFUtil::MacRomanToUnicode(code) : code;
   }
-  for (int32_t glyph = 0; glyph < kGlyphLimit; ++glyph)
-    if (unicodeOfGlyph[static_cast<size_t>(glyph)] >= 0) pairs.push_back({glyph, unicodeOfGlyph[static_cast<size_t>(glyph)]});
+  for (int32_t glyph = 0; glyph < kGlyphLimit; ++glyph) {
+    const int32_t unicode = unicodeOfGlyph[static_cast<size_t>(glyph)];
+    if (unicode >= 0) pairs.push_back({glyph, unicode});
+  }
   return pairs;
 }
 
