@@ -11,7 +11,8 @@ packages=(
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
   locales xvfb xauth openbox xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
-  libfreetype-dev fonttools
+  libfreetype-dev fonttools ghostscript
+  libhpdf-dev
   libvips-tools
   clang libclang-rt-14-dev
 )

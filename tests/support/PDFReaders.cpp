@@ -38,4 +38,10 @@ void ExpectReadersAccept(const std::filesystem::path& file) {
   EXPECT_TRUE(mupdf.err.empty()) << "mutool draw complains: " << mupdf.err;
 }
 
+void ExpectGhostscriptAccepts(const std::filesystem::path& file) {
+  ProgramResult gs = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", file.string()});
+  EXPECT_EQ(gs.exitCode, 0) << "gs " << file << "\n" << gs.out << gs.err;
+  EXPECT_TRUE(gs.out.empty() && gs.err.empty()) << "Ghostscript complains: " << gs.out << gs.err;
+}
+
 }  // namespace testsupport

@@ -9,6 +9,9 @@ namespace testsupport {
 // (exit 0), and drawing every page by `pdftoppm` and `mutool draw` (exit 0, nothing said).
 void ExpectReadersAccept(const std::filesystem::path& file);
 
+// Ghostscript interprets every page (exit 0, nothing said).
+void ExpectGhostscriptAccepts(const std::filesystem::path& file);
+
 // The parts of that check that hold for every file: qpdf and mutool.
 void ExpectQpdfAndMutoolAccept(const std::filesystem::path& file);
 

@@ -1,15 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "pdf/foundation/PDFObject.h"
+
+class PDFCIDFont;
+class PDFFontGlyphMetricsArray;
+class PDFFontMetrics;
+class PDFToUnicodeCMap;
+class PDFTrueTypeCMap;
+class PDFTrueTypeCMapSubtable;
+class PDFTrueTypeFontTable;
 
 // One installed TrueType face as the PDF classes see it, named by a family name and two
 // style flags. The constructor looks the face up by full name, family name followed by a
 // fixed series of style words; the flags end as those of the face found. In a page's
 // resources the font is named by its PostScript name ("" until its data is loaded), and
 // whoever puts a font into a page's resources enters it into the write list as well.
+//
+// LoadFontData reads the face's file and builds what the font needs. At a write the font
+// is written in one of three forms: embedded, a Type0 font over a CIDFontType2 with the
+// font program and a ToUnicode map; not embedded, a standard Type1 font for the five
+// standard families, else a simple TrueType font with its widths and descriptor. A font
+// serves one write: its parts are dropped afterwards, and a later write refuses it.
+// Its parts refer back to it without owning it, so a font dropped unwritten frees them.
 class PDFFont : public PDFObject {
 public:
   // Stores the name and flags, then looks the face up: PDFDocumentException 7 when none fits.
@@ -27,6 +44,39 @@ public:
   // Whether the found face's file exists.
   virtual bool LocateFontFile_();
 
+  // Reads the face's file (whatever the later form) and makes the CID font, the width
+  // cache with the space width, the metrics, the PostScript name and the ToUnicode map.
+  // The font must be held by a shared_ptr. PDFDocumentException of the reading passes on.
+  virtual void LoadFontData();
+  // Forwarded to the CID font; each raises fw::NilObjectException before LoadFontData and
+  // after the write.
+  virtual std::shared_ptr<PDFTrueTypeFontTable> GetTable(const std::string& tag);
+  virtual std::shared_ptr<PDFTrueTypeCMap> GetCMap();
+  virtual std::shared_ptr<PDFTrueTypeCMapSubtable> GetDefaultEncodingTable();
+  virtual std::shared_ptr<PDFFontMetrics> GetFontMetrics();
+  virtual double GetGlyphWidth(int32_t glyph);
+  // The width of a character code through the font's subtable, kept once asked.
+  virtual double GetCharacterWidth(int32_t code);
+  // The sum of the widths of the string's characters (UTF-8), thousandths of an em.
+  virtual double GetNormalizedStringWidth(const std::string& text);
+  // False when the font's licence allows no embedding, or only of its bitmaps.
+  virtual bool CanLegallyEmbed();
+
+  // Appends, once per write, what the font's form needs and then the font. The context
+  // must be given. A font already written (its parts dropped) is refused with
+  // PDFDocumentException kAlreadyWritten.
+  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
+  // Records the offset and answers the font dictionary of the form chosen.
+  std::string GetPDFCode_(int64_t byteOffset) override;
+  int32_t GetObjectIndex_() override;
+  int64_t GetByteOffset_() override;
+  // Drops the CID font, the width cache, the widths array and the ToUnicode map.
+  void ClearReferences_() override;
+
+  std::shared_ptr<PDFCIDFont> CIDFont;
+  // Decided when the font enters a write list.
+  bool ShouldEmbed = false;
+
 protected:
   // A font whose face is supplied otherwise: no lookup is made. For stand-ins in tests of
   // the objects that hold fonts.
@@ -39,6 +89,9 @@ protected:
   virtual std::string MakeStandardFontPostScriptName();
   // The lookup the constructor runs.
   virtual void FindATSFontHandle();
+  // Reads the first PostScript name record (name ID 6) of the 'name' table;
+  // PDFDocumentException 5 for a font without one. Records outside the table are skipped.
+  virtual void FindPostScriptName();
 
   bool mBold = false;
   std::string mFontName;
@@ -48,8 +101,12 @@ protected:
   int32_t mATSFontHandle = 0;
   int32_t mObjectIndex = 0;
   double mSpaceWidth = 0.0;
+  std::shared_ptr<std::unordered_map<int32_t, double>> mCachedCharacterWidths;
+  std::shared_ptr<PDFFontGlyphMetricsArray> mWidthsForSimpleFont;
+  std::shared_ptr<PDFToUnicodeCMap> ToUnicode;
 
 private:
   // Asks the font service for the family name with the suffix; true when a face was found.
   bool query(const char* suffix);
+  std::shared_ptr<PDFFont> self();
 };

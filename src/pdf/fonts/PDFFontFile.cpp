@@ -59,12 +59,15 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-PDFFontFile::PDFFontFile(std::shared_ptr<PDFFont> font, bool parse) : mFont(std::move(font)) {
-  fw::RequireObject(mFont);
+PDFFontFile::PDFFontFile(std::shared_ptr<PDFFont> font, bool parse) : mFont(font) {
+  fw::RequireObject(font);
   if (parse) ParseFontFile();
 }
 
-std::string PDFFontFile::fontName() { return mFont ? mFont->FontName() : std::string(); }
+std::string PDFFontFile::fontName() {
+  const auto font = mFont.lock();
+  return font ? font->FontName() : std::string();
+}
 
 void PDFFontFile::failToParse() {
   throw PDFDocumentException("Could not parse font file for font " + quoted(fontName()) + ".",
@@ -72,7 +75,8 @@ void PDFFontFile::failToParse() {
 }
 
 std::shared_ptr<fw::FolderItem> PDFFontFile::GetFontFile() {
-  return PDFUtil::FSSpecToFolderItem(fw::FontService::Current().FileSpecification(fw::Deref(mFont).ATSFontHandle()));
+  const auto font = mFont.lock();
+  return PDFUtil::FSSpecToFolderItem(fw::FontService::Current().FileSpecification(fw::Deref(font).ATSFontHandle()));
 }
 
 void PDFFontFile::ParseFontFile() {
@@ -155,7 +159,8 @@ std::shared_ptr<fw::MemoryBlock> PDFFontFile::chooseSfntResource(std::string for
   fw::AutoBusyCursor::Suspension busyCursorOff;
   const auto map = MacResourceMap::Read(std::move(forkBytes));
   if (!map || map->ResourceCount(kSfntResource) == 0) failToParse();
-  PDFFont& font = fw::Deref(mFont);
+  const auto heldFont = mFont.lock();
+  PDFFont& font = fw::Deref(heldFont);
   std::optional<int32_t> chosen;
   for (int32_t i = 0; i < map->ResourceCount(kSfntResource) && !chosen; ++i) {
     if (suitsStyle(map->ResourceName(kSfntResource, i), font.Bold(), font.Italic()))
@@ -319,6 +324,6 @@ int64_t PDFFontFile::GetByteOffset_() { return mByteOffset; }
 
 void PDFFontFile::ClearReferences_() {
   CMap = nullptr;
-  mFont = nullptr;
+  mFont.reset();
   mFontTables = nullptr;
 }

@@ -63,7 +63,8 @@ protected:
   // A ".dfont" holds a resource map in its data fork: it is read in place.
   virtual std::shared_ptr<fw::MemoryBlock> ReadDatafork_sfnt_file(const std::shared_ptr<fw::FolderItem>& file);
 
-  std::shared_ptr<PDFFont> mFont;
+  // The font owns its file object through its descriptor: this way back owns nothing.
+  std::weak_ptr<PDFFont> mFont;
   int32_t mObjectIndex = 0;
   int64_t mByteOffset = 0;
   std::shared_ptr<fw::Dictionary<std::string, std::shared_ptr<PDFTrueTypeFontTable>>> mFontTables;

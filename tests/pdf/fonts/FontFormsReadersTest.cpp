@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/fonts/FontBytes.h"
+#include "pdf/fonts/FontPDFChecks.h"
+#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
+#include "pdf/fonts/PDFUtilFonts.h"
+#include "pdf/fonts/SampleFont.h"
+#include "support/PDFReaders.h"
+#include "support/TemporaryDirectory.h"
+
+// The forms other than the embedded Type0 font, and installed fonts changed in code, read
+// back by real readers.
+namespace {
+
+using namespace fonttest;
+
+// WinAnsiEncoding has no Omega.
+constexpr char kWinAnsiGreeting[] = "Grüße aus Köln € “ ”";
+
+uint32_t bigEndian(const std::string& bytes, size_t at, size_t width) {
+  uint32_t value = 0;
+  for (size_t k = 0; k < width; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return value;
+}
+
+// The tables of a font file, in directory order.
+std::vector<Table> tablesOf(const std::string& font) {
+  std::vector<Table> tables;
+  const size_t count = bigEndian(font, 4, 2);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = 12 + 16 * i;
+    tables.push_back({font.substr(entry, 4), font.substr(bigEndian(font, entry + 8, 4), bigEndian(font, entry + 12, 4))});
+  }
+  return tables;
+}
+
+std::string dejaVuSans() { return ReadFile(FileOfFont("DejaVu Sans")); }
+
+// DejaVu Sans with its 'OS/2' fsType set to the value.
+std::string withFsType(uint32_t fsType) {
+  auto tables = tablesOf(dejaVuSans());
+  for (auto& table : tables)
+    if (table.Tag == "OS/2") table.Bytes.replace(8, 2, U16(fsType));
+  return MakeSfnt(tables);
+}
+
+// DejaVu Sans whose only subtable is a Macintosh Roman one (format 6) with the glyphs its
+// Unicode subtable gives for each Mac OS Roman character.
+std::string withMacRomanSubtableOnly() {
+  const std::string originalBytes = dejaVuSans();
+  SampleFonts original;
+  original.Add("Original", originalBytes);
+  auto font = original.Load("Original");
+  std::vector<uint32_t> glyphs;
+  for (int32_t code = 0; code < 256; ++code)
+    glyphs.push_back(static_cast<uint32_t>(font->GetDefaultEncodingTable()->GetGlyphIndex(PDFUtil::MacRomanToUnicode(code))));
+  auto tables = tablesOf(originalBytes);
+  for (auto& table : tables)
+    if (table.Tag == "cmap") table.Bytes = MakeCmap({{1, 0, Format6(0, glyphs)}});
+  return MakeSfnt(tables);
+}
+
+struct FormCase {
+  const char* name;
+  std::string family;           // as the fake font service lists it
+  std::string (*fileBytes)();   // the font file
+  bool embed;
+  std::string type;             // pdffonts' type column(s)
+  std::string encoding;
+  std::string embedded;
+  std::string text;             // what is shown and copied out
+};
+
+class FontFormReadersTest : public testing::TestWithParam<FormCase> {};
+
+TEST_P(FontFormReadersTest, ReadersReportTheFormAndCopyTheText) {
+  const FormCase& c = GetParam();
+  SampleFonts fonts;
+  fonts.Add(c.family, c.fileBytes());
+  auto font = fonts.Load(c.family);
+  const testsupport::TemporaryDirectory folder;
+  const auto file = folder / "text.pdf";
+  auto failures = std::make_shared<FailureList>();
+  ASSERT_TRUE(WriteTextPage(font, c.text, c.embed, file, failures)) << testing::PrintToString(failures->Failures);
+
+  testsupport::ExpectReadersAccept(file);
+  testsupport::ExpectGhostscriptAccepts(file);
+  auto columns = FontColumns(file);
+  ASSERT_GE(columns.size(), 7u) << testing::PrintToString(columns);
+  // The type is one word ("TrueType") or two ("Type 1", "CID TrueType").
+  const bool twoWords = columns.size() == 9;
+  EXPECT_EQ(twoWords ? columns[1] + " " + columns[2] : columns[1], c.type);
+  EXPECT_EQ(columns[twoWords ? 3 : 2], c.encoding);
+  EXPECT_EQ(columns[twoWords ? 4 : 3], c.embedded);
+  EXPECT_EQ(CopiedText(file), c.text);
+}
+
+std::string plainDejaVu() { return dejaVuSans(); }
+std::string restricted() { return withFsType(0x0002); }
+std::string bitmapOnly() { return withFsType(0x0200); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FontFormReadersTest,
+    testing::Values(
+        FormCase{"not embedded", "DejaVu Sans", plainDejaVu, false, "TrueType", "WinAnsi", "no", kWinAnsiGreeting},
+        FormCase{"standard family", "Helvetica", plainDejaVu, false, "Type 1", "WinAnsi", "no", kWinAnsiGreeting},
+        FormCase{"restricted licence", "DejaVu Sans", restricted, true, "TrueType", "WinAnsi", "no",
+                 kWinAnsiGreeting},
+        FormCase{"bitmaps only", "DejaVu Sans", bitmapOnly, true, "TrueType", "WinAnsi", "no", kWinAnsiGreeting},
+        FormCase{"Macintosh Roman subtable only", "DejaVu Sans", withMacRomanSubtableOnly, true, "CID TrueType",
+                 "Identity-H", "yes", kGreeting}),
+    [](const testing::TestParamInfo<FormCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+}  // namespace

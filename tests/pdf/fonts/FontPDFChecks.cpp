@@ -1,0 +1,86 @@
+#include "pdf/fonts/FontPDFChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "framework/core/FolderItem.h"
+#include "framework/fonts/FontService.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFDocumentException.h"
+#include "pdf/document/PDFDocumentWriter.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/fonts/FontTextContent.h"
+#include "support/RunProgram.h"
+
+namespace fonttest {
+
+using testsupport::RunProgram;
+
+void FailureList::WriteFailed(const PDFDocumentException& e) { Failures.push_back(e.Message()); }
+
+bool WriteTextPage(const std::shared_ptr<PDFFont>& font, const std::string& text, bool embed,
+                   const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures) {
+  auto page = std::make_shared<PDFPage>(595, 842, 0, 0, 0, 0);
+  page->Append(std::make_shared<FontTextContent>(font, kTextSize, 50, 100, text));
+  auto document = std::make_shared<PDFDocument>();
+  document->AppendPage(page);
+  PDFDocumentWriter writer;
+  writer.EmbedFonts = embed;
+  writer.SourceDocument = document;
+  return writer.WriteToFile(fw::FolderItem(file), failures);
+}
+
+std::vector<std::string> FontColumns(const std::filesystem::path& file) {
+  const auto listing = RunProgram("pdffonts", {file.string()});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  std::istringstream lines(listing.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  EXPECT_EQ(rows.size(), 3u) << listing.out;
+  if (rows.size() < 3) return {};
+  std::istringstream fields(rows[2]);
+  std::vector<std::string> columns;
+  for (std::string field; fields >> field;) columns.push_back(field);
+  return columns;
+}
+
+std::string CopiedText(const std::filesystem::path& file) {
+  const auto text = RunProgram("pdftotext", {"-enc", "UTF-8", "-nopgbrk", file.string(), "-"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  std::string out = text.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::vector<Word> MeasuredWords(const std::filesystem::path& file) {
+  const auto html = RunProgram("pdftotext", {"-bbox", "-enc", "UTF-8", file.string(), "-"});
+  EXPECT_EQ(html.exitCode, 0) << html.err;
+  std::vector<Word> words;
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.out.begin(), html.out.end(), word); it != std::sregex_iterator(); ++it)
+    words.push_back({(*it)[3], std::stod((*it)[2]) - std::stod((*it)[1])});
+  return words;
+}
+
+double AdvanceOf(const std::filesystem::path& fontFile, const std::string& word) {
+  const std::string script =
+      "import sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "f = TTFont(sys.argv[1])\n"
+      "cmap = f.getBestCmap()\n"
+      "units = f['head'].unitsPerEm\n"
+      "print(sum(f['hmtx'][cmap[ord(c)]][0] for c in sys.argv[2]) * 1000.0 / units)\n";
+  // Debian's interpreter, which has the fontTools of the installed packages.
+  const auto result = RunProgram("/usr/bin/python3", {"-c", script, fontFile.string(), word});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return result.exitCode == 0 ? std::stod(result.out) : -1.0;
+}
+
+std::filesystem::path FileOfFont(const std::string& fullName) {
+  auto& service = fw::FontService::Current();
+  return service.FileSpecification(service.FindFromName(fullName)).File;
+}
+
+}  // namespace fonttest

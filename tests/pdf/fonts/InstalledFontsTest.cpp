@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/fonts/FontService.h"
+#include "pdf/document/PDFDocumentException.h"
+#include "pdf/fonts/FontBytes.h"
+#include "pdf/fonts/FontPDFChecks.h"
+#include "pdf/fonts/FontTextContent.h"
+#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
+#include "pdf/fonts/PDFUtilFonts.h"
+#include "pdf/fonts/SampleFont.h"
+#include "support/PDFReaders.h"
+#include "support/TemporaryDirectory.h"
+
+// Every TrueType face the machine's font configuration lists, and broken copies of one
+// listed through a configuration of the test's own.
+namespace {
+
+using namespace fonttest;
+
+// The name the lookup finds the face by: its full name, else its PostScript name.
+std::string lookupName(const fw::FontFace& face) {
+  return !face.FullName.empty() ? face.FullName : face.PostScriptName;
+}
+
+bool mapsEvery(PDFTrueTypeCMapSubtable& subtable, const std::string& text) {
+  for (const char32_t character : CodePoints(text)) {
+    int32_t code = static_cast<int32_t>(character);
+    if (subtable.PlatformID == 1) code = PDFUtil::UnicodeToMacRoman(code).value_or(-1);
+    if (character != U' ' && (code < 0 || subtable.GetGlyphIndex(code) == 0)) return false;
+  }
+  return true;
+}
+
+// The words of the greeting whose every character the font maps, joined by blanks; for a
+// font of another script the first sample it maps wholly.
+std::string shownText(PDFFont& font) {
+  PDFTrueTypeCMapSubtable& subtable = *font.GetDefaultEncodingTable();
+  std::string shown;
+  std::istringstream words(kGreeting);
+  for (std::string word; words >> word;)
+    if (mapsEvery(subtable, word)) shown += (shown.empty() ? "" : " ") + word;
+  if (!shown.empty()) return shown;
+  for (const char* sample : {"Ελληνικά", "Русский", "中文字体", "日本語", "한국어"})
+    if (mapsEvery(subtable, sample)) return sample;
+  return "";
+}
+
+TEST(InstalledFontsTest, EveryListedTrueTypeFaceEmbedsIntoAFileReadersAcceptAndItsTextCopiesOut) {
+  std::set<std::string> names;
+  for (const auto& face : fw::FontService::Current().ListFaces())
+    if (face.Format == "TrueType" && !lookupName(face).empty()) names.insert(lookupName(face));
+  ASSERT_FALSE(names.empty());
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    auto font = std::make_shared<PDFFont>(name, false, false);
+    font->LoadFontData();
+    const std::string text = shownText(*font);
+    EXPECT_FALSE(text.empty());
+    const testsupport::TemporaryDirectory folder;
+    const auto file = folder / "text.pdf";
+    auto failures = std::make_shared<FailureList>();
+    const bool embeds = font->CanLegallyEmbed();
+    ASSERT_TRUE(WriteTextPage(font, text, true, file, failures)) << testing::PrintToString(failures->Failures);
+    testsupport::ExpectReadersAccept(file);
+    testsupport::ExpectGhostscriptAccepts(file);
+    const auto columns = FontColumns(file);
+    ASSERT_GE(columns.size(), 7u);
+    EXPECT_EQ(columns[columns.size() - 5], embeds ? "yes" : "no");
+    if (embeds) {
+      EXPECT_EQ(CopiedText(file), text);
+    }
+  }
+}
+
+// Sets FONTCONFIG_FILE for a scope, so that a new font service lists what it names.
+class FontConfiguration {
+public:
+  explicit FontConfiguration(const std::filesystem::path& fontFolder) {
+    const char* previous = std::getenv("FONTCONFIG_FILE");
+    if (previous) mPrevious = previous;
+    std::ofstream(mFolder / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>"
+        << fontFolder.string() << "</dir><cachedir>" << (mFolder / "cache").string() << "</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (mFolder / "fonts.conf").c_str(), 1);
+    mScope.emplace(std::make_unique<fw::FontService>());
+  }
+  ~FontConfiguration() {
+    mScope.reset();
+    if (mPrevious) setenv("FONTCONFIG_FILE", mPrevious->c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+  }
+
+private:
+  testsupport::TemporaryDirectory mFolder;
+  std::optional<std::string> mPrevious;
+  std::optional<fw::FontService::Scope> mScope;
+};
+
+TEST(InstalledFontsTest, ListedButTruncatedFontsAreRefusedWithAnErrorNeverAFileReadersReject) {
+  const std::string original = ReadFile(FileOfFont("DejaVu Sans"));
+  int listed = 0;
+  for (const size_t length : {original.size() - 1, original.size() - 1000, original.size() / 2, size_t{4096}}) {
+    SCOPED_TRACE(length);
+    const testsupport::TemporaryDirectory fonts;
+    WriteFile(fonts / "Cut.ttf", original.substr(0, length));
+    const FontConfiguration configuration(fonts.Path());
+    const auto faces = fw::FontService::Current().ListFaces();
+    if (faces.empty()) continue;
+    ++listed;
+    try {
+      auto font = std::make_shared<PDFFont>(lookupName(faces.front()), false, false);
+      font->LoadFontData();
+      const testsupport::TemporaryDirectory folder;
+      auto failures = std::make_shared<FailureList>();
+      if (WriteTextPage(font, "Köln", true, folder / "text.pdf", failures)) {
+        testsupport::ExpectReadersAccept(folder / "text.pdf");
+      } else {
+        EXPECT_EQ(failures->Failures.size(), 1u);
+      }
+    } catch (const PDFDocumentException& e) {
+      EXPECT_EQ(e.ErrorNumber(), PDFDocumentException::kFontFileFormat) << e.Message();
+    }
+  }
+  // fontconfig lists the copies cut inside their last table.
+  EXPECT_GE(listed, 2);
+}
+
+TEST(InstalledFontsTest, FontLackingATableToEmbedFailsTheWriteThroughTheListener) {
+  SampleFonts fonts;
+  SampleFontSpec spec;
+  spec.Without = {"loca"};
+  auto font = fonts.Load(spec);
+  const testsupport::TemporaryDirectory folder;
+  auto failures = std::make_shared<FailureList>();
+  EXPECT_FALSE(WriteTextPage(font, "AB", true, folder / "text.pdf", failures));
+  EXPECT_EQ(failures->Failures,
+            std::vector<std::string>{"The required font table \"loca\" was not found for font \"Sample\"."});
+  EXPECT_FALSE(std::filesystem::exists(folder / "text.pdf"));
+}
+
+}  // namespace
