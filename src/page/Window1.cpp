@@ -18,6 +18,8 @@ namespace {
 constexpr int32_t kDragStripBottom = 119;
 constexpr int32_t kToolbarLine = 70;
 constexpr int32_t kScreenMargin = 50;
+// One picture being made on each thread and two waiting for the event loop to take them.
+constexpr int32_t kPicturesAheadPerWorker = 3;
 
 }  // namespace
 
@@ -28,7 +30,8 @@ Window1::Window1()
       mRenderer(std::make_unique<PageRenderer>(*this)),
       mEditing(std::make_unique<StoreEditing>(*this)),
       mOutput(std::make_unique<PageOutput>(*this)),
-      mToolbar(std::make_unique<ToolbarButtons>(*this)) {}
+      mToolbar(std::make_unique<ToolbarButtons>(*this)),
+      mWorkers(std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers())) {}
 
 Window1::~Window1() = default;
 
@@ -241,6 +244,10 @@ void Window1::Event_Activate() {
   auto link = Canvas2().Graphics();
   link.DrawPicture(ProjectPictures::t3().get(), 10, 0);
 }
+
+void Window1::UseWorkers(int32_t count) { mWorkers = std::make_shared<fw::WorkerPool>(count); }
+
+int32_t Window1::PicturesAhead() const { return mWorkers->Workers() * kPicturesAheadPerWorker; }
 
 void Window1::neuerOrdner() { ff = PictureStore::Open(); }
 
