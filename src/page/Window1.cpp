@@ -1,6 +1,7 @@
 #include "page/Window1.h"
 
 #include "app/pictures/ProjectPictures.h"
+#include "framework/core/PictureMemory.h"
 #include "framework/gui/DesktopServices.h"
 #include "page/PageGrid.h"
 #include "page/PageOutput.h"
@@ -31,7 +32,10 @@ Window1::Window1()
       mEditing(std::make_unique<StoreEditing>(*this)),
       mOutput(std::make_unique<PageOutput>(*this)),
       mToolbar(std::make_unique<ToolbarButtons>(*this)),
-      mWorkers(std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers())) {}
+      mWorkers(std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers())) {
+  // Every render reads and fits every store picture again, one after another.
+  fw::KeepPictureMemoryForReuse();
+}
 
 Window1::~Window1() = default;
 
