@@ -34,7 +34,9 @@ void WorkerPool::run(std::stop_token stop) {
     std::function<void()> job;
     {
       std::unique_lock lock(mMutex);
-      if (!mQueued.wait(lock, stop, [this] { return !mJobs.empty(); })) return;
+      // A stop leaves the jobs still queued where they are, to go with the pool.
+      if (!mQueued.wait(lock, stop, [this] { return !mJobs.empty(); }) || stop.stop_requested())
+        return;
       job = std::move(mJobs.front());
       mJobs.pop_front();
     }

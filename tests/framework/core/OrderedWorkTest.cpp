@@ -173,6 +173,25 @@ TEST(WorkerPoolTest, RunsEveryJobOnItsOwnThreadsAndJoinsThemWhenItGoes) {
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
+TEST(WorkerPoolTest, JobsStillQueuedWhenThePoolGoesNeverRun) {
+  Gate gate;
+  std::atomic<bool> queuedRan{false};
+  std::thread opener;
+  {
+    fw::WorkerPool pool(1);
+    pool.Submit([&] { gate.Pass(); });
+    pool.Submit([&] { queuedRan = true; });
+    gate.WaitForArrivals(1);
+    // The pool goes while its one thread still holds the first job.
+    opener = std::thread([&] {
+      std::this_thread::sleep_for(20ms);
+      gate.Open();
+    });
+  }
+  opener.join();
+  EXPECT_FALSE(queuedRan.load());
+}
+
 struct WorkersCase {
   const char* setting;  // nullptr: not set
   int32_t expected;     // 0: the machine's hardware threads
