@@ -12,6 +12,7 @@
 
 #include "bench/support/PhotoLikePictures.h"
 #include "bench/support/RunComparedProgram.h"
+#include "bench/support/WorkerCounts.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "framework/gui/FileManagerOrder.h"
@@ -28,6 +29,9 @@
 // beside vipsthumbnail making 500 x 500 PPM thumbnails of the same files in one process.
 // The load's 100 ms event pump after each entry is left out: it returns at once when no
 // events wait, and what it waits for is the user, not the load.
+//
+// The main window's own load (laden) of the same folder, its pool of picture threads whole
+// and limited to one and two, is the figure to hold against vipsthumbnail's.
 //
 // Then the main window's own load of dropped folders of 50 and of 5,000 small pictures
 // (160 x 120 JPEG): its cost per entry should not grow with the folder, as it would if the
@@ -128,6 +132,31 @@ void BM_VipsthumbnailOneThread(benchmark::State& state) {
   Vipsthumbnail(state, {"--vips-concurrency=1"});
 }
 
+// The main window's load of the dropped folder of photos, on the tests' fake desktop: the
+// photos opened and shrunk on the pool ahead of the loop that stores them one by one. The
+// store is emptied between runs, outside the measured time.
+void BM_WindowLoadOfPhotos(benchmark::State& state) {
+  const std::filesystem::path dropped = Photos().Path();
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope desktop(root.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  Window1& window = Window1::instance();
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  benchsupport::UseWorkersOfRun(state, window);
+  const std::filesystem::path store = desktop->temporaryFolder / "Tempo";
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& entry : std::filesystem::directory_iterator(store)) std::filesystem::remove(entry.path());
+    window.z = 0;
+    state.ResumeTiming();
+    window.f = std::make_shared<fw::FolderItem>(dropped);
+    window.laden();
+  }
+  if (window.z != kPhotos) state.SkipWithError("photos missing");
+  ReportPerPhoto(state);
+  fw::Window::CloseAll();
+}
+
 // A folder of small pictures, made once per size and run.
 const testsupport::TemporaryDirectory& SmallPictures(int32_t count) {
   static std::map<int32_t, std::unique_ptr<testsupport::TemporaryDirectory>> folders;
@@ -174,6 +203,7 @@ BENCHMARK(BM_LoadReadingWholePhotos)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_DecodeAtTheFitOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_VipsthumbnailOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowLoadOfPhotos)->Apply(benchsupport::WorkerCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // Each store write is synced to the disk, which the real time shows and the CPU time not.
 BENCHMARK(BM_WindowLoadOfSmallPictures)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_WindowLoadOfSmallPictures)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -10,14 +10,16 @@
 
 #include "bench/support/FullPage.h"
 #include "bench/support/RunComparedProgram.h"
+#include "bench/support/WorkerCounts.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "page/Window1.h"
 
 // The fullest page: 245 store pictures of 500 x 500 laid out in the 13 x 19 grid. One
-// render of the main window's page is measured beside what it cannot do without, reading
-// every store picture once, and beside ImageMagick's montage laying out the same files in
-// the same grid.
+// render of the main window's page (its pool of picture threads whole, and limited to one
+// and two) is measured beside what it cannot do without, reading every store picture once
+// on one thread, and beside ImageMagick's montage laying out the same files in the same
+// grid.
 namespace {
 
 using benchsupport::FullPage;
@@ -34,10 +36,12 @@ void BM_RenderFullPage(benchmark::State& state) {
   FullPage& page = Page();
   if (!page.Ready()) state.SkipWithError("the store was not written");
   Window1& window = page.MainWindow();
+  benchsupport::UseWorkersOfRun(state, window);
   for (auto _ : state) {
     window.zeigen();
     benchmark::DoNotOptimize(window.blattB);
   }
+  benchsupport::UseDefaultWorkers(window);
   // Every picture was drawn: the last one's place lies in the last row.
   if (window.w[kPictures] <= 0 || window.y[kPictures] < (window.ah - 1) * window.hh)
     state.SkipWithError("the render did not place every picture");
@@ -75,7 +79,7 @@ void BM_MontageStore(benchmark::State& state) {
     state.SkipWithError("montage laid out another grid");
 }
 
-BENCHMARK(BM_RenderFullPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFullPage)->Apply(benchsupport::WorkerCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MontageStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

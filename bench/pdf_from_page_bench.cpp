@@ -11,6 +11,7 @@
 
 #include "bench/support/FullPage.h"
 #include "bench/support/RunComparedProgram.h"
+#include "bench/support/WorkerCounts.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "page/Window1.h"
@@ -18,7 +19,8 @@
 // The PDF button on a full page: 245 store pictures of 500 x 500 in the 13 x 19 grid,
 // from the page state to the closed PDF file (the output picture drawn from the store,
 // then written as a one-page PDF). Beside it the command-line way to a PDF of the same
-// output picture: ImageMagick encodes it as JPEG, img2pdf wraps that in a PDF.
+// output picture: ImageMagick encodes it as JPEG, img2pdf wraps that in a PDF. The page
+// window's picture threads work whole, and limited to one and two.
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,24 +61,28 @@ void BM_PDFFromPage(benchmark::State& state) {
   Window1& window = page.full.MainWindow();
   const fs::path target = page.full.Scratch() / "Seite.pdf";
   page.full.Desktop().saveAnswer = std::make_shared<fw::FolderItem>(target);
+  benchsupport::UseWorkersOfRun(state, window);
   for (auto _ : state) {
     window.vorpdf();
     window.alsPdf(window.pdfbild);
   }
+  benchsupport::UseDefaultWorkers(window);
   if (!page.full.Desktop().messages.empty()) state.SkipWithError("the save failed");
   state.counters["grid_cells"] = window.aw * window.ah;
   state.counters["file_bytes"] = static_cast<double>(fs::file_size(target));
 }
-BENCHMARK(BM_PDFFromPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PDFFromPage)->Apply(benchsupport::WorkerCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The two halves of it.
 void BM_OutputPicture(benchmark::State& state) {
   CaptionedPage& page = Page();
   if (!page.full.Ready()) state.SkipWithError("the store was not written");
   Window1& window = page.full.MainWindow();
+  benchsupport::UseWorkersOfRun(state, window);
   for (auto _ : state) window.vorpdf();
+  benchsupport::UseDefaultWorkers(window);
 }
-BENCHMARK(BM_OutputPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutputPicture)->Apply(benchsupport::WorkerCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveOutputPicture(benchmark::State& state) {
   CaptionedPage& page = Page();

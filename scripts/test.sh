@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and its tests and runs the suite twice: plain (with the benchmarks
 # built, warnings as errors) and under AddressSanitizer + UndefinedBehaviorSanitizer; then
-# builds the fuzzers of the readers of outside bytes with clang and runs each for 30 s.
+# the tests of the picture threads and of the loads, renders and outputs that use them
+# under ThreadSanitizer; then builds the fuzzers of the readers of outside bytes with clang
+# and runs each for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
@@ -18,5 +20,17 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# Only the tests that drive the picture threads: ThreadSanitizer slows everything down
+# several times over, and the other tests run on the event loop's thread alone. The output
+# test that limits the address space cannot run beside the sanitizer's reserved shadow
+# memory (under AddressSanitizer it skips itself for the same reason).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DBILDSEITE_WERROR=ON -DBILDSEITE_TSAN=ON
+cmake --build build/tsan -j "$jobs" --target framework_core_tests page_tests
+TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest))\.' \
+  -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
 
 bash scripts/fuzz.sh 30

@@ -7,6 +7,7 @@
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
+#include "framework/core/OrderedWork.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/PrinterPage.h"
 #include "framework/media/Graphics.h"
@@ -52,6 +53,17 @@ int32_t at(const std::vector<int32_t>& values, int32_t k) {
   return values[static_cast<size_t>(k)];
 }
 
+// A store picture as a worker leaves it for the output: whether its file opened, and the
+// picture fitted into its box (nullptr where the box has no room).
+struct FittedPicture {
+  bool opened = false;
+  std::shared_ptr<fw::Picture> picture;
+};
+
+struct Box {
+  int32_t width, height;
+};
+
 }  // namespace
 
 void PageOutput::Render() {
@@ -96,22 +108,35 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
   g.TextFont(kCaptionFont);
   g.TextSize(kCaptionSize);
   // The arrays end at index 250; the count never reaches that, but it is not trusted to.
-  const int32_t last = std::min(mWindow.z, Window1::kArrayUpperBound);
+  const int32_t last = std::max(0, std::min(mWindow.z, Window1::kArrayUpperBound));
+  // The boxes are taken now: the workers read no page state.
+  std::vector<Box> boxes;
   for (int32_t k = 1; k <= last; ++k) {
-    auto picture = PictureStore::Load(mWindow.ff.get(), k - 1);
-    if (picture) {
+    const bool captioned = !mWindow.t[static_cast<size_t>(k)].empty();
+    boxes.push_back({times4(at(mWindow.w, k)) - kPictureInset,
+                     times4(at(mWindow.h, k)) - (captioned ? kCaptionInset : kPictureInset)});
+  }
+  // Each store picture is read and fitted (skalieren, the store's fit that Window1 hands
+  // on) on the workers, ahead of the loop that draws them in order.
+  fw::OrderedWork<FittedPicture> fitted(
+      mWindow.Workers(), last, mWindow.PicturesAhead(),
+      [folder = mWindow.ff, boxes = std::move(boxes)](int32_t index) {
+        auto stored = PictureStore::Load(folder.get(), index);
+        if (!stored) return FittedPicture{};
+        const Box& box = boxes[static_cast<size_t>(index)];
+        return FittedPicture{true, PictureStore::Fit(stored, box.width, box.height)};
+      });
+  for (int32_t k = 1; k <= last; ++k) {
+    const FittedPicture picture = fitted.Next();
+    if (picture.opened) {
       const std::string& caption = mWindow.t[static_cast<size_t>(k)];
       const bool captioned = !caption.empty();
-      const int32_t width = times4(at(mWindow.w, k)) - kPictureInset;
-      const int32_t height =
-          times4(at(mWindow.h, k)) - (captioned ? kCaptionInset : kPictureInset);
-      auto fitted = mWindow.skalieren(picture, width, height);
       if (captioned) {
         g.DrawString(caption, times4(at(mWindow.tx, k)), times4(at(mWindow.ty, k)));
       }
       // A captioned picture drawn at most 3 pixels high on screen leaves no room to fit
       // into: it shows its caption alone.
-      g.DrawPicture(fitted.get(), times4(at(mWindow.x, k)), times4(at(mWindow.y, k)));
+      g.DrawPicture(picture.picture.get(), times4(at(mWindow.x, k)), times4(at(mWindow.y, k)));
     }
     fw::YieldToBackgroundTasks();
   }

@@ -1,8 +1,12 @@
 #include "page/PageRenderer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/pictures/ProjectPictures.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
+#include "framework/core/OrderedWork.h"
 #include "framework/media/Graphics.h"
 #include "page/PageGrid.h"
 #include "page/PictureStore.h"
@@ -55,6 +59,9 @@ void PageRenderer::Render() {
 
 void PageRenderer::drawCells(fw::Graphics& page) {
   Window1& window = mWindow;
+  // Read and fitted on the workers, ahead of the cells that draw them in order.
+  fw::OrderedWork<std::shared_ptr<fw::Picture>> fitted(
+      window.Workers(), picturesDrawn(), window.PicturesAhead(), fitTask());
   // The pictures are counted across the whole page; a row ends at the first cell past
   // the last picture, so that cell and the first cell of every later row keep their
   // outline.
@@ -65,25 +72,48 @@ void PageRenderer::drawCells(fw::Graphics& page) {
       page.DrawRect(column * window.ww, row * window.hh, window.ww, window.hh);
       ++picture;
       if (picture > window.z) break;
-      drawPicture(page, picture, column, row);
+      drawPicture(page, picture, column, row, fitted.Next());
       fw::YieldToBackgroundTasks();
     }
     fw::YieldToBackgroundTasks();
   }
 }
 
-void PageRenderer::drawPicture(fw::Graphics& page, int32_t picture, int32_t column, int32_t row) {
+int32_t PageRenderer::picturesDrawn() const {
+  const Window1& window = mWindow;
+  // Pictures 1 to z, as far as the grid has cells for them and the page state has room to
+  // keep their places.
+  const int64_t cells = int64_t{std::max(window.aw, 0)} * std::max(window.ah, 0);
+  const int64_t room = static_cast<int64_t>(std::min(window.t.size(), window.x.size())) - 1;
+  return static_cast<int32_t>(std::max<int64_t>(0, std::min({int64_t{window.z}, cells, room})));
+}
+
+fw::OrderedWork<std::shared_ptr<fw::Picture>>::Task PageRenderer::fitTask() const {
+  const Window1& window = mWindow;
+  // The boxes are taken now: the workers read no page state.
+  std::vector<int32_t> boxHeights;
+  for (int32_t picture = 1; picture <= picturesDrawn(); ++picture) {
+    const bool captioned = !window.t[static_cast<size_t>(picture)].empty();
+    boxHeights.push_back(window.hh - (captioned ? kFitMarginCaptioned : kFitMargin));
+  }
+  // skalieren of the store file: the store's fit, which Window1 hands on unchanged.
+  return [folder = window.ff, boxWidth = window.ww - kFitMargin,
+          boxHeights = std::move(boxHeights)](int32_t index) {
+    auto stored = PictureStore::Load(folder.get(), index);
+    return PictureStore::Fit(stored, boxWidth, boxHeights[static_cast<size_t>(index)]);
+  };
+}
+
+void PageRenderer::drawPicture(fw::Graphics& page, int32_t picture, int32_t column, int32_t row,
+                               const std::shared_ptr<fw::Picture>& fitted) {
   Window1& window = mWindow;
   const auto index = static_cast<size_t>(picture);
   // The page state has room for the most pictures a page can hold; a count beyond that
   // has no arrays to keep its places in.
   if (index >= window.t.size() || index >= window.x.size()) return;
-  auto stored = PictureStore::Load(window.ff.get(), picture - 1);
-  if (!stored) return;
-  const std::string& caption = window.t[index];
-  const int32_t boxHeight = window.hh - (caption.empty() ? kFitMargin : kFitMarginCaptioned);
-  auto fitted = window.skalieren(stored, window.ww - kFitMargin, boxHeight);
+  // A store file that did not open, or a cell too small to fit into, leaves the outline.
   if (!fitted) return;
+  const std::string& caption = window.t[index];
   const int32_t width = fitted->Width();
   const int32_t height = fitted->Height();
   const int32_t dx = fw::conv(static_cast<double>(window.ww - width) / 2.0);

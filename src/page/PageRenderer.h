@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "framework/core/OrderedWork.h"
+#include "framework/media/Picture.h"
 
 class Window1;
 
@@ -24,9 +28,14 @@ public:
 private:
   // Outlines, pictures and captions into the page picture, cell by cell.
   void drawCells(fw::Graphics& page);
-  // One picture fitted and centred in the cell at (column, row), with its caption;
-  // nothing but the outline when its store file does not open.
-  void drawPicture(fw::Graphics& page, int32_t picture, int32_t column, int32_t row);
+  // How many pictures the cells draw, from picture 1 on.
+  int32_t picturesDrawn() const;
+  // Reads store file `index` and fits it into its cell's box, for picture index + 1.
+  fw::OrderedWork<std::shared_ptr<fw::Picture>>::Task fitTask() const;
+  // One picture, already fitted, centred in the cell at (column, row), with its caption;
+  // nothing but the outline when its store file did not open (nullptr).
+  void drawPicture(fw::Graphics& page, int32_t picture, int32_t column, int32_t row,
+                   const std::shared_ptr<fw::Picture>& fitted);
   void showPage();
   void showTitlePage();
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
+#include "framework/core/OrderedWork.h"
 #include "framework/gui/Application.h"
 #include "framework/gui/FileManagerOrder.h"
 #include "framework/gui/MouseCursor.h"
@@ -27,6 +30,40 @@ public:
 private:
   bool& mLoading;
 };
+
+// A dropped file as the store will keep it: read at about its fit and shrunk to the
+// store's size (the shrinking half of sichernO, which then finds nothing left to shrink).
+// nullptr when the file is no picture.
+std::shared_ptr<fw::Picture> openForStore(const fw::FolderItem& item) {
+  // A camera's photo is decoded straight at about the size it is stored at.
+  auto picture = fw::Picture::OpenToFit(item, PictureLoader::kReadSide, PictureLoader::kReadSide);
+  return PictureStore::FitShrinking(picture, PictureStore::kStoreSide, PictureStore::kStoreSide);
+}
+
+// An entry opened by a worker ahead of its turn, with the state of the file it read. As
+// made by default it stands for a read that failed on its worker (an exception there),
+// which counts as no picture.
+struct OpenedEntry {
+  bool read = false;
+  std::optional<fw::FolderItem::ContentStamp> stamp;
+  std::shared_ptr<fw::Picture> picture;
+};
+
+OpenedEntry openAhead(const fw::FolderItem& item) {
+  // Taken before the read: a change while reading shows as a changed stamp at the turn.
+  auto stamp = item.Stamp();
+  return OpenedEntry{true, stamp, openForStore(item)};
+}
+
+// The entry's picture as the load would have read it at its turn: the worker's, unless
+// the pump since let the file go (no picture, as if read now) or change (read again now).
+std::shared_ptr<fw::Picture> atItsTurn(const fw::FolderItem& item, OpenedEntry opened) {
+  if (!opened.read) return nullptr;
+  const auto now = item.Stamp();
+  if (!now) return nullptr;
+  if (now == opened.stamp) return std::move(opened.picture);
+  return openForStore(item);
+}
 
 }  // namespace
 
@@ -74,12 +111,18 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   strip.Refresh(true);
   const auto count = static_cast<int32_t>(
       std::min<size_t>(entries.size(), std::numeric_limits<int32_t>::max()));
+  // The workers open the entries ahead of this loop, which stores each in its turn: the
+  // numbering, the strip and the pump stay as they were, and the store is written here
+  // alone. Leaving the loop (a stop, or an exception) drops what was opened ahead.
+  fw::OrderedWork<OpenedEntry> opened(
+      mWindow.Workers(), count, mWindow.PicturesAhead(),
+      [entries](int32_t index) { return openAhead(*entries[static_cast<size_t>(index)]); });
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below.
     if (mStopRequested) break;
     Bar(count, i);
     // An entry gone meanwhile simply does not open.
-    store(*entries[static_cast<size_t>(i) - 1]);
+    storeOpened(atItsTurn(*entries[static_cast<size_t>(i) - 1], opened.Next()));
     if (auto* application = fw::Application::Current())
       application->DoEvents(kEventPumpMilliseconds);
     fw::YieldToBackgroundTasks();
@@ -87,9 +130,9 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   strip.Visible(false);
 }
 
-void PictureLoader::store(const fw::FolderItem& item) {
-  // A camera's photo is decoded straight at about the size it is stored at.
-  auto picture = fw::Picture::OpenToFit(item, kReadSide, kReadSide);
+void PictureLoader::store(const fw::FolderItem& item) { storeOpened(openForStore(item)); }
+
+void PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {
   if (!picture) return;
   // Only a picture that reached the store counts: a count ahead of the store would leave
   // an empty cell and put every later picture one place behind.

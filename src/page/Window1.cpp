@@ -1,6 +1,7 @@
 #include "page/Window1.h"
 
 #include "app/pictures/ProjectPictures.h"
+#include "framework/core/PictureMemory.h"
 #include "framework/gui/DesktopServices.h"
 #include "page/PageGrid.h"
 #include "page/PageOutput.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int32_t kDragStripBottom = 119;
 constexpr int32_t kToolbarLine = 70;
 constexpr int32_t kScreenMargin = 50;
+// One picture being made on each thread and two waiting for the event loop to take them.
+constexpr int32_t kPicturesAheadPerWorker = 3;
 
 }  // namespace
 
@@ -28,7 +31,11 @@ Window1::Window1()
       mRenderer(std::make_unique<PageRenderer>(*this)),
       mEditing(std::make_unique<StoreEditing>(*this)),
       mOutput(std::make_unique<PageOutput>(*this)),
-      mToolbar(std::make_unique<ToolbarButtons>(*this)) {}
+      mToolbar(std::make_unique<ToolbarButtons>(*this)),
+      mWorkers(std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers())) {
+  // Every render reads and fits every store picture again, one after another.
+  fw::KeepPictureMemoryForReuse();
+}
 
 Window1::~Window1() = default;
 
@@ -241,6 +248,10 @@ void Window1::Event_Activate() {
   auto link = Canvas2().Graphics();
   link.DrawPicture(ProjectPictures::t3().get(), 10, 0);
 }
+
+void Window1::UseWorkers(int32_t count) { mWorkers = std::make_shared<fw::WorkerPool>(count); }
+
+int32_t Window1::PicturesAhead() const { return mWorkers->Workers() * kPicturesAheadPerWorker; }
 
 void Window1::neuerOrdner() { ff = PictureStore::Open(); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/WorkerPool.h"
 #include "framework/gui/Canvas.h"
 #include "framework/gui/DragItem.h"
 #include "framework/gui/Timer.h"
@@ -161,6 +162,18 @@ public:
   void ausdruck();
   void alsPdf(const std::shared_ptr<fw::Picture>& pic);
 
+  // The threads that open and fit pictures ahead of the loads, the renders and the outputs,
+  // which take what they made in their own order on the event loop. As many as
+  // fw::WorkerPool::ConfiguredWorkers() unless UseWorkers chose another number.
+  const std::shared_ptr<fw::WorkerPool>& Workers() const { return mWorkers; }
+  // From now on `count` threads (measuring and testing with fewer than the machine's cores).
+  // A load running meanwhile keeps the threads it started with until its end.
+  void UseWorkers(int32_t count);
+  // How many pictures a series of them may have opened or fitted ahead of the one the event
+  // loop takes: a few per thread, so none waits while the loop draws, and a folder of
+  // thousands of entries holds no more pictures than that.
+  int32_t PicturesAhead() const;
+
   // The picture store.
   void neuerOrdner();
   // Answers whether the picture reached the store.
@@ -185,6 +198,7 @@ private:
   std::unique_ptr<StoreEditing> mEditing;
   std::unique_ptr<PageOutput> mOutput;
   std::unique_ptr<ToolbarButtons> mToolbar;
+  std::shared_ptr<fw::WorkerPool> mWorkers;
   fw::Canvas* mBlatt = nullptr;
   fw::Canvas* mDrucken = nullptr;
   fw::Canvas* mAus = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ public:
   bool Directory() const;
   // The size of a file in bytes; 0 for a folder or a missing item.
   int64_t Length() const;
+
+  // What tells one state of an item from another: which entry of the disk it is, its size
+  // and the times its content and its entry last changed. Two equal stamps taken at two
+  // moments mean the same bytes as far as the file system can tell.
+  struct ContentStamp {
+    uint64_t device = 0;
+    uint64_t entry = 0;
+    int64_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+    int64_t changedNanoseconds = 0;
+    bool operator==(const ContentStamp&) const = default;
+  };
+  // None for a missing item.
+  std::optional<ContentStamp> Stamp() const;
   // Removes a file or an empty folder; answers success.
   bool Delete() const;
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/BinaryStream.h"
@@ -219,6 +221,37 @@ TEST(FolderItem, NameOfAMissingEntryOrOfTheRootAnswersFalse) {
   FolderItem root("/");
   EXPECT_FALSE(root.Name("elsewhere"));
   EXPECT_EQ(root.Path(), "/");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FolderItem, TheStampStaysWhileAFileIsUntouchedAndChangesWithItsContentOrItsReplacement) {
+  testsupport::TemporaryDirectory folder;
+  const FolderItem file(folder.Path() / "picture");
+  EXPECT_FALSE(file.Stamp().has_value());
+  writeFile(file, "first");
+  const auto first = file.Stamp();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(file.Stamp(), first);
+  EXPECT_EQ(first->size, 5);
+
+  // Rewritten in place with bytes of the same length, a tick of the file system's clock
+  // (a few milliseconds) later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  writeFile(file, "again");
+  EXPECT_NE(file.Stamp(), first);
+  // Replaced by another file under the same name, its times set back to the first's.
+  const auto rewritten = file.Stamp();
+  const FolderItem other(folder.Path() / "other");
+  writeFile(other, "again");
+  std::filesystem::last_write_time(other.Path(), std::filesystem::last_write_time(file.Path()));
+  std::filesystem::rename(other.Path(), file.Path());
+  EXPECT_NE(file.Stamp(), rewritten);
+
+  ASSERT_TRUE(file.Delete());
+  EXPECT_FALSE(file.Stamp().has_value());
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "framework/gui/Application.h"
+#include "framework/media/Picture.h"
+#include "page/Window1.h"
+#include "support/TemporaryDirectory.h"
+
+// The pictures are opened and fitted on worker threads ahead of the loops that show them;
+// what the page, the output picture and the store end up holding is the same whether one
+// thread or many do that work, and a load that ends takes nothing more into the store.
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every pixel differs from its neighbours and from every other picture's, so a picture
+// fitted differently, or drawn in another's place, changes the result.
+std::shared_ptr<fw::Picture> patternPicture(int32_t number, int32_t width, int32_t height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, qRgb((x * 7 + number * 31) % 256, (y * 5 + number * 17) % 256, (x * y + number) % 256));
+  return std::make_shared<fw::Picture>(std::move(image));
+}
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Thread counts beside the one that does all the work alone.
+constexpr int32_t kManyWorkers[] = {2, 8};
+
+class PictureWorkersTest : public pagetest::MainWindowFixture {
+protected:
+  PictureWorkersTest() { window.Timer1().Mode(fw::Timer::kModeOff); }
+
+  // 29 store pictures of assorted shapes, a few of them captioned, and one that is no
+  // picture, as the loader and earlier edits leave them.
+  void fillStore() {
+    for (int32_t k = 1; k <= kPictures; ++k) {
+      if (k == kBroken) {
+        fs::create_directories(store());
+        std::ofstream(storeFile(k - 1), std::ios::binary) << "P6\n500 500\n255\n cut short";
+        continue;
+      }
+      storePicture(k - 1, patternPicture(k, 40 + 17 * k, 500 - 13 * k));
+      window.t[static_cast<size_t>(k)] = k % 4 == 0 ? "Bild " + std::to_string(k) : "";
+    }
+    window.z = kPictures;
+    window.rechnen();
+  }
+
+  // The page, its places and the output picture, made with `workers` threads.
+  struct Made {
+    QImage page;
+    std::vector<int32_t> places;
+    QImage output;
+  };
+  Made makeWith(int32_t workers) {
+    window.UseWorkers(workers);
+    window.zeigen();
+    window.vorpdf();
+    Made made{window.blattB->Image().copy(), {}, window.pdfbild->Image().copy()};
+    for (const auto* values : {&window.x, &window.y, &window.w, &window.h, &window.tx, &window.ty})
+      made.places.insert(made.places.end(), values->begin(), values->end());
+    return made;
+  }
+
+  // A dropped folder of photos of assorted sizes and kinds, with entries that are no
+  // pictures among them, loaded into an empty store by `workers` threads: the store's
+  // files and what z became.
+  std::map<std::string, std::string> loadWith(int32_t workers, int32_t& z) {
+    for (const auto& entry : fs::directory_iterator(store())) fs::remove(entry.path());
+    window.z = 0;
+    window.UseWorkers(workers);
+    window.f = std::make_shared<fw::FolderItem>(dropped());
+    window.laden();
+    z = window.z;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(store()))
+      files[entry.path().filename().string()] = contentOf(entry.path());
+    return files;
+  }
+
+  fs::path dropped() const { return source.Path() / "photos"; }
+
+  void makeDropped(int32_t pictures) {
+    fs::create_directories(dropped());
+    for (int32_t i = 0; i < pictures; ++i) {
+      const fs::path file = dropped() / ("IMG_" + std::to_string(100 + i) + (i % 3 == 0 ? ".png" : ".jpg"));
+      auto picture = patternPicture(i, 300 + 97 * i, 900 - 17 * i);
+      ASSERT_TRUE(i % 3 == 0 ? picture->SaveAsPicture(fw::FolderItem(file), fw::Picture::kStoreFormat)
+                             : picture->SaveAsJPEG(fw::FolderItem(file)));
+    }
+    std::ofstream(dropped() / "IMG_105.txt") << "a note";
+    fs::create_directory(dropped() / "IMG_107-folder");
+  }
+
+  static constexpr int32_t kPictures = 29;
+  static constexpr int32_t kBroken = 11;
+  Window1& window = Window1::instance();
+  testsupport::TemporaryDirectory source;
+};
+
+TEST_F(PictureWorkersTest, ThePageItsPlacesAndTheOutputPictureAreTheSameWithOneThreadOrMany) {
+  fillStore();
+  const Made alone = makeWith(1);
+  ASSERT_EQ(window.aw * window.ah, 35);
+  for (int32_t workers : kManyWorkers) {
+    SCOPED_TRACE(workers);
+    const Made shared = makeWith(workers);
+    EXPECT_TRUE(shared.page == alone.page);
+    EXPECT_EQ(shared.places, alone.places);
+    EXPECT_TRUE(shared.output == alone.output);
+  }
+  // The broken file's cell keeps its outline alone, in the page as in the output.
+  EXPECT_EQ(window.w[kBroken], 0);
+}
+
+TEST_F(PictureWorkersTest, ALoadStoresTheSameFilesUnderTheSameNumbersWithOneThreadOrMany) {
+  makeDropped(14);
+  fs::create_directories(store());
+  int32_t aloneCount = 0;
+  const auto alone = loadWith(1, aloneCount);
+  EXPECT_EQ(aloneCount, 14);
+  ASSERT_EQ(alone.size(), 14u);
+  for (int32_t workers : kManyWorkers) {
+    SCOPED_TRACE(workers);
+    int32_t count = 0;
+    EXPECT_TRUE(loadWith(workers, count) == alone);
+    EXPECT_EQ(count, aloneCount);
+  }
+}
+
+TEST_F(PictureWorkersTest, ALoadStoppedInItsPumpStoresNothingMoreThenOrLater) {
+  fw::Application application;  // the load's event pump runs only with one
+  makeDropped(40);
+  fs::create_directories(store());
+  window.UseWorkers(8);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  // "New" in the pump after the first entry: the workers have opened several entries ahead
+  // by then, and none of them may reach the store, the discarded one or the new one.
+  QTimer::singleShot(0, [this] { window.loeschen_MouseUp(window.loeschen(), 10, 10); });
+  window.laden();
+  EXPECT_FALSE(window.Loading());
+  EXPECT_EQ(window.z, 0);
+  ASSERT_TRUE(fs::exists(store()));
+  EXPECT_TRUE(fs::is_empty(store()));
+  // The first picture went with the discarded store to the Trash, alone.
+  int32_t discarded = 0;
+  for (const auto& folder : fs::directory_iterator(trash()))
+    discarded += static_cast<int32_t>(std::distance(fs::directory_iterator(folder.path()), {}));
+  EXPECT_EQ(discarded, 1);
+  // Nothing of the load arrives later either.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fs::is_empty(store()));
+  EXPECT_EQ(window.z, 0);
+}
+
+TEST_F(PictureWorkersTest, AnotherNumberOfThreadsTakesOverBetweenTwoRenders) {
+  fillStore();
+  window.UseWorkers(4);
+  window.zeigen();
+  const QImage before = window.blattB->Image().copy();
+  // The old pool's threads are joined as it goes.
+  window.UseWorkers(2);
+  EXPECT_EQ(window.Workers()->Workers(), 2);
+  window.zeigen();
+  EXPECT_TRUE(window.blattB->Image() == before);
+}
+
+}  // namespace
