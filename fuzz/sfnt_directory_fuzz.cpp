@@ -48,7 +48,7 @@ uint32_t bigEndian32(const std::string& bytes, size_t at) {
 
 void checkRebuilt(const std::string& font) {
   if (font.size() < 12) std::abort();
-  const size_t count = (static_cast<unsigned char>(font[4]) << 8) | static_cast<unsigned char>(font[5]);
+  const size_t count = (size_t{static_cast<unsigned char>(font[4])} << 8) | static_cast<unsigned char>(font[5]);
   if (count < 7 || count > 10 || font.size() < 12 + 16 * count) std::abort();
   for (size_t i = 0; i < count; ++i) {
     const uint64_t offset = bigEndian32(font, 12 + 16 * i + 8);

@@ -85,10 +85,10 @@ constexpr std::array<int32_t, 32> kWinAnsiHighControls = {
 int32_t firstCodePoint(const std::string& utf8) {
   if (utf8.empty()) return 0;
   const auto lead = static_cast<unsigned char>(utf8[0]);
-  const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (static_cast<int>(utf8.size()) < length) return 0;
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (utf8.size() < length) return 0;
   int32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (int k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+  for (size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
   return value;
 }
 
