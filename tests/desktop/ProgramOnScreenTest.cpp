@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/ScreenPictures.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
 
@@ -58,35 +59,6 @@ bool waitUntil(Condition condition, std::chrono::milliseconds bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
-}
-
-// The mean of |a - b| over every channel of two pictures of one size.
-double meanDifference(const QImage& a, const QImage& b) {
-  const QImage first = a.convertToFormat(QImage::Format_RGB32);
-  const QImage second = b.convertToFormat(QImage::Format_RGB32);
-  if (first.size() != second.size() || first.isNull()) return 255.0;
-  double sum = 0;
-  for (int y = 0; y < first.height(); ++y) {
-    const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
-    const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
-    for (int x = 0; x < first.width(); ++x) {
-      sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) +
-             std::abs(qBlue(p[x]) - qBlue(q[x]));
-    }
-  }
-  return sum / (3.0 * first.width() * first.height());
-}
-
-// The share of the pixels that are black.
-double blackShare(const QImage& image) {
-  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-  if (pixels.isNull()) return 1.0;
-  int64_t black = 0;
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    for (int x = 0; x < pixels.width(); ++x) black += (row[x] & 0xffffffu) == 0 ? 1 : 0;
-  }
-  return static_cast<double>(black) / (static_cast<double>(pixels.width()) * pixels.height());
 }
 
 QImage screenPart(const QRect& area) {
@@ -228,7 +200,7 @@ protected:
     double difference = 255.0;
     waitUntil(
         [&] {
-          difference = meanDifference(screenPart(strip.translated(content.topLeft())),
+          difference = screenpictures::MeanDifference(screenPart(strip.translated(content.topLeft())),
                                       mBackdrop.copy(strip));
           return difference < 1.0;
         },
@@ -245,7 +217,7 @@ TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
   const std::optional<QRect> main = mProgram.AwaitWindow("bildseite");
   ASSERT_TRUE(main.has_value()) << mProgram.Output();
   EXPECT_LT(differenceFromBackdrop(*main, kMainTopStrip), 1.0);
-  EXPECT_LT(blackShare(screenPart(*main)), 0.05);
+  EXPECT_LT(screenpictures::BlackShare(screenPart(*main)), 0.05);
 
   // Opened, sent back with "zurück", and opened again: both times it shows at once.
   for (int opening = 1; opening <= 2; ++opening) {
@@ -255,7 +227,7 @@ TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
     ASSERT_TRUE(help.has_value()) << mProgram.Output();
     EXPECT_LT(differenceFromBackdrop(*help, kHelpTopStrip), 1.0);
     EXPECT_LT(differenceFromBackdrop(*help, kHelpLeftStrip), 1.0);
-    EXPECT_LT(blackShare(screenPart(*help)), 0.3) << "the buttons are black, the rest is not";
+    EXPECT_LT(screenpictures::BlackShare(screenPart(*help)), 0.3) << "the buttons are black, the rest is not";
 
     clickAt(help->topLeft() + QPoint(kBackButtonX, kBackButtonY));
     EXPECT_TRUE(waitUntil([&] { return mProgram.VisibleWindows("Ohne Titel").empty(); },

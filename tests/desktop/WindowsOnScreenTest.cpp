@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/ScreenPictures.h"
 #include "framework/gui/Window.h"
 #include "help/Hilfefenster.h"
 #include "page/MainWindowFixture.h"
@@ -24,34 +25,6 @@ namespace {
 // How long a window may take to reach the screen; a window that shows its content at all
 // does so within a few frames.
 constexpr int kScreenMilliseconds = 3000;
-
-// The mean of |a - b| over every channel of two pictures of one size.
-double meanDifference(const QImage& a, const QImage& b) {
-  const QImage first = a.convertToFormat(QImage::Format_RGB32);
-  const QImage second = b.convertToFormat(QImage::Format_RGB32);
-  if (first.size() != second.size() || first.isNull()) return 255.0;
-  double sum = 0;
-  for (int y = 0; y < first.height(); ++y) {
-    const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
-    const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
-    for (int x = 0; x < first.width(); ++x) {
-      sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x])) +
-             std::abs(qBlue(p[x]) - qBlue(q[x]));
-    }
-  }
-  return sum / (3.0 * first.width() * first.height());
-}
-
-// The share of the pixels that are black.
-double blackShare(const QImage& image) {
-  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-  int64_t black = 0;
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    for (int x = 0; x < pixels.width(); ++x) black += (row[x] & 0xffffffu) == 0 ? 1 : 0;
-  }
-  return pixels.isNull() ? 1.0 : static_cast<double>(black) / (pixels.width() * pixels.height());
-}
 
 // The window's content area as the X server holds it on the screen.
 QImage onScreen(const fw::Window& window) {
@@ -79,7 +52,7 @@ protected:
     double difference = 255.0;
     const bool alike = QTest::qWaitFor(
         [&] {
-          difference = meanDifference(onScreen(window), window.Grab());
+          difference = screenpictures::MeanDifference(onScreen(window), window.Grab());
           return difference < 1.0;
         },
         kScreenMilliseconds);
@@ -92,7 +65,7 @@ TEST_F(WindowsOnScreenTest, MainWindowShowsItsPageOnTheScreen) {
   // The title page comes with the first display, a second after the opening.
   QTest::qWait(1300);
   EXPECT_LT(screenAgainstPaint(window), 1.0);
-  EXPECT_LT(blackShare(onScreen(window)), 0.05);
+  EXPECT_LT(screenpictures::BlackShare(onScreen(window)), 0.05);
 }
 
 TEST_F(WindowsOnScreenTest, HelpWindowOpenedByTheHelpButtonShowsItsContentAtOnce) {
@@ -106,7 +79,7 @@ TEST_F(WindowsOnScreenTest, HelpWindowOpenedByTheHelpButtonShowsItsContentAtOnce
     ASSERT_NE(help, nullptr);
     EXPECT_LT(screenAgainstPaint(*help), 1.0);
     const QImage shown = onScreen(*help);
-    EXPECT_LT(blackShare(shown), 0.3) << "the buttons are black, the rest of the window is not";
+    EXPECT_LT(screenpictures::BlackShare(shown), 0.3) << "the buttons are black, the rest of the window is not";
     QTest::mouseClick(help->BevelButton5().Widget(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !help->Widget()->isVisible(); }, kScreenMilliseconds));
   }
