@@ -242,8 +242,7 @@ void PDFFontFile::SortTableArray(std::vector<std::shared_ptr<PDFTrueTypeFontTabl
   }
 }
 
-std::string PDFFontFile::GetFontFileDataForPDF() {
-  fw::AutoBusyCursor::Suspension busyCursorOff;
+std::vector<std::shared_ptr<PDFTrueTypeFontTable>> PDFFontFile::embeddedTables() {
   std::vector<std::shared_ptr<PDFTrueTypeFontTable>> tables;
   for (const EmbeddedTable& wanted : kEmbeddedTables) {
     auto table = GetTable(wanted.Tag);
@@ -258,6 +257,18 @@ std::string PDFFontFile::GetFontFileDataForPDF() {
           PDFDocumentException::kFontFileInconsistent);
     tables.push_back(table);
   }
+  SortTableArray(tables);
+  return tables;
+}
+
+int64_t PDFFontFile::rebuiltFontSize(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables) {
+  int64_t fontSize = kOffsetTableSize + kDirectoryEntrySize * static_cast<int64_t>(tables.size());
+  for (const auto& table : tables) fontSize += (table->Data->Size() + 3) / 4 * 4;
+  return fontSize;
+}
+
+void PDFFontFile::appendRebuiltFont(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables,
+                                    std::string& output) {
   const auto n = static_cast<int32_t>(tables.size());
   const int32_t p = LargestSmallerOrEqualPowerOf2(n);
   int32_t log2p = 0;
@@ -271,33 +282,40 @@ std::string PDFFontFile::GetFontFileDataForPDF() {
   offsetTable.UInt16Value(8, static_cast<uint16_t>(log2p));
   offsetTable.UInt16Value(10, static_cast<uint16_t>(16 * n - 16 * p));
 
-  SortTableArray(tables);
+  // The directory's entries are filled in as their tables follow it.
+  const size_t fontStart = output.size();
   const int64_t directorySize = kDirectoryEntrySize * n;
-  int64_t fontSize = kOffsetTableSize + directorySize;
-  for (const auto& table : tables) fontSize += (table->Data->Size() + 3) / 4 * 4;
-  // The font is written once into one buffer of its final size; the directory's entries
-  // are filled in as their tables follow it.
-  std::string font;
-  font.reserve(static_cast<size_t>(fontSize));
-  font.append(reinterpret_cast<const char*>(offsetTable.Data()), kOffsetTableSize);
-  font.append(static_cast<size_t>(directorySize), '\0');
+  output.append(reinterpret_cast<const char*>(offsetTable.Data()), kOffsetTableSize);
+  output.append(static_cast<size_t>(directorySize), '\0');
   int64_t runningOffset = kOffsetTableSize + directorySize;
   fw::MemoryBlock entry(kDirectoryEntrySize);
   entry.LittleEndian(false);
   for (size_t i = 0; i < tables.size(); ++i) {
-    tables[i]->SaveInto(entry, runningOffset, font);
-    font.replace(static_cast<size_t>(kOffsetTableSize + kDirectoryEntrySize * static_cast<int64_t>(i)),
-                 kDirectoryEntrySize, reinterpret_cast<const char*>(entry.Data()), kDirectoryEntrySize);
+    tables[i]->SaveInto(entry, runningOffset, output);
+    output.replace(fontStart + static_cast<size_t>(kOffsetTableSize + kDirectoryEntrySize * static_cast<int64_t>(i)),
+                   kDirectoryEntrySize, reinterpret_cast<const char*>(entry.Data()), kDirectoryEntrySize);
   }
+}
+
+std::string PDFFontFile::GetFontFileDataForPDF() {
+  fw::AutoBusyCursor::Suspension busyCursorOff;
+  const auto tables = embeddedTables();
+  std::string font;
+  font.reserve(static_cast<size_t>(rebuiltFontSize(tables)));
+  appendRebuiltFont(tables, font);
   return font;
 }
 
 std::string PDFFontFile::GetPDFCode_(int64_t byteOffset) {
   mByteOffset = byteOffset;
-  const std::string font = GetFontFileDataForPDF();
-  const std::string length = PDFUtil::FStr(static_cast<double>(font.size()), 3);
+  fw::AutoBusyCursor::Suspension busyCursorOff;
+  // The font is rebuilt straight into the object's text: it is most of the file, and a
+  // copy of it made first would be copied again here.
+  const auto tables = embeddedTables();
+  const int64_t fontSize = rebuiltFontSize(tables);
+  const std::string length = PDFUtil::FStr(static_cast<double>(fontSize), 3);
   std::string text;
-  text.reserve(font.size() + 128);
+  text.reserve(static_cast<size_t>(fontSize) + 128);
   text += PDFUtil::FStr(mObjectIndex, 3);
   text += " 0 obj";
   text += PDFUtil::kLF;
@@ -305,7 +323,12 @@ std::string PDFFontFile::GetPDFCode_(int64_t byteOffset) {
   text += PDFUtil::kLF;
   text += "stream";
   text += PDFUtil::kLF;
-  text += font;
+  const size_t fontStart = text.size();
+  appendRebuiltFont(tables, text);
+  // The length stands before the bytes it counts; the bytes written must bear it out.
+  if (static_cast<int64_t>(text.size() - fontStart) != fontSize)
+    throw PDFDocumentException("The rebuilt font of " + quoted(fontName()) + " is not the length written for it.",
+                               PDFDocumentException::kFontFileInconsistent);
   text += PDFUtil::kLF;
   text += "endstream";
   text += PDFUtil::kLF;

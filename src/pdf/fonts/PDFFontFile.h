@@ -76,4 +76,10 @@ private:
   std::shared_ptr<fw::MemoryBlock> readDataFork(const std::shared_ptr<fw::FolderItem>& file);
   // The 'sfnt' resource of a resource map that suits the font's style.
   std::shared_ptr<fw::MemoryBlock> chooseSfntResource(std::string forkBytes);
+  // The tables the rebuilt font holds, sorted by tag; error 5 for a required one missing.
+  std::vector<std::shared_ptr<PDFTrueTypeFontTable>> embeddedTables();
+  // The rebuilt font's byte count: offset table, directory and every table filled to 4 bytes.
+  static int64_t rebuiltFontSize(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables);
+  // Appends the offset table, the directory and the tables in the order given.
+  void appendRebuiltFont(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables, std::string& output);
 };
