@@ -26,6 +26,8 @@ public:
 
   // Records the offset and answers the stream object, rebuilding the font.
   std::string GetPDFCode_(int64_t byteOffset) override;
+  // The same text, its font's tables passed on from the font file's bytes, uncopied.
+  void WritePDFCode_(int64_t byteOffset, const PDFTextSink& write) override;
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
   int32_t GetObjectIndex_() override;
   int64_t GetByteOffset_() override;
@@ -80,6 +82,7 @@ private:
   std::vector<std::shared_ptr<PDFTrueTypeFontTable>> embeddedTables();
   // The rebuilt font's byte count: offset table, directory and every table filled to 4 bytes.
   static int64_t rebuiltFontSize(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables);
-  // Appends the offset table, the directory and the tables in the order given.
-  void appendRebuiltFont(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables, std::string& output);
+  // Passes the offset table with the directory, then each table's bytes as they lie and
+  // their fill, in the order given; answers the number of bytes passed.
+  int64_t writeRebuiltFont(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables, const PDFTextSink& write);
 };
