@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <hpdf.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -17,7 +19,9 @@
 // A one-page PDF with DejaVu Sans embedded and one line of text: the font found, its file
 // read and its objects written (FontFile2, descriptor, CID font with its widths, ToUnicode
 // map, Type0 font), beside libharu loading the same font file for embedding and writing
-// the same text on a page of the same size. Both write uncompressed streams.
+// the same text on a page of the same size. Both write uncompressed streams. Our write
+// syncs its file (and then its folder); libharu's is measured as it is and with its file
+// synced after the save.
 namespace {
 
 constexpr char kFamily[] = "DejaVu Sans";
@@ -48,7 +52,18 @@ void BM_WriteEmbeddedDejaVuSansPage(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteEmbeddedDejaVuSansPage)->Unit(benchmark::kMillisecond);
 
-void BM_LibharuWriteEmbeddedDejaVuSansPage(benchmark::State& state) {
+// Puts a written file's bytes on the disk, as our writer does with its file before it
+// renames it into place.
+bool syncFile(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = ::fsync(descriptor) == 0;
+  return ::close(descriptor) == 0 && synced;
+}
+
+enum class AfterSave { Nothing, SyncFile };
+
+void libharuWriteEmbeddedDejaVuSansPage(benchmark::State& state, AfterSave afterSave) {
   const testsupport::TemporaryDirectory folder;
   const std::string target = (folder / "libharu.pdf").string();
   const std::string fontFile = dejaVuSansFile().string();
@@ -70,10 +85,21 @@ void BM_LibharuWriteEmbeddedDejaVuSansPage(benchmark::State& state) {
     HPDF_Page_EndText(page);
     if (!font || HPDF_SaveToFile(pdf, target.c_str()) != HPDF_OK) state.SkipWithError("libharu's write failed");
     HPDF_Free(pdf);
+    if (afterSave == AfterSave::SyncFile && !syncFile(target)) state.SkipWithError("the sync failed");
   }
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(target));
 }
+
+void BM_LibharuWriteEmbeddedDejaVuSansPage(benchmark::State& state) {
+  libharuWriteEmbeddedDejaVuSansPage(state, AfterSave::Nothing);
+}
 BENCHMARK(BM_LibharuWriteEmbeddedDejaVuSansPage)->Unit(benchmark::kMillisecond);
+
+// libharu leaves its file to the system's cache; ours is on the disk when the write answers.
+void BM_LibharuWriteAndSyncEmbeddedDejaVuSansPage(benchmark::State& state) {
+  libharuWriteEmbeddedDejaVuSansPage(state, AfterSave::SyncFile);
+}
+BENCHMARK(BM_LibharuWriteAndSyncEmbeddedDejaVuSansPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -199,10 +200,14 @@ bool PDFDocumentWriter::writeElements(const PDFObjectList& objects, fw::Writeabl
   int64_t offset = 0;
   for (size_t i = 0; i <= last; ++i) {
     try {
-      // One element's text at a time: an image's data is the largest part of the file.
-      const std::string text = objects[i]->GetPDFCode_(offset);
-      offset += static_cast<int64_t>(text.size());
-      target.Write(text);
+      // One element's text at a time: an image's data is the largest part of the file. The
+      // next offset counts the bytes that went to the target.
+      int64_t written = 0;
+      objects[i]->WritePDFCode_(offset, [&](std::string_view piece) {
+        target.Write(piece);
+        written += static_cast<int64_t>(piece.size());
+      });
+      offset += written;
     } catch (const PDFDocumentException& e) {
       report(listener, e);
       return false;

@@ -1,6 +1,7 @@
 #include "pdf/fonts/PDFFontFile.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/BackgroundTasks.h"
@@ -242,8 +243,7 @@ void PDFFontFile::SortTableArray(std::vector<std::shared_ptr<PDFTrueTypeFontTabl
   }
 }
 
-std::string PDFFontFile::GetFontFileDataForPDF() {
-  fw::AutoBusyCursor::Suspension busyCursorOff;
+std::vector<std::shared_ptr<PDFTrueTypeFontTable>> PDFFontFile::embeddedTables() {
   std::vector<std::shared_ptr<PDFTrueTypeFontTable>> tables;
   for (const EmbeddedTable& wanted : kEmbeddedTables) {
     auto table = GetTable(wanted.Tag);
@@ -258,6 +258,18 @@ std::string PDFFontFile::GetFontFileDataForPDF() {
           PDFDocumentException::kFontFileInconsistent);
     tables.push_back(table);
   }
+  SortTableArray(tables);
+  return tables;
+}
+
+int64_t PDFFontFile::rebuiltFontSize(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables) {
+  int64_t fontSize = kOffsetTableSize + kDirectoryEntrySize * static_cast<int64_t>(tables.size());
+  for (const auto& table : tables) fontSize += (table->Data->Size() + 3) / 4 * 4;
+  return fontSize;
+}
+
+int64_t PDFFontFile::writeRebuiltFont(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables,
+                                      const PDFTextSink& write) {
   const auto n = static_cast<int32_t>(tables.size());
   const int32_t p = LargestSmallerOrEqualPowerOf2(n);
   int32_t log2p = 0;
@@ -271,33 +283,52 @@ std::string PDFFontFile::GetFontFileDataForPDF() {
   offsetTable.UInt16Value(8, static_cast<uint16_t>(log2p));
   offsetTable.UInt16Value(10, static_cast<uint16_t>(16 * n - 16 * p));
 
-  SortTableArray(tables);
-  const int64_t directorySize = kDirectoryEntrySize * n;
-  int64_t fontSize = kOffsetTableSize + directorySize;
-  for (const auto& table : tables) fontSize += (table->Data->Size() + 3) / 4 * 4;
-  // The font is written once into one buffer of its final size; the directory's entries
-  // are filled in as their tables follow it.
-  std::string font;
-  font.reserve(static_cast<size_t>(fontSize));
-  font.append(reinterpret_cast<const char*>(offsetTable.Data()), kOffsetTableSize);
-  font.append(static_cast<size_t>(directorySize), '\0');
-  int64_t runningOffset = kOffsetTableSize + directorySize;
+  // The offset table and the directory, whose entries are known before any table is passed.
+  std::string directory(reinterpret_cast<const char*>(offsetTable.Data()), kOffsetTableSize);
+  int64_t runningOffset = kOffsetTableSize + kDirectoryEntrySize * n;
   fw::MemoryBlock entry(kDirectoryEntrySize);
   entry.LittleEndian(false);
-  for (size_t i = 0; i < tables.size(); ++i) {
-    tables[i]->SaveInto(entry, runningOffset, font);
-    font.replace(static_cast<size_t>(kOffsetTableSize + kDirectoryEntrySize * static_cast<int64_t>(i)),
-                 kDirectoryEntrySize, reinterpret_cast<const char*>(entry.Data()), kDirectoryEntrySize);
+  for (const auto& table : tables) {
+    table->SaveEntry(entry, runningOffset);
+    directory.append(reinterpret_cast<const char*>(entry.Data()), kDirectoryEntrySize);
   }
+  int64_t written = 0;
+  const auto pass = [&](std::string_view piece) {
+    if (piece.empty()) return;
+    write(piece);
+    written += static_cast<int64_t>(piece.size());
+  };
+  pass(directory);
+  // The tables go on as the font file holds them: they are most of the font.
+  for (const auto& table : tables) {
+    pass(table->Bytes());
+    pass(table->Fill());
+  }
+  return written;
+}
+
+std::string PDFFontFile::GetFontFileDataForPDF() {
+  fw::AutoBusyCursor::Suspension busyCursorOff;
+  const auto tables = embeddedTables();
+  std::string font;
+  font.reserve(static_cast<size_t>(rebuiltFontSize(tables)));
+  writeRebuiltFont(tables, [&font](std::string_view piece) { font += piece; });
   return font;
 }
 
 std::string PDFFontFile::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
-  const std::string font = GetFontFileDataForPDF();
-  const std::string length = PDFUtil::FStr(static_cast<double>(font.size()), 3);
   std::string text;
-  text.reserve(font.size() + 128);
+  WritePDFCode_(byteOffset, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void PDFFontFile::WritePDFCode_(int64_t byteOffset, const PDFTextSink& write) {
+  mByteOffset = byteOffset;
+  fw::AutoBusyCursor::Suspension busyCursorOff;
+  const auto tables = embeddedTables();
+  const int64_t fontSize = rebuiltFontSize(tables);
+  const std::string length = PDFUtil::FStr(static_cast<double>(fontSize), 3);
+  std::string text;
   text += PDFUtil::FStr(mObjectIndex, 3);
   text += " 0 obj";
   text += PDFUtil::kLF;
@@ -305,13 +336,18 @@ std::string PDFFontFile::GetPDFCode_(int64_t byteOffset) {
   text += PDFUtil::kLF;
   text += "stream";
   text += PDFUtil::kLF;
-  text += font;
+  write(text);
+  // The length stands before the bytes it counts; the bytes written must bear it out.
+  if (writeRebuiltFont(tables, write) != fontSize)
+    throw PDFDocumentException("The rebuilt font of " + quoted(fontName()) + " is not the length written for it.",
+                               PDFDocumentException::kFontFileInconsistent);
+  text.clear();
   text += PDFUtil::kLF;
   text += "endstream";
   text += PDFUtil::kLF;
   text += "endobj";
   text += PDFUtil::kLF;
-  return text;
+  write(text);
 }
 
 void PDFFontFile::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {

@@ -26,6 +26,8 @@ public:
 
   // Records the offset and answers the stream object, rebuilding the font.
   std::string GetPDFCode_(int64_t byteOffset) override;
+  // The same text, its font's tables passed on from the font file's bytes, uncopied.
+  void WritePDFCode_(int64_t byteOffset, const PDFTextSink& write) override;
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
   int32_t GetObjectIndex_() override;
   int64_t GetByteOffset_() override;
@@ -76,4 +78,11 @@ private:
   std::shared_ptr<fw::MemoryBlock> readDataFork(const std::shared_ptr<fw::FolderItem>& file);
   // The 'sfnt' resource of a resource map that suits the font's style.
   std::shared_ptr<fw::MemoryBlock> chooseSfntResource(std::string forkBytes);
+  // The tables the rebuilt font holds, sorted by tag; error 5 for a required one missing.
+  std::vector<std::shared_ptr<PDFTrueTypeFontTable>> embeddedTables();
+  // The rebuilt font's byte count: offset table, directory and every table filled to 4 bytes.
+  static int64_t rebuiltFontSize(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables);
+  // Passes the offset table with the directory, then each table's bytes as they lie and
+  // their fill, in the order given; answers the number of bytes passed.
+  int64_t writeRebuiltFont(const std::vector<std::shared_ptr<PDFTrueTypeFontTable>>& tables, const PDFTextSink& write);
 };

@@ -35,12 +35,13 @@ int32_t PDFTrueTypeFontTable::CalculateChecksum() {
 }
 
 std::string PDFTrueTypeFontTable::Save(fw::MemoryBlock& entry, int64_t& runningOffset) {
-  std::string bytes;
-  SaveInto(entry, runningOffset, bytes);
+  SaveEntry(entry, runningOffset);
+  std::string bytes(Bytes());
+  bytes += Fill();
   return bytes;
 }
 
-void PDFTrueTypeFontTable::SaveInto(fw::MemoryBlock& entry, int64_t& runningOffset, std::string& output) {
+void PDFTrueTypeFontTable::SaveEntry(fw::MemoryBlock& entry, int64_t& runningOffset) {
   const fw::MemoryBlock& data = fw::Deref(Data);
   constexpr int64_t kLargest32 = std::numeric_limits<uint32_t>::max();
   if (runningOffset < 0 || runningOffset > kLargest32 || data.Size() > kLargest32)
@@ -49,10 +50,18 @@ void PDFTrueTypeFontTable::SaveInto(fw::MemoryBlock& entry, int64_t& runningOffs
   entry.Int32Value(4, Checksum);
   entry.UInt32Value(8, static_cast<uint32_t>(runningOffset));
   entry.UInt32Value(12, static_cast<uint32_t>(data.Size()));
-  const int64_t fill = (4 - data.Size() % 4) % 4;
-  runningOffset += data.Size() + fill;
-  if (data.Size() > 0) output.append(reinterpret_cast<const char*>(data.Data()), static_cast<size_t>(data.Size()));
-  output.append(static_cast<size_t>(fill), '\0');
+  runningOffset += data.Size() + static_cast<int64_t>(Fill().size());
+}
+
+std::string_view PDFTrueTypeFontTable::Bytes() const {
+  const fw::MemoryBlock& data = fw::Deref(Data);
+  if (data.Size() == 0) return {};
+  return {reinterpret_cast<const char*>(data.Data()), static_cast<size_t>(data.Size())};
+}
+
+std::string_view PDFTrueTypeFontTable::Fill() const {
+  static constexpr char kZeros[3] = {};
+  return {kZeros, static_cast<size_t>((4 - fw::Deref(Data).Size() % 4) % 4)};
 }
 
 bool PDFTrueTypeFontTable::IsGreaterThan(const std::shared_ptr<PDFTrueTypeFontTable>& other) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/core/MemoryBlock.h"
 
@@ -26,9 +27,13 @@ public:
   // first 16 bytes of entry and answers the bytes followed by zeros up to a multiple of 4;
   // the running offset moves past both. The table's own bytes stay as they are.
   virtual std::string Save(fw::MemoryBlock& entry, int64_t& runningOffset);
-  // Save, appending the bytes and their fill to output, so that a whole font is written
-  // into one buffer.
-  virtual void SaveInto(fw::MemoryBlock& entry, int64_t& runningOffset, std::string& output);
+  // Save's directory entry alone, moving the running offset past the bytes and their fill,
+  // for a writer that passes the bytes on as they lie (Bytes, then Fill).
+  virtual void SaveEntry(fw::MemoryBlock& entry, int64_t& runningOffset);
+  // The table's bytes, a view of the font's; valid while Data is.
+  std::string_view Bytes() const;
+  // The zeros that follow the bytes up to a multiple of 4.
+  std::string_view Fill() const;
   // Whether this table sorts after the other by tag, bytes compared unsigned; True for none.
   virtual bool IsGreaterThan(const std::shared_ptr<PDFTrueTypeFontTable>& other);
 

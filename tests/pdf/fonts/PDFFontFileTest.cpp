@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "framework/core/MemoryBlock.h"
 #include "pdf/document/PDFDocumentException.h"
@@ -192,6 +195,27 @@ TEST_F(PDFFontFileRebuildTest, TheStreamObjectCarriesTheFontBytesWithTheirLength
   file->ClearReferences_();
   EXPECT_EQ(file->GetTable("head"), nullptr);
   EXPECT_EQ(file->CMap, nullptr);
+}
+
+TEST_F(PDFFontFileRebuildTest, TheStreamObjectIsWrittenInPiecesWithTheTablesUncopied) {
+  auto file = parsedFrom(MakeSfnt(MinimalTables(true)));
+  PDFObjectList objects(2);
+  file->AddObjects_(objects, nullptr);
+  const std::string text = file->GetPDFCode_(0);
+  std::string joined;
+  std::vector<const char*> starts;
+  file->WritePDFCode_(77, [&](std::string_view piece) {
+    joined += piece;
+    starts.push_back(piece.data());
+  });
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(file->GetByteOffset_(), 77);
+  // The writer sends each table from the font file's own bytes, not from a copy.
+  for (const char* tag : {"glyf", "hmtx", "cmap"}) {
+    const fw::MemoryBlock& table = *file->GetTable(tag)->Data;
+    const auto* bytes = reinterpret_cast<const char*>(table.Data());
+    EXPECT_NE(std::find(starts.begin(), starts.end(), bytes), starts.end()) << tag;
+  }
 }
 
 TEST_F(PDFFontFileRebuildTest, PowersOfTwoChecksumsAndSorting) {
