@@ -73,7 +73,7 @@ TEST_F(fenster5Test, DesignAndControls) {
     int32_t left, top, width, height;
     std::shared_ptr<fw::Picture> backdrop;
   };
-  // Before the canvas first paints, the handles stand where the design puts them.
+  // Before the canvas first paints, the preview and its handles stand at their laid-out places.
   const std::vector<Design> designs = {
       {window.Canvas1(), 0, 62, 350, 350, nullptr},
       {window.ve(), 163, 163, 24, 24, ProjectPictures::ver()},

@@ -14,7 +14,7 @@ class PDFReadOnlyRAMStream {
 public:
   explicit PDFReadOnlyRAMStream(std::shared_ptr<fw::MemoryBlock> data);
 
-  // The bytes unchanged (the design's text-encoding label plays no part in a byte string).
+  // The next count bytes as they are: a byte string carries no text encoding.
   std::string Read(int64_t count);
   float ReadSingle();
   int32_t ReadShort();

@@ -3,9 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "framework/media/Color.h"
+#include "framework/media/EncodedPictures.h"
 #include "framework/media/Picture.h"
 #include "support/TemporaryDirectory.h"
 
@@ -39,19 +38,6 @@ QImage twoColoured(int width, int height) {
   return image;
 }
 
-std::string encoded(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes.toStdString();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string bigEndian(uint32_t value, int width) {
   std::string bytes;
   for (int i = width - 1; i >= 0; --i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
@@ -67,7 +53,7 @@ std::string littleEndian(uint32_t value, int width) {
 // A JPEG with an EXIF segment (big-endian TIFF, one entry: Orientation) right after its
 // start, as a phone writes it.
 std::string jpegWithOrientation(const QImage& image, uint16_t orientation) {
-  const std::string jpeg = encoded(image, "jpeg");
+  const std::string jpeg = encodedpictures::Encoded(image, "jpeg");
   std::string exif = std::string("Exif\0\0", 6) + "MM" + bigEndian(42, 2) + bigEndian(8, 4) +
                      bigEndian(1, 2) +                                      // one entry
                      bigEndian(0x0112, 2) + bigEndian(3, 2) + bigEndian(1, 4) +  // SHORT x 1
@@ -114,7 +100,7 @@ protected:
 TEST_P(PictureOrientation, OpenShowsThePhotoUprightAsItsCameraTaggedIt) {
   const OrientationCase& c = GetParam();
   const auto path = folder / "photo.jpg";
-  writeFile(path, jpegWithOrientation(twoColoured(64, 32), c.orientation));
+  encodedpictures::WriteFile(path, jpegWithOrientation(twoColoured(64, 32), c.orientation));
   auto picture = Picture::Open(FolderItem(path));
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Width(), c.turned ? 32 : 64);
@@ -127,7 +113,7 @@ TEST_P(PictureOrientation, OpenShowsThePhotoUprightAsItsCameraTaggedIt) {
 TEST_P(PictureOrientation, OpenToFitFitsTheUprightPhotoIntoTheBox) {
   const OrientationCase& c = GetParam();
   const auto path = folder / "photo.jpg";
-  writeFile(path, jpegWithOrientation(twoColoured(1600, 800), c.orientation));
+  encodedpictures::WriteFile(path, jpegWithOrientation(twoColoured(1600, 800), c.orientation));
   struct Box {
     int32_t width, height, expectedWidth, expectedHeight, turnedWidth, turnedHeight;
   };
@@ -178,7 +164,7 @@ protected:
 TEST_P(PictureFormats, OpenWhateverTheFileIsCalled) {
   const FormatCase& c = GetParam();
   const auto path = folder / "Bild.txt";
-  writeFile(path, c.bytes());
+  encodedpictures::WriteFile(path, c.bytes());
   for (const auto& picture : {Picture::Open(FolderItem(path)), Picture::OpenToFit(FolderItem(path), 500, 500)}) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), c.width);
@@ -190,13 +176,13 @@ TEST_P(PictureFormats, OpenWhateverTheFileIsCalled) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, PictureFormats,
-    testing::Values(FormatCase{"JPEG", [] { return encoded(twoColoured(40, 20), "jpeg"); }, 40, 20},
-                    FormatCase{"PNG", [] { return encoded(twoColoured(40, 20), "png"); }, 40, 20},
-                    FormatCase{"BMP", [] { return encoded(twoColoured(40, 20), "bmp"); }, 40, 20},
-                    FormatCase{"TIFF", [] { return encoded(twoColoured(40, 20), "tiff"); }, 40, 20},
-                    FormatCase{"WebP", [] { return encoded(twoColoured(40, 20), "webp"); }, 40, 20},
+    testing::Values(FormatCase{"JPEG", [] { return encodedpictures::Encoded(twoColoured(40, 20), "jpeg"); }, 40, 20},
+                    FormatCase{"PNG", [] { return encodedpictures::Encoded(twoColoured(40, 20), "png"); }, 40, 20},
+                    FormatCase{"BMP", [] { return encodedpictures::Encoded(twoColoured(40, 20), "bmp"); }, 40, 20},
+                    FormatCase{"TIFF", [] { return encodedpictures::Encoded(twoColoured(40, 20), "tiff"); }, 40, 20},
+                    FormatCase{"WebP", [] { return encodedpictures::Encoded(twoColoured(40, 20), "webp"); }, 40, 20},
                     FormatCase{"GIF", oneRedPixelGIF, 1, 1},
-                    FormatCase{"Netpbm", [] { return encoded(twoColoured(40, 20), "ppm"); }, 40, 20}),
+                    FormatCase{"Netpbm", [] { return encodedpictures::Encoded(twoColoured(40, 20), "ppm"); }, 40, 20}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 // The process's peak resident memory while the action runs, above what it held before, in
@@ -285,12 +271,12 @@ TEST_P(PictureBombs, AreRefusedWithoutALargeAllocation) {
 
 INSTANTIATE_TEST_SUITE_P(
     SmallFilesClaimingHugePictures, PictureBombs,
-    testing::Values(BombCase{"GIF", [](const auto& p) { writeFile(p, gifBomb()); }},
-                    BombCase{"PNG", [](const auto& p) { writeFile(p, pngBomb()); }},
+    testing::Values(BombCase{"GIF", [](const auto& p) { encodedpictures::WriteFile(p, gifBomb()); }},
+                    BombCase{"PNG", [](const auto& p) { encodedpictures::WriteFile(p, pngBomb()); }},
                     // Sides whose product overflows 64 bits (found by fuzzing).
                     BombCase{"PNGOfTwoHugeSides",
                              [](const auto& p) {
-                               writeFile(p, std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"
+                               encodedpictures::WriteFile(p, std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"
                                                         "\xF1\xFF\xFF\xFF\xFF\0\0\0\xFF\x99\r\r"
                                                         "\x0E\x1D\x15\x16\x11\x18",
                                                         34));
@@ -298,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // 1 GiB that is no picture: told by its first bytes, not read whole.
                     BombCase{"GibibyteOfNothing",
                              [](const auto& p) {
-                               writeFile(p, "");
+                               encodedpictures::WriteFile(p, "");
                                std::filesystem::resize_file(p, uintmax_t{1} << 30);
                              }}),
     [](const testing::TestParamInfo<BombCase>& info) { return std::string(info.param.name); });

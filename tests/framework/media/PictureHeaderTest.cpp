@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <string>
+
+#include "framework/media/EncodedPictures.h"
 
 namespace {
 
 using fw::PictureHeader;
 using Format = PictureHeader::Format;
-
-std::string encoded(const QImage& image, const char* format, int quality = -1) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.setQuality(quality);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes.toStdString();
-}
 
 QImage picture(bool alpha) {
   QImage image(37, 23, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -63,14 +53,14 @@ TEST_P(PictureHeaderOf, APieceCutShortAnswersNoSizeOrTheRightOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureHeaderOf,
-    testing::Values(HeaderCase{"JPEG", Format::JPEG, encoded(picture(false), "jpeg")},
-                    HeaderCase{"PNG", Format::PNG, encoded(picture(false), "png")},
-                    HeaderCase{"BMP", Format::BMP, encoded(picture(false), "bmp")},
-                    HeaderCase{"TIFF", Format::TIFF, encoded(picture(false), "tiff")},
-                    HeaderCase{"WebPLossy", Format::WebP, encoded(picture(false), "webp", 80)},
-                    HeaderCase{"WebPLossless", Format::WebP, encoded(picture(false), "webp", 100)},
-                    HeaderCase{"WebPWithAlpha", Format::WebP, encoded(picture(true), "webp", 80)},
-                    HeaderCase{"Netpbm", Format::Netpbm, encoded(picture(false), "ppm")},
+    testing::Values(HeaderCase{"JPEG", Format::JPEG, encodedpictures::Encoded(picture(false), "jpeg")},
+                    HeaderCase{"PNG", Format::PNG, encodedpictures::Encoded(picture(false), "png")},
+                    HeaderCase{"BMP", Format::BMP, encodedpictures::Encoded(picture(false), "bmp")},
+                    HeaderCase{"TIFF", Format::TIFF, encodedpictures::Encoded(picture(false), "tiff")},
+                    HeaderCase{"WebPLossy", Format::WebP, encodedpictures::Encoded(picture(false), "webp", 80)},
+                    HeaderCase{"WebPLossless", Format::WebP, encodedpictures::Encoded(picture(false), "webp", 100)},
+                    HeaderCase{"WebPWithAlpha", Format::WebP, encodedpictures::Encoded(picture(true), "webp", 80)},
+                    HeaderCase{"Netpbm", Format::Netpbm, encodedpictures::Encoded(picture(false), "ppm")},
                     HeaderCase{"NetpbmWithComment", Format::Netpbm, "P3\n# made by hand\n37 23\n255\n"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 

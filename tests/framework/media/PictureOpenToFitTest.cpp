@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "framework/media/Color.h"
+#include "framework/media/EncodedPictures.h"
 #include "framework/media/Picture.h"
 #include "support/TemporaryDirectory.h"
 
@@ -36,23 +34,10 @@ QImage quartered(int width, int height) {
   return image;
 }
 
-std::string encoded(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes.toStdString();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A small, complete JPEG whose frame header claims another size: the scan data stays that
 // of the small picture, so only a decoder that trusts the header allocates for the claim.
 std::string jpegClaiming(uint16_t width, uint16_t height) {
-  std::string bytes = encoded(quartered(16, 16), "jpeg");
+  std::string bytes = encodedpictures::Encoded(quartered(16, 16), "jpeg");
   const size_t frame = bytes.find("\xFF\xC0", 2);
   EXPECT_NE(frame, std::string::npos);
   // marker (2), length (2), precision (1), then height and width, big-endian.
@@ -93,7 +78,7 @@ protected:
 TEST_P(PictureOpenToFit, ReadsAJPEGAtItsFitAndEverythingElseWhole) {
   const FitCase& c = GetParam();
   const auto path = folder / "picture";
-  writeFile(path, encoded(quartered(c.width, c.height), c.format));
+  encodedpictures::WriteFile(path, encodedpictures::Encoded(quartered(c.width, c.height), c.format));
   auto picture = Picture::OpenToFit(FolderItem(path), c.boxWidth, c.boxHeight);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Width(), c.readWidth);
@@ -145,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"TruncatedJPEG",
                     [](const std::filesystem::path& p) {
-                      const std::string whole = encoded(quartered(1600, 1200), "jpeg");
-                      writeFile(p, whole.substr(0, whole.size() / 2));
+                      const std::string whole = encodedpictures::Encoded(quartered(1600, 1200), "jpeg");
+                      encodedpictures::WriteFile(p, whole.substr(0, whole.size() / 2));
                     }},
-        RefusedCase{"ZeroBytes", [](const std::filesystem::path& p) { writeFile(p, ""); }},
+        RefusedCase{"ZeroBytes", [](const std::filesystem::path& p) { encodedpictures::WriteFile(p, ""); }},
         RefusedCase{"Garbage",
-                    [](const std::filesystem::path& p) { writeFile(p, "not a picture at all"); }},
+                    [](const std::filesystem::path& p) { encodedpictures::WriteFile(p, "not a picture at all"); }},
         RefusedCase{"JPEGClaiming60000By60000",
-                    [](const std::filesystem::path& p) { writeFile(p, jpegClaiming(60000, 60000)); }},
+                    [](const std::filesystem::path& p) { encodedpictures::WriteFile(p, jpegClaiming(60000, 60000)); }},
         RefusedCase{"Folder",
                     [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
         RefusedCase{"Missing", [](const std::filesystem::path&) {}},
@@ -163,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureOpenToFitBox, ABoxThatIsNotPositiveReadsNothing) {
   testsupport::TemporaryDirectory folder;
-  writeFile(folder / "p.jpg", encoded(quartered(64, 48), "jpeg"));
+  encodedpictures::WriteFile(folder / "p.jpg", encodedpictures::Encoded(quartered(64, 48), "jpeg"));
   const FolderItem file(folder / "p.jpg");
   ASSERT_NE(Picture::OpenToFit(file, 500, 500), nullptr);
   EXPECT_EQ(Picture::OpenToFit(file, 0, 500), nullptr);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/media/Color.h"
+#include "framework/media/EncodedPictures.h"
 #include "framework/media/RGBSurface.h"
 #include "support/TemporaryDirectory.h"
 
@@ -36,10 +37,6 @@ std::string contentOf(const std::filesystem::path& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::vector<Color> allPixels(Picture& picture) {
@@ -74,15 +71,6 @@ void expectCloseTo(Color actual, Color expected, int tolerance) {
   EXPECT_NEAR(actual.Red, expected.Red, tolerance);
   EXPECT_NEAR(actual.Green, expected.Green, tolerance);
   EXPECT_NEAR(actual.Blue, expected.Blue, tolerance);
-}
-
-std::string encoded(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes.toStdString();
 }
 
 TEST(Picture, ANewPictureIsOpaqueWhite) {
@@ -264,7 +252,7 @@ TEST(Picture, SaveAsJPEGUsesTheDefaultQuality) {
 // Root may write anywhere the mode bits forbid, but not below a file or into /proc.
 TEST(Picture, SaveAsJPEGWhereNoFileCanBeWrittenAnswersFalse) {
   testsupport::TemporaryDirectory folder;
-  writeFile(folder / "plain", "not a folder");
+  encodedpictures::WriteFile(folder / "plain", "not a folder");
   auto picture = quarteredPicture();
   for (const std::filesystem::path& path :
        {folder / "plain" / "out.jpg", folder / "missing" / "out.jpg",
@@ -285,7 +273,7 @@ TEST(Picture, OpenReadsAPNGAndLaysItsTransparencyOverWhite) {
   QImage image(2, 1, QImage::Format_ARGB32);
   image.setPixel(0, 0, qRgba(10, 20, 30, 255));
   image.setPixel(1, 0, qRgba(10, 20, 30, 0));
-  writeFile(folder / "picture.png", encoded(image, "png"));
+  encodedpictures::WriteFile(folder / "picture.png", encodedpictures::Encoded(image, "png"));
   auto picture = Picture::Open(FolderItem(folder / "picture.png"));
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Surface().Pixel(0, 0), Color::RGB(10, 20, 30));
@@ -313,9 +301,9 @@ class PictureOpenRefused : public testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(PictureOpenRefused, AnswersNil) {
   testsupport::TemporaryDirectory folder;
-  std::string jpeg = encoded(detailedImage(), "jpeg");
-  std::string png = encoded(detailedImage(), "png");
-  writeFile(folder / "file", GetParam().bytes(jpeg, png));
+  std::string jpeg = encodedpictures::Encoded(detailedImage(), "jpeg");
+  std::string png = encodedpictures::Encoded(detailedImage(), "png");
+  encodedpictures::WriteFile(folder / "file", GetParam().bytes(jpeg, png));
   EXPECT_EQ(Picture::Open(FolderItem(folder / "file")), nullptr);
 }
 
@@ -352,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Picture, OpenAcceptsAJPEGWithAThumbnailSegment) {
   testsupport::TemporaryDirectory folder;
-  writeFile(folder / "camera.jpg", withThumbnailSegment(encoded(quarteredPicture()->Image(), "jpeg")));
+  encodedpictures::WriteFile(folder / "camera.jpg", withThumbnailSegment(encodedpictures::Encoded(quarteredPicture()->Image(), "jpeg")));
   auto picture = Picture::Open(FolderItem(folder / "camera.jpg"));
   ASSERT_NE(picture, nullptr);
   expectCloseTo(picture->Surface().Pixel(8, 8), kQuarters[0], 12);
@@ -402,7 +390,7 @@ TEST(Picture, AStoreFileWithoutExtensionOpensPixelForPixel) {
 
 TEST(Picture, SaveAsPictureReplacesAnExistingFile) {
   testsupport::TemporaryDirectory folder;
-  writeFile(folder / "Bild7", "older content that is longer than the new picture's file");
+  encodedpictures::WriteFile(folder / "Bild7", "older content that is longer than the new picture's file");
   ASSERT_TRUE(NewPicture(1, 1)->SaveAsPicture(FolderItem(folder / "Bild7")));
   EXPECT_EQ(contentOf(folder / "Bild7"), "P6\n1 1\n255\n\xFF\xFF\xFF"s);
 }
@@ -435,7 +423,7 @@ class PictureOpenRefusesStoreFile : public testing::TestWithParam<BrokenStoreFil
 TEST_P(PictureOpenRefusesStoreFile, AnswersNil) {
   testsupport::TemporaryDirectory folder;
   ASSERT_TRUE(everyValuePicture()->SaveAsPicture(FolderItem(folder / "Bild0")));
-  writeFile(folder / "Bild1", GetParam().bytes(contentOf(folder / "Bild0")));
+  encodedpictures::WriteFile(folder / "Bild1", GetParam().bytes(contentOf(folder / "Bild0")));
   EXPECT_EQ(Picture::Open(FolderItem(folder / "Bild1")), nullptr);
 }
 
@@ -479,7 +467,7 @@ class PictureOpenPixmap : public testing::TestWithParam<ForeignPixmapCase> {};
 // Pixmaps from elsewhere: comments in the header, other sample scales, the text variant.
 TEST_P(PictureOpenPixmap, ReadsItsTwoPixels) {
   testsupport::TemporaryDirectory folder;
-  writeFile(folder / "picture", GetParam().bytes);
+  encodedpictures::WriteFile(folder / "picture", GetParam().bytes);
   auto picture = Picture::Open(FolderItem(folder / "picture"));
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(allPixels(*picture), (std::vector<Color>{GetParam().first, GetParam().second}));
