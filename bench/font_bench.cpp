@@ -2,9 +2,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
+#include "framework/core/FolderItem.h"
+#include "framework/core/MemoryBlock.h"
 #include "framework/fonts/FontService.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFFontFile.h"
@@ -32,7 +39,9 @@ public:
 class BenchFontFile : public PDFFontFile {
 public:
   using PDFFontFile::GetFontFileDataForPDF;
+  using PDFFontFile::ParseFontFileData;
   using PDFFontFile::PDFFontFile;
+  using PDFFontFile::ReadDatafork_sfnt_file;
 };
 
 // The glyph of 'A' through the Unicode subtable, so that both sides reach the map.
@@ -96,6 +105,149 @@ void BM_FreeTypeOpenDejaVuSansBold(benchmark::State& state) {
   FT_Done_FreeType(library);
 }
 BENCHMARK(BM_FreeTypeOpenDejaVuSansBold)->Unit(benchmark::kMicrosecond);
+
+// Large directories, each beside FreeType opening the same file: a font file of DejaVu Sans
+// Bold's tables and many empty ones, and a ".dfont" of many resource types, the 'sfnt' type
+// last with many unnamed references to that font, so that no name suits the bold face and
+// every reference is looked at before the first is taken.
+
+std::string bigEndian(uint32_t value, int width) {
+  std::string bytes;
+  for (int k = width - 1; k >= 0; --k) bytes += static_cast<char>((value >> (8 * k)) & 0xFF);
+  return bytes;
+}
+
+std::string dejaVuSansBoldBytes() {
+  fw::FontService& fonts = fw::FontService::Current();
+  std::ifstream in(fonts.FileSpecification(fonts.FindFromName("DejaVu Sans Bold")).File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The font's own directory followed by `extra` entries of length 0, tags "~" and three digits
+// of base 64 so that none is a table the font has.
+std::string withEmptyTables(const std::string& font, uint32_t extra) {
+  const uint32_t own = (static_cast<unsigned char>(font[4]) << 8) | static_cast<unsigned char>(font[5]);
+  const uint32_t count = own + extra;
+  std::string directory = font.substr(0, 4) + bigEndian(count, 2) + std::string(6, '\0');
+  const uint32_t shift = 16 * extra;
+  for (uint32_t i = 0; i < own; ++i) {
+    const std::string entry = font.substr(12 + 16 * i, 16);
+    const uint32_t offset = (static_cast<uint32_t>(static_cast<unsigned char>(entry[8])) << 24) |
+                            (static_cast<uint32_t>(static_cast<unsigned char>(entry[9])) << 16) |
+                            (static_cast<uint32_t>(static_cast<unsigned char>(entry[10])) << 8) |
+                            static_cast<unsigned char>(entry[11]);
+    directory += entry.substr(0, 8) + bigEndian(offset + shift, 4) + entry.substr(12, 4);
+  }
+  for (uint32_t i = 0; i < extra; ++i) {
+    std::string tag = "~";
+    for (int k = 2; k >= 0; --k) tag += static_cast<char>('0' + ((i >> (6 * k)) & 63));
+    directory += tag + bigEndian(0, 4) + bigEndian(0, 4) + bigEndian(0, 4);
+  }
+  return directory + font.substr(12 + 16 * own);
+}
+
+// Resource types "T" and three bytes of their index, each with one reference to nothing,
+// then 'sfnt' with `references` unnamed references to the one font.
+std::string dfontOfManyTypes(const std::string& font, uint32_t types, uint32_t references) {
+  const std::string data = bigEndian(static_cast<uint32_t>(font.size()), 4) + font;
+  const uint32_t typeListSize = 2 + 8 * types;
+  const uint32_t sharedReference = typeListSize;
+  const uint32_t sfntReferences = sharedReference + 12;
+  std::string typeList = bigEndian(types - 1, 2);
+  for (uint32_t t = 0; t + 1 < types; ++t)
+    typeList += "T" + bigEndian(t, 3) + bigEndian(0, 2) + bigEndian(sharedReference, 2);
+  typeList += "sfnt" + bigEndian(references - 1, 2) + bigEndian(sfntReferences, 2);
+  std::string lists = bigEndian(0, 2) + bigEndian(0xFFFF, 2) + bigEndian(0, 4) + bigEndian(0, 4);
+  for (uint32_t r = 0; r < references; ++r)
+    lists += bigEndian(r & 0x7FFF, 2) + bigEndian(0xFFFF, 2) + bigEndian(0, 4) + bigEndian(0, 4);
+  // Every type's one reference counts against the map's room, though they share it.
+  const std::string room(12 * types, '\0');
+  const uint32_t dataStart = 256;
+  const auto mapStart = static_cast<uint32_t>(dataStart + data.size());
+  // No reference has a name: the name list may start anywhere.
+  const auto nameListOffset = static_cast<uint32_t>(28 + typeList.size());
+  const auto mapLength = static_cast<uint32_t>(28 + typeList.size() + lists.size() + room.size());
+  const std::string header = bigEndian(dataStart, 4) + bigEndian(mapStart, 4) +
+                             bigEndian(static_cast<uint32_t>(data.size()), 4) + bigEndian(mapLength, 4);
+  return header + std::string(dataStart - header.size(), '\0') + data + header + std::string(6, '\0') +
+         bigEndian(0, 2) + bigEndian(28, 2) + bigEndian(nameListOffset, 2) + typeList + lists + room;
+}
+
+// A file that lives as long as the benchmark.
+class BenchFile {
+public:
+  BenchFile(const std::string& name, const std::string& bytes)
+      : mPath(std::filesystem::temp_directory_path() / ("font_bench_" + std::to_string(::getpid()) + "_" + name)) {
+    std::ofstream(mPath, std::ios::binary) << bytes;
+  }
+  ~BenchFile() { std::filesystem::remove(mPath); }
+  const std::filesystem::path& Path() const { return mPath; }
+
+private:
+  std::filesystem::path mPath;
+};
+
+void BM_ParseFontOfManyEmptyTables(benchmark::State& state) {
+  const std::string font = withEmptyTables(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0)));
+  for (auto _ : state) {
+    BenchFontFile file(std::make_shared<BenchFont>(), false);
+    file.ParseFontFileData(std::make_shared<fw::MemoryBlock>(font));
+    if (glyphOfA(file) == 0) state.SkipWithError("no glyph for A");
+  }
+}
+BENCHMARK(BM_ParseFontOfManyEmptyTables)->Arg(4096)->Arg(32700)->Unit(benchmark::kMillisecond);
+
+void BM_FreeTypeOpenFontOfManyEmptyTables(benchmark::State& state) {
+  const BenchFile file("tables.ttf", withEmptyTables(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0))));
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    state.SkipWithError("FreeType did not start");
+    return;
+  }
+  for (auto _ : state) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.Path().c_str(), 0, &face) != 0 ||
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Get_Char_Index(face, 'A') == 0)
+      state.SkipWithError("FreeType did not open the face");
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+BENCHMARK(BM_FreeTypeOpenFontOfManyEmptyTables)->Arg(4096)->Arg(32700)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDfontOfManyTypes(benchmark::State& state) {
+  const BenchFile dfont("types.dfont", dfontOfManyTypes(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0)),
+                                                        static_cast<uint32_t>(state.range(1))));
+  const auto item = std::make_shared<fw::FolderItem>(dfont.Path());
+  // The file keeps only a weak reference to its font.
+  const auto font = std::make_shared<BenchFont>();
+  for (auto _ : state) {
+    BenchFontFile file(font, false);
+    file.ParseFontFileData(file.ReadDatafork_sfnt_file(item));
+    if (glyphOfA(file) == 0) state.SkipWithError("no glyph for A");
+  }
+}
+BENCHMARK(BM_ReadDfontOfManyTypes)->Args({10, 10})->Args({1000, 8192})->Args({8000, 65536})->Unit(benchmark::kMillisecond);
+
+void BM_FreeTypeOpenDfontOfManyTypes(benchmark::State& state) {
+  const BenchFile dfont("types.dfont", dfontOfManyTypes(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0)),
+                                                        static_cast<uint32_t>(state.range(1))));
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    state.SkipWithError("FreeType did not start");
+    return;
+  }
+  for (auto _ : state) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, dfont.Path().c_str(), 0, &face) != 0 ||
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Get_Char_Index(face, 'A') == 0)
+      state.SkipWithError("FreeType did not open the face");
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+// FreeType refuses the larger maps outright; it reads the small one.
+BENCHMARK(BM_FreeTypeOpenDfontOfManyTypes)->Args({10, 10})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

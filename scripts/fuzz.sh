@@ -8,6 +8,7 @@
 #   scripts/fuzz.sh            30 seconds per program, as CI runs them
 #   scripts/fuzz.sh 3600       an hour per program
 #   scripts/fuzz.sh 600 tga    only the named programs
+# A program's extra libFuzzer flags (such as -max_len) live in fuzz/<name>.options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,10 +39,19 @@ for name in "${names[@]}"; do
     exit 1
   fi
   work=$runs/$name
+  options=
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/tmp"
   cp -R "fuzz/corpus/$name/." "$work/corpus/"
-  echo "== fuzz_$name for $seconds s"
+  # A program's own libFuzzer flags, from fuzz/<name>.options (one or more a line, "#"
+  # starts a comment), come before the common ones through a starter in the run's folder.
+  if [ -f "fuzz/$name.options" ]; then
+    options=$(sed -e 's/#.*//' "fuzz/$name.options" | tr -s '[:space:]' ' ')
+    printf '#!/bin/sh\nexec "%s" %s "$@"\n' "$program" "$options" >"$work/start"
+    chmod +x "$work/start"
+    program=$work/start
+  fi
+  echo "== fuzz_$name for $seconds s${options:+ with$options}"
   # Readers that take a file get it in the run's own temporary folder. The decoders are
   # allowed their 2 GB of pixels; the sanitizers' own memory comes on top. A small file may
   # rightly claim a large picture (a GIF of 260 x 65535 takes seconds under the sanitizers

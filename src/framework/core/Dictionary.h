@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,10 @@
 namespace fw {
 
 // The framework's dictionary: keys in the order they were first stored. Storing under a
-// key that is there already replaces its value in place. Dictionaries of the program are
-// small (graphics states, a page's fonts), so keys are found by a linear scan.
+// key that is there already replaces its value in place. Most dictionaries of the program
+// are small (graphics states, a page's fonts) and are searched in order; one that grows
+// beyond a few keys (a font file's tables, as many as its directory lists) gets an index
+// from key to place, so that filling it stays linear.
 template <class K, class V>
 class Dictionary {
 public:
@@ -32,6 +35,10 @@ public:
       return;
     }
     mEntries.emplace_back(key, std::move(value));
+    if (!mPlaces.empty())
+      mPlaces.emplace(key, mEntries.size() - 1);
+    else if (mEntries.size() > kScannedKeys)
+      index();
   }
 
   // The value stored under the key, or the fallback.
@@ -48,36 +55,51 @@ public:
     for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
       if (it->first == key) {
         mEntries.erase(it);
+        mPlaces.clear();
+        if (mEntries.size() > kScannedKeys) index();
         return;
       }
     }
     throw KeyNotFoundException();
   }
 
-  void Clear() { mEntries.clear(); }
+  void Clear() {
+    mEntries.clear();
+    mPlaces.clear();
+  }
 
   auto begin() const { return mEntries.begin(); }
   auto end() const { return mEntries.end(); }
 
 private:
   using Entry = std::pair<K, V>;
+  // Up to this many keys a search in order is quicker than a hash.
+  static constexpr size_t kScannedKeys = 16;
+
+  void index() {
+    mPlaces.clear();
+    mPlaces.reserve(mEntries.size());
+    for (size_t i = 0; i < mEntries.size(); ++i) mPlaces.emplace(mEntries[i].first, i);
+  }
 
   const Entry& entryAt(int32_t index) const {
     if (index < 0 || index >= Count()) throw OutOfBoundsException();
     return mEntries[static_cast<size_t>(index)];
   }
   const Entry* find(const K& key) const {
+    if (!mPlaces.empty()) {
+      const auto place = mPlaces.find(key);
+      return place == mPlaces.end() ? nullptr : &mEntries[place->second];
+    }
     for (const auto& entry : mEntries)
       if (entry.first == key) return &entry;
     return nullptr;
   }
-  Entry* find(const K& key) {
-    for (auto& entry : mEntries)
-      if (entry.first == key) return &entry;
-    return nullptr;
-  }
+  Entry* find(const K& key) { return const_cast<Entry*>(static_cast<const Dictionary*>(this)->find(key)); }
 
   std::vector<Entry> mEntries;
+  // Each key's place in mEntries, once there are more than kScannedKeys; empty before.
+  std::unordered_map<K, size_t> mPlaces;
 };
 
 }  // namespace fw

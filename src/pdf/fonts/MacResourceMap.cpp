@@ -112,15 +112,15 @@ std::optional<MacResourceMap> MacResourceMap::Read(std::string bytes) {
       }
       type.References.push_back(std::move(reference));
     }
+    map.mTypePlaces.emplace(type.Type, map.mTypes.size());
     map.mTypes.push_back(std::move(type));
   }
   return map;
 }
 
 const MacResourceMap::ResourceType* MacResourceMap::find(std::string_view type) const {
-  for (const auto& entry : mTypes)
-    if (entry.Type == type) return &entry;
-  return nullptr;
+  const auto place = mTypePlaces.find(std::string(type));
+  return place == mTypePlaces.end() ? nullptr : &mTypes[place->second];
 }
 
 int32_t MacResourceMap::ResourceCount(std::string_view type) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The resources of a Mac resource fork (or of a ".dfont" data fork, which has the same
@@ -42,4 +43,7 @@ private:
   std::string mBytes;
   int64_t mDataStart = 0;
   std::vector<ResourceType> mTypes;
+  // Each type's first place in mTypes. A fork may list tens of thousands of types, and a
+  // reader asks for its type once for every resource of it.
+  std::unordered_map<std::string, size_t> mTypePlaces;
 };

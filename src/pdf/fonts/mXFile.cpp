@@ -1,11 +1,13 @@
 #include "pdf/fonts/mXFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/BinaryStream.h"
+#include "framework/core/FileReplacement.h"
 
 namespace mXFile {
 
@@ -20,6 +22,9 @@ constexpr int64_t kHeaderSize = 26;
 constexpr int64_t kEntrySize = 12;
 constexpr int64_t kEntryCountField = 24;
 constexpr int64_t kLargest32 = 0xFFFFFFFF;
+constexpr int64_t kMostEntries = 0xFFFF;
+// Entries are carried over into a new sidecar in pieces of this size.
+constexpr int64_t kCopyPiece = 64 * 1024;
 constexpr char kSidecarPrefix[] = "._";
 
 struct Entry {
@@ -29,7 +34,11 @@ struct Entry {
 };
 
 struct OpenFork {
-  std::shared_ptr<fw::BinaryStream> Stream;
+  // The sidecar read, or for writing the new sidecar, which takes the old one's place only
+  // when the fork is closed after every write reached it.
+  std::shared_ptr<fw::BinaryStream> ReadStream;
+  std::unique_ptr<fw::FileReplacement> Replacement;
+  fw::BinaryStream* Stream = nullptr;
   bool Writeable = false;
   int64_t Start = 0;
   int64_t Length = 0;
@@ -103,8 +112,9 @@ int32_t openForReading(const fw::FolderItem& file) {
   OpenFork fork;
   auto sidecar = sidecarOf(file);
   if (sidecar && sidecar->Exists()) {
-    fork.Stream = sidecar->OpenAsBinaryFile(false);
-    if (!fork.Stream) return fail(kIOError);
+    fork.ReadStream = sidecar->OpenAsBinaryFile(false);
+    if (!fork.ReadStream) return fail(kIOError);
+    fork.Stream = fork.ReadStream.get();
     const auto entries = readEntries(*fork.Stream);
     if (!entries) return fail(kIOError);
     for (const Entry& entry : *entries) {
@@ -120,53 +130,83 @@ int32_t openForReading(const fw::FolderItem& file) {
   return number;
 }
 
-// Rewrites the sidecar with the other entries first and the fork last, so that the fork can
-// grow at the file's end.
+// Whether no two entries share a byte. Entries of a sound sidecar lie side by side; entries
+// that overlap would be carried over as copies of the same bytes, a sidecar of a few
+// kilobytes growing without bound.
+bool apart(std::vector<Entry> entries) {
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Offset < b.Offset; });
+  int64_t end = 0;
+  for (const Entry& entry : entries) {
+    if (entry.Length == 0) continue;
+    if (entry.Offset < end) return false;
+    end = entry.Offset + entry.Length;
+  }
+  return true;
+}
+
+// Carries length bytes at offset of the old sidecar over to the new one's end, piece by piece.
+bool carryOver(fw::BinaryStream& from, const Entry& entry, fw::BinaryStream& to) {
+  for (int64_t done = 0; done < entry.Length;) {
+    const int64_t count = std::min(kCopyPiece, entry.Length - done);
+    from.Position(entry.Offset + done);
+    const std::string piece = from.Read(count);
+    if (static_cast<int64_t>(piece.size()) != count) return false;
+    to.Write(piece);
+    done += count;
+  }
+  return !to.WriteError();
+}
+
+// Writes a new sidecar with the other entries first and the fork last, so that the fork can
+// grow at the file's end. The user's sidecar stays as it is until the fork is closed.
 int32_t openForWriting(const fw::FolderItem& file, bool truncate) {
   auto sidecar = sidecarOf(file);
   if (!sidecar) return fail(2);
-  std::vector<std::pair<uint32_t, std::string>> kept;
-  std::string forkBytes;
+  std::shared_ptr<fw::BinaryStream> old;
+  std::vector<Entry> kept;
+  std::optional<Entry> oldFork;
   if (sidecar->Exists()) {
-    auto old = sidecar->OpenAsBinaryFile(false);
+    old = sidecar->OpenAsBinaryFile(false);
     if (!old) return fail(3);
     // A file of the sidecar's name that is no sidecar is not ours to overwrite.
     const auto entries = readEntries(*old);
-    if (!entries) return fail(kIOError);
-    {
-      for (const Entry& entry : *entries) {
-        if (entry.ID == kResourceForkEntry && truncate) continue;
-        if (entry.Length > kLargestForkRead) return fail(kIOError);
-        auto bytes = readRange(*old, entry.Offset, entry.Length);
-        if (!bytes) return fail(kIOError);
-        if (entry.ID == kResourceForkEntry)
-          forkBytes = std::move(*bytes);
-        else
-          kept.emplace_back(entry.ID, std::move(*bytes));
-      }
+    if (!entries || !apart(*entries)) return fail(kIOError);
+    // The fork is the first entry 2, as the reading finds it; a second one is unreachable.
+    for (const Entry& entry : *entries) {
+      if (entry.ID != kResourceForkEntry)
+        kept.push_back(entry);
+      else if (!oldFork)
+        oldFork = entry;
     }
   }
-  OpenFork fork;
-  fork.Stream = sidecar->CreateBinaryFile("");
-  if (!fork.Stream) return fail(3);
-  fork.Writeable = true;
   const auto entryCount = static_cast<int64_t>(kept.size() + 1);
+  // The sidecar counts its entries in 16 bits and places them with 32-bit offsets.
+  if (entryCount > kMostEntries) return fail(kIOError);
+  int64_t offset = kHeaderSize + entryCount * kEntrySize;
   std::string header = bytesOf32(kAppleDoubleMagic) + bytesOf32(kAppleDoubleVersion) + std::string(16, '\0');
   header += static_cast<char>((entryCount >> 8) & 0xFF);
   header += static_cast<char>(entryCount & 0xFF);
-  int64_t offset = kHeaderSize + entryCount * kEntrySize;
-  for (const auto& [id, bytes] : kept) {
-    header += bytesOf32(id) + bytesOf32(static_cast<uint32_t>(offset)) + bytesOf32(static_cast<uint32_t>(bytes.size()));
-    offset += static_cast<int64_t>(bytes.size());
+  for (const Entry& entry : kept) {
+    header += bytesOf32(entry.ID) + bytesOf32(static_cast<uint32_t>(offset)) + bytesOf32(static_cast<uint32_t>(entry.Length));
+    offset += entry.Length;
+    if (offset > kLargest32) return fail(kIOError);
   }
+  OpenFork fork;
   fork.LengthField = static_cast<int64_t>(header.size()) + 8;
   fork.Start = offset;
-  fork.Length = static_cast<int64_t>(forkBytes.size());
+  fork.Length = oldFork && !truncate ? oldFork->Length : 0;
+  if (fork.Start + fork.Length > kLargest32) return fail(kIOError);
   header += bytesOf32(kResourceForkEntry) + bytesOf32(static_cast<uint32_t>(offset)) +
-            bytesOf32(static_cast<uint32_t>(forkBytes.size()));
+            bytesOf32(static_cast<uint32_t>(fork.Length));
+
+  fork.Replacement = fw::FileReplacement::Begin(*sidecar, fw::Durability::Kept);
+  if (!fork.Replacement) return fail(3);
+  fork.Stream = &fork.Replacement->Stream();
+  fork.Writeable = true;
   fork.Stream->Write(header);
-  for (const auto& entry : kept) fork.Stream->Write(entry.second);
-  fork.Stream->Write(forkBytes);
+  for (const Entry& entry : kept)
+    if (!carryOver(*old, entry, *fork.Stream)) return fail(kIOError);
+  if (fork.Length > 0 && !carryOver(*old, *oldFork, *fork.Stream)) return fail(kIOError);
   fork.Stream->Flush();
   if (fork.Stream->WriteError()) return fail(kIOError);
   const int32_t number = nextForkNumber();
@@ -175,19 +215,27 @@ int32_t openForWriting(const fw::FolderItem& file, bool truncate) {
   return number;
 }
 
+// A fork given up: a new sidecar is thrown away, the old one stays.
+void abandon(int32_t number) { openForks().erase(number); }
+
 // Closes a fork when it goes, on every way out of the copy.
 class ForkCloser {
 public:
   explicit ForkCloser(int32_t number) : mNumber(number) {}
   ~ForkCloser() { Close(); }
-  // Closes now; a failed close (a write that did not reach the disk) counts when nothing
-  // failed before. Answers the code that then stands.
+  // Closes now when nothing failed before, and a failed close (a write that did not reach
+  // the disk) counts; after a failure the fork is given up and the sidecar stays as it was.
+  // Answers the code that then stands.
   int32_t Close() {
     if (mNumber == 0) return pLastError;
     const int32_t code = pLastError;
-    const int32_t closed = XFile_CloseResFork(mNumber);
+    const int32_t number = mNumber;
     mNumber = 0;
-    return pLastError = code != 0 ? code : closed;
+    if (code != 0) {
+      abandon(number);
+      return pLastError = code;
+    }
+    return XFile_CloseResFork(number);
   }
   ForkCloser(const ForkCloser&) = delete;
   ForkCloser& operator=(const ForkCloser&) = delete;
@@ -258,9 +306,13 @@ std::optional<std::string> XFile_ReadResFork(int32_t forkNumber) {
 int32_t XFile_CloseResFork(int32_t forkNumber) {
   auto found = openForks().find(forkNumber);
   if (found == openForks().end()) return pLastError = kBadForkNumber;
-  std::shared_ptr<fw::BinaryStream> stream = std::move(found->second.Stream);
+  OpenFork fork = std::move(found->second);
   openForks().erase(found);
-  const bool closed = !stream || stream->Close();
+  bool closed = true;
+  if (fork.Replacement)
+    closed = fork.Replacement->Commit();
+  else if (fork.ReadStream)
+    closed = fork.ReadStream->Close();
   return pLastError = closed ? 0 : kIOError;
 }
 

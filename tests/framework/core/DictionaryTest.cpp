@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,39 @@ TEST(Dictionary, IteratesInKeyOrder) {
   std::string keys;
   for (const auto& [key, value] : dict) keys += key;
   EXPECT_EQ(keys, "za");
+}
+
+TEST(Dictionary, ManyKeysKeepTheirOrderThroughStoresRemovalsAndCopies) {
+  // Enough keys that the dictionary no longer searches them in order.
+  Dict dict;
+  Entries expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string key = "k" + std::to_string(i * 7919 % 1000);
+    dict.Value(key, std::to_string(i));
+    expected.emplace_back(key, std::to_string(i));
+  }
+  dict.Value("k0", "again");
+  expected[0].second = "again";
+  EXPECT_EQ(entriesOf(dict), expected);
+  for (const std::string key : {"k500", "k0", "k999"}) {
+    dict.Remove(key);
+    expected.erase(std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == key; }));
+  }
+  EXPECT_THROW(dict.Remove("k500"), fw::KeyNotFoundException);
+  dict.Value("k500", "back");
+  expected.emplace_back("k500", "back");
+  const Dict copy = dict;
+  for (const Dict* each : {static_cast<const Dict*>(&dict), &copy}) {
+    EXPECT_EQ(entriesOf(*each), expected);
+    for (const auto& [key, value] : expected) EXPECT_EQ(each->Value(key), value) << key;
+    EXPECT_FALSE(each->HasKey("k0"));
+    EXPECT_EQ(each->Lookup("k999", "none"), "none");
+  }
+  // Emptied, and filled again up to a few keys.
+  dict.Clear();
+  EXPECT_FALSE(dict.HasKey("k1"));
+  dict.Value("k1", "1");
+  EXPECT_EQ(entriesOf(dict), (Entries{{"k1", "1"}}));
 }
 
 }  // namespace

@@ -82,6 +82,29 @@ TEST_F(PDFFontFileParseTest, KeepsEveryTableByTagAndParsesTheCmap) {
   }
 }
 
+TEST_F(PDFFontFileParseTest, ADirectoryOfThousandsOfEmptyTablesKeepsEveryTable) {
+  auto tables = MinimalTables(false);
+  const size_t own = tables.size();
+  std::vector<std::string> tags;
+  for (uint32_t i = 0; i < 32000; ++i) {
+    std::string tag = "~";
+    for (uint32_t shift : {12u, 6u, 0u}) tag += static_cast<char>('0' + ((i >> shift) & 63));
+    tags.push_back(tag);
+  }
+  for (const auto& tag : tags) tables.push_back({tag, ""});
+  // A tag listed again replaces the table, as in a small directory.
+  tables.push_back({tags[5], "later"});
+  auto file = parsedFrom(MakeSfnt(tables));
+  for (const auto& tag : tags) {
+    auto table = file->GetTable(tag);
+    ASSERT_TRUE(table) << tag;
+    EXPECT_EQ(table->Data->Size(), tag == tags[5] ? 5 : 0) << tag;
+  }
+  for (size_t i = 0; i < own; ++i) EXPECT_TRUE(file->GetTable(tables[i].Tag)) << tables[i].Tag;
+  EXPECT_EQ(file->GetTable("~zzz"), nullptr);
+  EXPECT_EQ(file->GetFontFileDataForPDF(), parsedFrom(MakeSfnt(MinimalTables(false)))->GetFontFileDataForPDF());
+}
+
 TEST_F(PDFFontFileParseTest, BadFontBytesGiveTheirErrors) {
   auto noCmap = MinimalTables(true);
   noCmap.pop_back();
@@ -377,6 +400,20 @@ TEST_F(PDFFontFileReadingTest, ADfontIsReadFromItsDataForkInPlace) {
                                                {"sfnt", 2, "X", sfntNamed("regular")}}));
   EXPECT_EQ(nameTableOf(*read(place("X.dfont"))), "regular");
   EXPECT_EQ(nameTableOf(*read(place("X.dfont"), false, true)), "italic");
+}
+
+TEST_F(PDFFontFileReadingTest, ADfontOfThousandsOfTypesAndReferencesGivesTheResourceOfTheStyle) {
+  std::vector<Resource> resources;
+  // As many as the map's 16-bit offset to its names allows.
+  for (uint32_t t = 0; t < 1000; ++t) resources.push_back({"T" + U16(t) + "t", 1, "", "x"});
+  resources.push_back({"sfnt", 0, "", sfntNamed("first")});
+  for (int16_t r = 1; r < 3000; ++r) resources.push_back({"sfnt", r, "", "not a font"});
+  resources.push_back({"sfnt", 3000, "X Bold", sfntNamed("bold")});
+  resources.push_back({"sfnt", 3001, "X Italic", sfntNamed("italic")});
+  WriteFile(place("Many.dfont"), MakeResourceFork(resources));
+  EXPECT_EQ(nameTableOf(*read(place("Many.dfont"), true, false)), "bold");
+  EXPECT_EQ(nameTableOf(*read(place("Many.dfont"), false, true)), "italic");
+  EXPECT_EQ(nameTableOf(*read(place("Many.dfont"), false, false)), "first");
 }
 
 }  // namespace

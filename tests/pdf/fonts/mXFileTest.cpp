@@ -1,6 +1,14 @@
 #include "pdf/fonts/mXFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
 
 #include "pdf/fonts/FontBytes.h"
 #include "pdf/fonts/MacResourceMap.h"
@@ -22,8 +30,25 @@ protected:
     return bytes.value_or("<unreadable>");
   }
 
+  // Opens the fork for writing; 0 when refused.
+  int32_t openForWriting(const std::string& name) {
+    return mXFile::XFile_OpenResFork(mXFile::XFile_GetFSRef(item(name)), true);
+  }
+
   testsupport::TemporaryDirectory mFolder;
 };
+
+struct SidecarEntry {
+  uint32_t ID;
+  uint32_t Offset;
+  uint32_t Length;
+};
+// A sidecar's header and entries as given, followed by the body.
+std::string sidecarOf(const std::vector<SidecarEntry>& entries, const std::string& body) {
+  std::string bytes = U32(0x00051607) + U32(0x00020000) + std::string(16, '\0') + U16(static_cast<uint32_t>(entries.size()));
+  for (const SidecarEntry& e : entries) bytes += U32(e.ID) + U32(e.Offset) + U32(e.Length);
+  return bytes + body;
+}
 
 TEST_F(mXFileTest, AFileWithoutASidecarHasAnEmptyFork) {
   WriteFile(mFolder / "Plain", "data");
@@ -106,6 +131,107 @@ TEST_F(mXFileTest, TheCopyMakesAMissingTargetAndRefusesWhatItCannotDo) {
   std::filesystem::create_directory(mFolder / "Folder");
   EXPECT_FALSE(mXFile::XFile_CopyDataForkToResourceFork(item("Folder"), item("New"), 10));
   EXPECT_EQ(mXFile::pLastError, 3);
+}
+
+TEST_F(mXFileTest, AWriteThatFailsLeavesTheSidecarAsItWas) {
+  // The disk fills up while the new sidecar is written: in the header, and in the fork.
+  for (const rlim_t room : {rlim_t{60}, rlim_t{600}}) {
+    SCOPED_TRACE(room);
+    WriteFile(mFolder / "Source.dfont", std::string(5000, 'd'));
+    WriteFile(mFolder / "Copy", "");
+    WriteSidecar(mFolder / "Copy", "the old fork");
+    const std::string before = ReadFile(mFolder / "._Copy");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{room, room};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const bool copied = mXFile::XFile_CopyDataForkToResourceFork(item("Source.dfont"), item("Copy"), 1000);
+      ::_exit(copied ? 0 : mXFile::pLastError == mXFile::kIOError ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy fails with kIOError";
+    EXPECT_EQ(ReadFile(mFolder / "._Copy"), before);
+    EXPECT_EQ(forkOf("Copy"), "the old fork");
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"._Copy", "Copy", "Source.dfont"})) << "no new sidecar is left behind";
+}
+
+TEST_F(mXFileTest, EntriesThatShareBytesAreRefusedForWriting) {
+  struct Case {
+    const char* what;
+    std::vector<SidecarEntry> entries;
+    bool refused;
+  };
+  const std::string body(40, 'b');
+  const Case cases[] = {
+      {"side by side", {{9, 62, 10}, {3, 72, 10}, {2, 82, 20}}, false},
+      {"empty entries at one place", {{9, 62, 0}, {3, 62, 0}, {2, 62, 10}}, false},
+      {"one inside another", {{9, 62, 30}, {3, 70, 4}, {2, 92, 10}}, true},
+      {"the fork over the Finder info", {{9, 62, 20}, {3, 90, 4}, {2, 81, 2}}, true},
+      {"the same bytes twice", {{9, 62, 8}, {9, 62, 8}, {2, 70, 8}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(mFolder / "Target", "");
+    const std::string sidecar = sidecarOf(c.entries, body);
+    WriteFile(mFolder / "._Target", sidecar);
+    const int32_t fork = openForWriting("Target");
+    if (c.refused) {
+      EXPECT_EQ(fork, 0);
+      EXPECT_EQ(mXFile::pLastError, mXFile::kIOError);
+    } else {
+      ASSERT_NE(fork, 0);
+      EXPECT_EQ(mXFile::XFile_WriteToResFork(fork, "new"), 0);
+      EXPECT_EQ(mXFile::XFile_CloseResFork(fork), 0);
+      EXPECT_EQ(forkOf("Target").substr(0, 3), "new");
+      continue;
+    }
+    EXPECT_EQ(ReadFile(mFolder / "._Target"), sidecar);
+  }
+}
+
+TEST_F(mXFileTest, ASidecarThatCannotCountItsEntriesIsRefused) {
+  // The fork added to 65535 other entries would make a count of 0.
+  for (const uint32_t others : {65534u, 65535u}) {
+    SCOPED_TRACE(others);
+    WriteFile(mFolder / "Target", "");
+    const std::vector<SidecarEntry> entries(others, SidecarEntry{9, 0, 0});
+    const std::string sidecar = sidecarOf(entries, "");
+    WriteFile(mFolder / "._Target", sidecar);
+    const int32_t fork = openForWriting("Target");
+    if (others == 65535) {
+      EXPECT_EQ(fork, 0);
+      EXPECT_EQ(mXFile::pLastError, mXFile::kIOError);
+      EXPECT_EQ(ReadFile(mFolder / "._Target"), sidecar);
+      continue;
+    }
+    ASSERT_NE(fork, 0);
+    EXPECT_EQ(mXFile::XFile_WriteToResFork(fork, "fork"), 0);
+    EXPECT_EQ(mXFile::XFile_CloseResFork(fork), 0);
+    EXPECT_EQ(forkOf("Target"), "fork");
+  }
+}
+
+TEST_F(mXFileTest, ASidecarWhoseEntriesReachBeyond4GBIsRefused) {
+  // Sixteen entries of 256 MB side by side in a sparse file: the fork after them would
+  // start past what a 32-bit offset holds.
+  constexpr uint32_t kEntry = 256u * 1024 * 1024;
+  constexpr uint32_t kFirst = 26 + 12 * 16;
+  std::vector<SidecarEntry> entries;
+  for (uint32_t i = 0; i < 16; ++i) entries.push_back({9, kFirst + i * kEntry, kEntry});
+  WriteFile(mFolder / "Target", "");
+  WriteFile(mFolder / "._Target", sidecarOf(entries, ""));
+  std::filesystem::resize_file(mFolder / "._Target", kFirst + 16ull * kEntry);
+  EXPECT_EQ(openForWriting("Target"), 0);
+  EXPECT_EQ(mXFile::pLastError, mXFile::kIOError);
+  EXPECT_EQ(std::filesystem::file_size(mFolder / "._Target"), kFirst + 16ull * kEntry);
 }
 
 }  // namespace
