@@ -14,6 +14,7 @@
 #include "pdf/document/PDFImageXObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/document/TGAPicture.h"
+#include "pdf/foundation/PDFMatrix.h"
 #include "pdf/foundation/PDFPlacement.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
@@ -95,12 +96,16 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
   const auto found = std::find(xobjects.begin(), xobjects.end(), std::static_pointer_cast<PDFXObject>(mXObject));
   const double index = found == xobjects.end() ? -1.0 : static_cast<double>(found - xobjects.begin());
 
+  const std::shared_ptr<PDFMatrix> placement = PDFUtil::GetTransformMatrix(
+      PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
+      mPointOfRotation ? mPointOfRotation : GetCenterPoint(), mScale ? mScale : PDFVector::Make(1.0, 1.0),
+      mPointOfScale ? mPointOfScale : GetTopLeftPoint(), PDFVector::Make(width, height));
+  if (!PDFUtil::IsFinitePlacement(*placement))
+    throw PDFDocumentException("The placement of a picture has a number that is not finite.",
+                               PDFDocumentException::kInvalidPlacement);
+
   std::string text = "q ";
-  text.append(PDFUtil::GetTransformCode(PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
-                                        mPointOfRotation ? mPointOfRotation : GetCenterPoint(),
-                                        mScale ? mScale : PDFVector::Make(1.0, 1.0),
-                                        mPointOfScale ? mPointOfScale : GetTopLeftPoint(),
-                                        PDFVector::Make(width, height)));
+  text.append(placement->PDFCode(false));
   text.append("/XObj");
   text.append(PDFUtil::FStr(index, 3));
   text.append(" Do ");
