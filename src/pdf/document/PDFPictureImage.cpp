@@ -149,19 +149,12 @@ std::string PDFPictureImage::CreateMemoryblockWithBitmapData() {
 }
 
 int32_t PDFPictureImage::LoadTGA(const fw::FolderItem& file) {
+  // Decoded straight into the new picture: a copy of the pixels by way of the reader's own
+  // block would double the memory of a large file and the time of its read.
   TGAPicture tga;
-  const int32_t result = tga.LoadFile(file, false);
+  std::shared_ptr<fw::Picture> picture;
+  const int32_t result = tga.LoadPicture(file, picture);
   if (result != TGAPicture::kLoaded) return result;
-  std::shared_ptr<fw::Picture> picture = fw::NewPicture(tga.Width(), tga.Height(), 32);
-  fw::RequireObject(picture);
-  fw::RGBSurface surface = picture->Surface();
-  for (int32_t y = 0; y < tga.Height(); ++y) {
-    for (int32_t x = 0; x < tga.Width(); ++x) {
-      surface.Pixel(x, y, tga.Pixel(x, y));
-      fw::YieldToBackgroundTasks();
-    }
-    fw::YieldToBackgroundTasks();
-  }
   Image = std::move(picture);
   return TGAPicture::kLoaded;
 }
