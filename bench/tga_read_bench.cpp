@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,9 +17,12 @@
 #include "support/TemporaryDirectory.h"
 
 // A 4096 x 4096 photo as a 32-bit TGA file, uncompressed (64 MB) and run-length encoded,
-// both written by ImageMagick. Read by TGAPicture, and made a picture by
-// PDFPictureImage.LoadTGA, beside ImageMagick's convert reading the same file to PPM and
-// beside one plain read of the file's bytes.
+// both written by ImageMagick. Read by TGAPicture, made a picture by PDFPictureImage.LoadTGA,
+// and made a picture and its PDF image stream (the raw samples), beside ImageMagick's convert
+// reading the same file to PPM and beside one plain read of the file's bytes.
+//
+// peak_MB is the most memory the process held during an iteration above what it held
+// before it (the kernel's high-water mark, reset before each iteration).
 namespace {
 
 constexpr int32_t kSide = 4096;
@@ -44,6 +49,39 @@ private:
   }
 };
 
+// The resident memory now and its high-water mark since the last reset, in bytes.
+int64_t StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// Keeps the largest rise of the high-water mark over the resident memory at an iteration's
+// start.
+class PeakMemory {
+public:
+  void Start() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    mBase = StatusBytes("VmRSS");
+  }
+  void Stop() { mPeak = std::max(mPeak, StatusBytes("VmHWM") - mBase); }
+  void Report(benchmark::State& state) const { state.counters["peak_MB"] = static_cast<double>(mPeak) / 1e6; }
+
+private:
+  int64_t mBase = 0;
+  int64_t mPeak = 0;
+};
+
+// The picture image's PDF stream, which the write takes of it.
+class StreamedImage : public PDFPictureImage {
+public:
+  StreamedImage() : PDFPictureImage(nullptr, 0, 0, 0, 0) {}
+  std::string Stream() { return CreateMemoryblockWithBitmapData(); }
+};
+
 const TGAFiles& Files() {
   static const TGAFiles files;
   return files;
@@ -60,22 +98,52 @@ const fw::FolderItem& FileOf(benchmark::State& state) {
 
 void BM_TGAPictureLoadFile(benchmark::State& state) {
   const fw::FolderItem& file = FileOf(state);
+  PeakMemory memory;
   for (auto _ : state) {
-    TGAPicture tga;
-    if (tga.LoadFile(file, false) != TGAPicture::kLoaded) state.SkipWithError("the file did not load");
-    benchmark::DoNotOptimize(tga.Data());
+    memory.Start();
+    {
+      TGAPicture tga;
+      if (tga.LoadFile(file, false) != TGAPicture::kLoaded) state.SkipWithError("the file did not load");
+      benchmark::DoNotOptimize(tga.Data());
+    }
+    memory.Stop();
   }
+  memory.Report(state);
   state.SetBytesProcessed(state.iterations() * file.Length());
 }
 
-// The reader and the copy into a new 32-bit picture, pixel by pixel with a yield after each.
+// The file made the picture of a PDF image.
 void BM_PDFPictureImageLoadTGA(benchmark::State& state) {
   const fw::FolderItem& file = FileOf(state);
+  PeakMemory memory;
   for (auto _ : state) {
-    PDFPictureImage image(nullptr, 0, 0, 0, 0);
-    if (image.LoadTGA(file) != TGAPicture::kLoaded) state.SkipWithError("the file did not load");
-    benchmark::DoNotOptimize(image.Image);
+    memory.Start();
+    {
+      PDFPictureImage image(nullptr, 0, 0, 0, 0);
+      if (image.LoadTGA(file) != TGAPicture::kLoaded) state.SkipWithError("the file did not load");
+      benchmark::DoNotOptimize(image.Image);
+    }
+    memory.Stop();
   }
+  memory.Report(state);
+  state.SetBytesProcessed(state.iterations() * file.Length());
+}
+
+// The picture and the image stream a write takes of it, both held at once as in the write.
+void BM_PDFPictureImageTGAWithStream(benchmark::State& state) {
+  const fw::FolderItem& file = FileOf(state);
+  PeakMemory memory;
+  for (auto _ : state) {
+    memory.Start();
+    {
+      StreamedImage image;
+      if (image.LoadTGA(file) != TGAPicture::kLoaded) state.SkipWithError("the file did not load");
+      const std::string stream = image.Stream();
+      benchmark::DoNotOptimize(stream.data());
+    }
+    memory.Stop();
+  }
+  memory.Report(state);
   state.SetBytesProcessed(state.iterations() * file.Length());
 }
 
@@ -91,17 +159,24 @@ void BM_ImageMagickTGAToPPM(benchmark::State& state) {
 // The least any reader of the file does: its bytes read once into memory.
 void BM_PlainRead(benchmark::State& state) {
   const fw::FolderItem& file = FileOf(state);
+  PeakMemory memory;
   for (auto _ : state) {
-    auto stream = file.OpenAsBinaryFile(false);
-    const std::string bytes = stream->Read(stream->Length());
-    if (static_cast<int64_t>(bytes.size()) != file.Length()) state.SkipWithError("the file was not read whole");
-    benchmark::DoNotOptimize(bytes.data());
+    memory.Start();
+    {
+      auto stream = file.OpenAsBinaryFile(false);
+      const std::string bytes = stream->Read(stream->Length());
+      if (static_cast<int64_t>(bytes.size()) != file.Length()) state.SkipWithError("the file was not read whole");
+      benchmark::DoNotOptimize(bytes.data());
+    }
+    memory.Stop();
   }
+  memory.Report(state);
   state.SetBytesProcessed(state.iterations() * file.Length());
 }
 
 BENCHMARK(BM_TGAPictureLoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PDFPictureImageLoadTGA)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PDFPictureImageTGAWithStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageMagickTGAToPPM)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,12 +1,17 @@
 #include "framework/core/AutoBusyCursor.h"
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace fw {
 
 namespace {
 struct BusyCursorState {
-  bool enabled = true;
+  // Guards the count and the hook, and orders the hook's calls like the changes they report.
+  std::mutex lock;
+  // Read without the lock, so that the hook may ask for it.
+  std::atomic<bool> enabled{true};
   int suspensions = 0;
   std::function<void(bool)> hook;
 };
@@ -15,23 +20,37 @@ BusyCursorState& state() {
   static BusyCursorState s;
   return s;
 }
+
+void switchLocked(BusyCursorState& s, bool on) {
+  s.enabled.store(on);
+  if (s.hook) s.hook(on);
+}
 }  // namespace
 
-bool AutoBusyCursor::Enabled() { return state().enabled; }
+bool AutoBusyCursor::Enabled() { return state().enabled.load(); }
 
 void AutoBusyCursor::Enabled(bool on) {
-  state().enabled = on;
-  if (state().hook) state().hook(on);
+  BusyCursorState& s = state();
+  const std::lock_guard<std::mutex> guard(s.lock);
+  switchLocked(s, on);
 }
 
 AutoBusyCursor::Suspension::Suspension() {
-  if (state().suspensions++ == 0) AutoBusyCursor::Enabled(false);
+  BusyCursorState& s = state();
+  const std::lock_guard<std::mutex> guard(s.lock);
+  if (s.suspensions++ == 0) switchLocked(s, false);
 }
 
 AutoBusyCursor::Suspension::~Suspension() {
-  if (--state().suspensions == 0) AutoBusyCursor::Enabled(true);
+  BusyCursorState& s = state();
+  const std::lock_guard<std::mutex> guard(s.lock);
+  if (--s.suspensions == 0) switchLocked(s, true);
 }
 
-void AutoBusyCursor::SetHook(std::function<void(bool)> hook) { state().hook = std::move(hook); }
+void AutoBusyCursor::SetHook(std::function<void(bool)> hook) {
+  BusyCursorState& s = state();
+  const std::lock_guard<std::mutex> guard(s.lock);
+  s.hook = std::move(hook);
+}
 
 }  // namespace fw

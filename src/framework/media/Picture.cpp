@@ -259,4 +259,17 @@ std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t /*dep
   return picture;
 }
 
+std::shared_ptr<Picture> NewPictureFilledBy(int32_t width, int32_t height,
+                                            const std::function<bool(std::span<uint32_t> pixels)>& fill) {
+  if (width <= 0 || height <= 0) return nullptr;
+  // Uninitialised: the reader writes every pixel, so a white fill would be a wasted pass.
+  QImage image(width, height, QImage::Format_RGB32);
+  // A 32-bit row is whole words, so the rows lie end to end.
+  if (image.isNull() || image.bytesPerLine() != qsizetype{width} * 4) return nullptr;
+  const std::span<uint32_t> pixels(reinterpret_cast<uint32_t*>(image.bits()),
+                                   static_cast<size_t>(int64_t{width} * height));
+  if (!fill(pixels)) return nullptr;
+  return std::make_shared<Picture>(std::move(image));
+}
+
 }  // namespace fw

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "framework/core/Durability.h"
@@ -93,6 +95,15 @@ private:
   QImage mImage;
   int32_t mTransparent = kOpaque;
 };
+
+// A new picture whose pixels the caller writes in place, for a reader that decodes an image
+// straight into it instead of into a copy of its own. `fill` is handed every pixel as a
+// 32-bit value 0xFFRRGGBB (opaque, then red, green and blue from the high byte down), rows
+// from the top, left to right, nothing between rows, their content undefined until it
+// writes them; it answers whether it wrote them all. nullptr for a size that is not
+// positive or too large to hold, and when fill answers false.
+std::shared_ptr<Picture> NewPictureFilledBy(int32_t width, int32_t height,
+                                            const std::function<bool(std::span<uint32_t> pixels)>& fill);
 
 // A new opaque white picture; nullptr for a size that is not positive or too large to hold.
 // The pictures of this framework are always 32-bit; the depth callers name is not looked at.

@@ -5,6 +5,7 @@
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/OutOfBoundsException.h"
+#include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFDocumentWriter.h"
 #include "pdf/document/PDFPage.h"
@@ -25,7 +26,10 @@ std::string PDFDocument::GeneratePDFCode() {
   return text;
 }
 
-void PDFDocument::AppendPage(const std::shared_ptr<PDFPage>& page) { mPages.push_back(page); }
+void PDFDocument::AppendPage(const std::shared_ptr<PDFPage>& page) {
+  refuseListedPage(page);
+  mPages.push_back(page);
+}
 
 void PDFDocument::RemovePage(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(mPages.size())) throw fw::OutOfBoundsException();
@@ -46,6 +50,7 @@ std::shared_ptr<PDFPage> PDFDocument::Page(int32_t index) {
 
 void PDFDocument::InsertPage(int32_t index, const std::shared_ptr<PDFPage>& page) {
   if (index < 0 || index > static_cast<int32_t>(mPages.size())) throw fw::OutOfBoundsException();
+  refuseListedPage(page);
   mPages.insert(mPages.begin() + index, page);
 }
 
@@ -53,6 +58,11 @@ int32_t PDFDocument::PageIndex(const std::shared_ptr<PDFPage>& page) {
   const auto found = std::find(mPages.begin(), mPages.end(), page);
   if (found == mPages.end()) return -1;
   return static_cast<int32_t>(found - mPages.begin());
+}
+
+void PDFDocument::refuseListedPage(const std::shared_ptr<PDFPage>& page) {
+  if (page && PageIndex(page) >= 0)
+    throw PDFDocumentException("The page is in the document already.", PDFDocumentException::kPageListedTwice);
 }
 
 void PDFDocument::Append(const std::shared_ptr<PDFPage>& page) { AppendPage(page); }

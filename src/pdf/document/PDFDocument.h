@@ -18,6 +18,9 @@ class PDFPage;
 //
 // The page list is 0-based. An index outside it raises fw::OutOfBoundsException. The short
 // names and the composite operations call the primary ones through virtual dispatch.
+// A page stands in the list at most once: appending or inserting one that is there already
+// raises PDFDocumentException kPageListedTwice and leaves the list as it was (AppendPages
+// keeps the pages it appended before the refused one).
 class PDFDocument : public std::enable_shared_from_this<PDFDocument> {
 public:
   // An empty page list and an outline root with an empty title and no target page.
@@ -62,6 +65,9 @@ public:
   std::string ProducerApp;
 
 protected:
+  // Raises kPageListedTwice for a page PageIndex finds.
+  void refuseListedPage(const std::shared_ptr<PDFPage>& page);
+
   std::vector<std::shared_ptr<PDFPage>> mPages;
   bool mWriteStarted = false;
 };

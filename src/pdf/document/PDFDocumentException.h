@@ -25,7 +25,8 @@ public:
   static constexpr int32_t kInvalidColorSpace = 11;
   // A document that a write has started on before: that write emptied its pages.
   static constexpr int32_t kAlreadyWritten = 12;
-  // An outline node reached twice while the outline is numbered.
+  // An outline node reached twice while the outline is numbered, or appended or inserted
+  // where it would hold itself.
   static constexpr int32_t kOutlineCycle = 13;
   // A byte offset that the ten digits of a cross-reference entry cannot hold.
   static constexpr int32_t kFileTooLarge = 14;
@@ -37,4 +38,9 @@ public:
   static constexpr int32_t kInvalidPageSize = 17;
   // An outline node that leads to a page the document does not hold.
   static constexpr int32_t kOutlineTargetOutside = 18;
+  // A page the document's page list holds already: the page tree would name it twice.
+  static constexpr int32_t kPageListedTwice = 19;
+  // A content object whose placement has a number that is not finite (NaN, an infinity):
+  // its text would write zeros in their place and draw it somewhere else or nowhere.
+  static constexpr int32_t kInvalidPlacement = 20;
 };

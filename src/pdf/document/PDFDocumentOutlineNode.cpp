@@ -107,7 +107,27 @@ void PDFDocumentOutlineNode::numberSubtree(PDFObjectList& objects) {
   }
 }
 
-void PDFDocumentOutlineNode::Append(const std::shared_ptr<PDFDocumentOutlineNode>& node) { mChildren.push_back(node); }
+void PDFDocumentOutlineNode::refuseCycle(const std::shared_ptr<PDFDocumentOutlineNode>& node) {
+  if (!node) return;
+  // This node becomes a child of node's when node's subtree holds it: the two would own
+  // each other and never be freed, and no outline could be written of them.
+  std::unordered_set<const PDFDocumentOutlineNode*> reached{node.get()};
+  std::vector<const PDFDocumentOutlineNode*> pending{node.get()};
+  while (!pending.empty()) {
+    const PDFDocumentOutlineNode* below = pending.back();
+    pending.pop_back();
+    if (below == this)
+      throw PDFDocumentException("The outline node \"" + node->Title + "\" would hold itself.",
+                                 PDFDocumentException::kOutlineCycle);
+    for (const auto& child : below->mChildren)
+      if (child && reached.insert(child.get()).second) pending.push_back(child.get());
+  }
+}
+
+void PDFDocumentOutlineNode::Append(const std::shared_ptr<PDFDocumentOutlineNode>& node) {
+  refuseCycle(node);
+  mChildren.push_back(node);
+}
 
 void PDFDocumentOutlineNode::Remove(const std::shared_ptr<PDFDocumentOutlineNode>& node) {
   const auto found = std::find(mChildren.begin(), mChildren.end(), node);
@@ -123,6 +143,7 @@ int32_t PDFDocumentOutlineNode::Count() { return static_cast<int32_t>(mChildren.
 
 void PDFDocumentOutlineNode::Insert(int32_t index, const std::shared_ptr<PDFDocumentOutlineNode>& node) {
   if (index < 0 || index > Count()) throw fw::OutOfBoundsException();
+  refuseCycle(node);
   mChildren.insert(mChildren.begin() + index, node);
 }
 

@@ -30,6 +30,9 @@ public:
   // Drops the children and every link; title, target, position, number and offset stay.
   void ClearReferences_() override;
 
+  // Append and Insert refuse a node that is this node or holds it somewhere below: they
+  // raise PDFDocumentException kOutlineCycle and leave the children as they were. A node
+  // under two parents is left to the numbering, which refuses it.
   virtual void Append(const std::shared_ptr<PDFDocumentOutlineNode>& node);
   // Removes the first child that is this very node; nothing when it is not a child.
   virtual void Remove(const std::shared_ptr<PDFDocumentOutlineNode>& node);
@@ -66,6 +69,8 @@ protected:
   std::shared_ptr<PDFDocumentOutlineNode> mTopLevelNode;
 
 private:
+  // Raises kOutlineCycle when node's subtree, node included, holds this node.
+  void refuseCycle(const std::shared_ptr<PDFDocumentOutlineNode>& node);
   // Appends this item and its whole subtree, keeping its own stack instead of recursing,
   // so that neither a deep tree nor a cycle can exhaust the call stack.
   void numberSubtree(PDFObjectList& objects);

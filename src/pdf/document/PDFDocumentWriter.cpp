@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +31,10 @@
 bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
                                     const std::shared_ptr<PDFWriteEventListener>& listener) {
   if (!SourceDocument) return false;
+  // The write uses the document up, so a target known to refuse the file must turn it away
+  // before the write starts, as a missing folder does: the document can then go elsewhere.
+  // A folder passes the new file's creation beside it and fails only at the final rename.
+  if (file.Directory()) return false;
   // A failed or cancelled write must not cost the user the file that stood there before.
   const std::unique_ptr<fw::FileReplacement> replacement = fw::FileReplacement::Begin(file);
   if (!replacement) return false;
@@ -62,9 +67,26 @@ void PDFDocumentWriter::refuseUnwritableDocument() {
   if (written)
     throw PDFDocumentException("The document has been written already.", PDFDocumentException::kAlreadyWritten);
   if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);
+  refusePagesListedTwice(document);
   refuseInvalidPageSizes(document);
   refuseOutlineTargetsOutside(document);
   document.MarkWriteStarted();
+}
+
+void PDFDocumentWriter::refusePagesListedTwice(PDFDocument& document) {
+  // The page list refuses a second entry of a page, but a subclass may keep its own list.
+  // Readers reject a page tree that names one page twice.
+  std::unordered_map<const PDFPage*, int32_t> firstListed;
+  const int32_t pageCount = document.PageCount();
+  for (int32_t i = 0; i < pageCount; ++i) {
+    const std::shared_ptr<PDFPage> page = document.Page(i);
+    if (!page) continue;
+    const auto [first, isNew] = firstListed.emplace(page.get(), i);
+    if (!isNew)
+      throw PDFDocumentException("Page " + std::to_string(i + 1) + " is page " + std::to_string(first->second + 1) +
+                                     " again.",
+                                 PDFDocumentException::kPageListedTwice);
+  }
 }
 
 void PDFDocumentWriter::refuseInvalidPageSizes(PDFDocument& document) {

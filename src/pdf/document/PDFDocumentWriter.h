@@ -22,9 +22,10 @@ class PDFWriteEventListener;
 // A writer serves one write. So does a document: the write empties its pages' content
 // lists, so a document that a write has started on before, or that holds a page of one,
 // is refused (kAlreadyWritten). Refused as well, before anything is built, because readers
-// reject such a file: a document without pages (kNoPages), a page whose physical size is
-// not finite and above 0 (kInvalidPageSize), and a written outline with a node whose target
-// page is not in the document (kOutlineTargetOutside). Every PDFDocumentException of a
+// reject such a file: a document without pages (kNoPages), a page listed twice
+// (kPageListedTwice), a page whose physical size is not finite and above 0
+// (kInvalidPageSize), and a written outline with a node whose target page is not in the
+// document (kOutlineTargetOutside). Every PDFDocumentException of a
 // write is reported to the listener, when one is given, and the write answers false; other
 // exceptions pass to the caller.
 // However the write ends, the elements of the write list drop their references to each
@@ -35,7 +36,10 @@ public:
 
   // Writes a new file beside the target and puts it in the target's place only when the
   // whole write succeeded and the file was closed without error; otherwise the target is
-  // left as it was and the new file removed. False without a SourceDocument (no file made).
+  // left as it was and the new file removed. False without a SourceDocument, and for a
+  // target that cannot take the file (a folder, a missing folder, one that refuses new
+  // files): then nothing is built, the document stays unwritten and the listener is not
+  // called.
   virtual bool WriteToFile(const fw::FolderItem& file, const std::shared_ptr<PDFWriteEventListener>& listener);
   // False without a SourceDocument or a target; then nothing is built and the listener
   // is not called.
@@ -48,8 +52,8 @@ public:
   std::shared_ptr<PDFDocument> SourceDocument;
 
 protected:
-  // Raises kAlreadyWritten, kNoPages, kInvalidPageSize or kOutlineTargetOutside before
-  // anything is built.
+  // Raises kAlreadyWritten, kNoPages, kPageListedTwice, kInvalidPageSize or
+  // kOutlineTargetOutside before anything is built.
   virtual PDFObjectList CreateObjectArray();
   // Every element drops its references, so the cycles between the objects are broken.
   virtual void DeleteObjectArray(PDFObjectList& objects);
@@ -60,6 +64,7 @@ private:
                      const std::shared_ptr<PDFWriteEventListener>& listener);
   void appendObjects(PDFObjectList& objects);
   void refuseUnwritableDocument();
+  static void refusePagesListedTwice(PDFDocument& document);
   static void refuseInvalidPageSizes(PDFDocument& document);
   static void refuseOutlineTargetsOutside(PDFDocument& document);
   static void report(const std::shared_ptr<PDFWriteEventListener>& listener, const PDFDocumentException& e);

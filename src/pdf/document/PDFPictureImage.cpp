@@ -14,6 +14,7 @@
 #include "pdf/document/PDFImageXObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/document/TGAPicture.h"
+#include "pdf/foundation/PDFMatrix.h"
 #include "pdf/foundation/PDFPlacement.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
@@ -95,12 +96,16 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
   const auto found = std::find(xobjects.begin(), xobjects.end(), std::static_pointer_cast<PDFXObject>(mXObject));
   const double index = found == xobjects.end() ? -1.0 : static_cast<double>(found - xobjects.begin());
 
+  const std::shared_ptr<PDFMatrix> placement = PDFUtil::GetTransformMatrix(
+      PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
+      mPointOfRotation ? mPointOfRotation : GetCenterPoint(), mScale ? mScale : PDFVector::Make(1.0, 1.0),
+      mPointOfScale ? mPointOfScale : GetTopLeftPoint(), PDFVector::Make(width, height));
+  if (!PDFUtil::IsFinitePlacement(*placement))
+    throw PDFDocumentException("The placement of a picture has a number that is not finite.",
+                               PDFDocumentException::kInvalidPlacement);
+
   std::string text = "q ";
-  text.append(PDFUtil::GetTransformCode(PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
-                                        mPointOfRotation ? mPointOfRotation : GetCenterPoint(),
-                                        mScale ? mScale : PDFVector::Make(1.0, 1.0),
-                                        mPointOfScale ? mPointOfScale : GetTopLeftPoint(),
-                                        PDFVector::Make(width, height)));
+  text.append(placement->PDFCode(false));
   text.append("/XObj");
   text.append(PDFUtil::FStr(index, 3));
   text.append(" Do ");
@@ -144,19 +149,12 @@ std::string PDFPictureImage::CreateMemoryblockWithBitmapData() {
 }
 
 int32_t PDFPictureImage::LoadTGA(const fw::FolderItem& file) {
+  // Decoded straight into the new picture: a copy of the pixels by way of the reader's own
+  // block would double the memory of a large file and the time of its read.
   TGAPicture tga;
-  const int32_t result = tga.LoadFile(file, false);
+  std::shared_ptr<fw::Picture> picture;
+  const int32_t result = tga.LoadPicture(file, picture);
   if (result != TGAPicture::kLoaded) return result;
-  std::shared_ptr<fw::Picture> picture = fw::NewPicture(tga.Width(), tga.Height(), 32);
-  fw::RequireObject(picture);
-  fw::RGBSurface surface = picture->Surface();
-  for (int32_t y = 0; y < tga.Height(); ++y) {
-    for (int32_t x = 0; x < tga.Width(); ++x) {
-      surface.Pixel(x, y, tga.Pixel(x, y));
-      fw::YieldToBackgroundTasks();
-    }
-    fw::YieldToBackgroundTasks();
-  }
   Image = std::move(picture);
   return TGAPicture::kLoaded;
 }

@@ -28,7 +28,8 @@ public:
   // Replaces Image by a new picture of a TGA file's pixels (true colour, uncompressed or
   // run-length, 24 or 32 bits; alpha is not kept) and answers 0. Otherwise Image stays as
   // it was and the answer is TGAPicture's code: 1 the file cannot be opened, 2 it is cut
-  // short or too large, 3 it is not of true colour, 4 its size or depth is not supported.
+  // short, claims more pixels than a picture may have or its pixels cannot be held, 3 it is
+  // not of true colour, 4 its size or depth is not supported.
   int32_t LoadTGA(const fw::FolderItem& file);
 
 protected:
@@ -46,6 +47,7 @@ protected:
   // Raises kInvalidImageFormat for a format other than 0 and 1, and kInvalidColorSpace for
   // a colour space other than 0, which would declare CMYK over RGB samples.
   std::string Event_GetImageData() override;
+  // Raises kInvalidPlacement for a placement with a number that is not finite.
   std::string Event_GetPDFCode(const PDFXObjectList& xobjects, double pageHeight,
                                const std::shared_ptr<PDFGraphicsState>& state) override;
   double Event_GetObjectHeight() override;

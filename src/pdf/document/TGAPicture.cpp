@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "framework/core/BinaryStream.h"
 #include "framework/core/FolderItem.h"
+#include "framework/media/Picture.h"
 
 namespace {
 
@@ -86,19 +88,129 @@ size_t decodePackets(std::string_view data, uint8_t* block, int64_t total, int64
   return at;
 }
 
+// The pixels of a picture being filled, reached by the file's rows: a bottom-up file's
+// first row is the picture's last.
+class PictureRows {
+public:
+  PictureRows(std::span<uint32_t> pixels, int64_t width, int64_t height, bool bottomUp)
+      : mPixels(pixels.data()), mWidth(width), mHeight(height), mBottomUp(bottomUp) {}
+
+  int64_t Width() const { return mWidth; }
+  uint32_t* Row(int64_t fileRow) const { return mPixels + (mBottomUp ? mHeight - 1 - fileRow : fileRow) * mWidth; }
+
+private:
+  uint32_t* mPixels;
+  int64_t mWidth;
+  int64_t mHeight;
+  bool mBottomUp;
+};
+
+// A pixel of the file (blue, green, red, alpha ignored) as the picture holds it.
+inline uint32_t opaqueWord(const uint8_t* pixel) {
+  return 0xFF000000u | uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | uint32_t{pixel[0]};
+}
+
+template <size_t kIn>
+void storeRow(const uint8_t* in, uint32_t* out, int64_t width) {
+  for (int64_t x = 0; x < width; ++x, in += kIn) out[x] = opaqueWord(in);
+}
+
+// Where the next decoded pixel of a run-length file goes.
+struct RowCursor {
+  int64_t row = 0;
+  int64_t column = 0;
+};
+
+// As decodePackets, into the picture's rows: a packet that crosses a row's end goes on at
+// the start of the file's next row, wherever the picture holds it.
+template <size_t kIn>
+size_t decodePacketsIntoRows(std::string_view data, const PictureRows& rows, int64_t total, int64_t& done,
+                             RowCursor& cursor) {
+  const auto* in = reinterpret_cast<const uint8_t*>(data.data());
+  const size_t end = data.size();
+  size_t at = 0;
+  while (done < total && at < end) {
+    const uint8_t packet = in[at];
+    const bool run = (packet & kRunPacket) != 0;
+    const int64_t count = std::min<int64_t>((packet & kPacketCountMask) + 1, total - done);
+    const size_t pixelBytes = run ? kIn : static_cast<size_t>(count) * kIn;
+    if (end - at - 1 < pixelBytes) break;
+    const uint8_t* pixel = in + at + 1;
+    for (int64_t left = count; left > 0;) {
+      const int64_t pixels = std::min(left, rows.Width() - cursor.column);
+      uint32_t* out = rows.Row(cursor.row) + cursor.column;
+      if (run) {
+        std::fill_n(out, pixels, opaqueWord(pixel));
+      } else {
+        storeRow<kIn>(pixel, out, pixels);
+        pixel += static_cast<size_t>(pixels) * kIn;
+      }
+      left -= pixels;
+      cursor.column += pixels;
+      if (cursor.column == rows.Width()) {
+        cursor.column = 0;
+        ++cursor.row;
+      }
+    }
+    at += 1 + pixelBytes;
+    done += count;
+  }
+  return at;
+}
+
+// The uncompressed pixels, a piece of whole rows at a time, each row to its place.
+int32_t readUncompressedRows(fw::BinaryStream& stream, const PictureRows& rows, int64_t height,
+                             int64_t bytesPerPixel) {
+  const int64_t width = rows.Width();
+  const int64_t rowBytes = width * bytesPerPixel;
+  const int64_t piecesRows = std::max<int64_t>(1, kReadPieceBytes / rowBytes);
+  for (int64_t row = 0; row < height;) {
+    const int64_t pieceRows = std::min<int64_t>(piecesRows, height - row);
+    const std::string piece = stream.Read(pieceRows * rowBytes);
+    // The file may have shrunk since its length was asked.
+    if (static_cast<int64_t>(piece.size()) != pieceRows * rowBytes) return TGAPicture::kUnreadable;
+    const auto* in = reinterpret_cast<const uint8_t*>(piece.data());
+    for (int64_t i = 0; i < pieceRows; ++i, ++row, in += rowBytes) {
+      if (bytesPerPixel == 4)
+        storeRow<4>(in, rows.Row(row), width);
+      else
+        storeRow<3>(in, rows.Row(row), width);
+    }
+  }
+  return TGAPicture::kLoaded;
+}
+
+// The run-length packets, decoded piece by piece as they are read, as LoadCompressedTGA does.
+int32_t readRunLengthRows(fw::BinaryStream& stream, const PictureRows& rows, int64_t total,
+                          int64_t dataBytesPerPixel) {
+  int64_t unread = std::min(std::max<int64_t>(stream.Length() - stream.Position(), 0),
+                            total * (1 + dataBytesPerPixel));
+  int64_t done = 0;
+  RowCursor cursor;
+  std::string data;
+  while (unread > 0 && done < total) {
+    const int64_t pieceBytes = std::min(unread, kReadPieceBytes);
+    std::string piece = stream.Read(pieceBytes);
+    if (static_cast<int64_t>(piece.size()) != pieceBytes) return TGAPicture::kUnreadable;
+    unread -= pieceBytes;
+    if (data.empty())
+      data = std::move(piece);
+    else
+      data.append(piece);
+    const size_t taken = dataBytesPerPixel == 4 ? decodePacketsIntoRows<4>(data, rows, total, done, cursor)
+                                                : decodePacketsIntoRows<3>(data, rows, total, done, cursor);
+    data.erase(0, taken);
+  }
+  return done == total ? TGAPicture::kLoaded : TGAPicture::kUnreadable;
+}
+
 }  // namespace
 
-int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
-  mLoaded = false;
-  // Folders, pipes and devices are refused here without waiting on them. The stream is
-  // closed on every way out by its owner.
-  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
-  if (!stream) return kCannotOpen;
-
-  const std::string headerBytes = stream->Read(kHeaderSize);
+int32_t TGAPicture::readHeader(fw::BinaryStream& stream, uint8_t& imageType, bool& rightToLeft) {
+  const std::string headerBytes = stream.Read(kHeaderSize);
   if (headerBytes.size() != kHeaderSize) return kUnreadable;
   const HeaderFields header(headerBytes);
-  const uint8_t imageType = header.Byte(kImageTypeOffset);
+  imageType = header.Byte(kImageTypeOffset);
   if (imageType != kTypeUncompressedTrueColor && imageType != kTypeRunLengthTrueColor) return kUnsupportedType;
 
   mWidth = header.UInt16(kWidthOffset);
@@ -106,21 +218,75 @@ int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
   mBytesPerPixel = header.Byte(kPixelDepthOffset) / 8;
   const uint8_t descriptor = header.Byte(kDescriptorOffset);
   mFlipVertical = (descriptor & kDescriptorTopToBottom) == 0;
+  rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
   if (mWidth < 1 || mHeight < 1 || (mBytesPerPixel != 3 && mBytesPerPixel != 4)) return kUnsupportedSize;
+  // A few bytes of run-length data can claim gigabytes of pixels.
+  if (pixelCount() > kLargestPixelCount) return kUnreadable;
 
   int64_t skipped = header.Byte(kIDLengthOffset);
   if (header.Byte(kColorMapTypeOffset) == kColorMapPresent) {
     const int64_t entryBytes = (int64_t{header.Byte(kColorMapEntryBitsOffset)} + 7) / 8;
     skipped += int64_t{header.UInt16(kColorMapLengthOffset)} * entryBytes;
   }
-  stream->Position(stream->Position() + skipped);
+  stream.Position(stream.Position() + skipped);
+  return kLoaded;
+}
+
+bool TGAPicture::dataCanCover(fw::BinaryStream& stream, uint8_t imageType, int64_t dataBytesPerPixel) const {
+  const int64_t remaining = std::max<int64_t>(stream.Length() - stream.Position(), 0);
+  if (imageType == kTypeUncompressedTrueColor) return pixelCount() * dataBytesPerPixel <= remaining;
+  // Every packet takes its header byte and at least one pixel and yields at most 128 pixels.
+  const int64_t fewestPackets = (pixelCount() + kMostPixelsPerPacket - 1) / kMostPixelsPerPacket;
+  return fewestPackets * (1 + dataBytesPerPixel) <= remaining;
+}
+
+int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
+  mLoaded = false;
+  // Folders, pipes and devices are refused here without waiting on them. The stream is
+  // closed on every way out by its owner.
+  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
+  if (!stream) return kCannotOpen;
+  uint8_t imageType = 0;
+  bool rightToLeft = false;
+  const int32_t header = readHeader(*stream, imageType, rightToLeft);
+  if (header != kLoaded) return header;
 
   const int32_t result = imageType == kTypeUncompressedTrueColor ? LoadUncompressedTGA(*stream, dropAlpha)
                                                                  : LoadCompressedTGA(*stream, dropAlpha);
   if (result != kLoaded) return result;
   // Right-to-left files are rare, but read as stored they would show mirrored.
-  if ((descriptor & kDescriptorRightToLeft) != 0) mirrorRows();
+  if (rightToLeft) mirrorRows();
   mLoaded = true;
+  return kLoaded;
+}
+
+int32_t TGAPicture::LoadPicture(const fw::FolderItem& file, std::shared_ptr<fw::Picture>& picture) {
+  mLoaded = false;
+  Size(0);
+  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
+  if (!stream) return kCannotOpen;
+  uint8_t imageType = 0;
+  bool rightToLeft = false;
+  const int32_t header = readHeader(*stream, imageType, rightToLeft);
+  if (header != kLoaded) return header;
+  // The header's claim is held against the file before the picture is made for it.
+  if (!dataCanCover(*stream, imageType, mBytesPerPixel)) return kUnreadable;
+
+  int32_t result = kUnreadable;
+  std::shared_ptr<fw::Picture> filled =
+      fw::NewPictureFilledBy(mWidth, mHeight, [&](std::span<uint32_t> pixels) {
+        const PictureRows rows(pixels, mWidth, mHeight, mFlipVertical);
+        result = imageType == kTypeUncompressedTrueColor ? readUncompressedRows(*stream, rows, mHeight, mBytesPerPixel)
+                                                         : readRunLengthRows(*stream, rows, pixelCount(), mBytesPerPixel);
+        if (result != kLoaded) return false;
+        if (rightToLeft) {
+          for (int64_t row = 0; row < mHeight; ++row) std::reverse(rows.Row(row), rows.Row(row) + mWidth);
+        }
+        return true;
+      });
+  // A picture that cannot be held is data that cannot be read, like any other.
+  if (!filled) return result == kLoaded ? kUnreadable : result;
+  picture = std::move(filled);
   return kLoaded;
 }
 
@@ -128,9 +294,8 @@ int32_t TGAPicture::LoadUncompressedTGA(fw::BinaryStream& stream, bool dropAlpha
   mInRGBOrder = false;
   const int32_t fileBytesPerPixel = mBytesPerPixel;
   if (dropAlpha && mBytesPerPixel == 4) mBytesPerPixel = 3;
-  const int64_t needed = pixelCount() * fileBytesPerPixel;
   // The header's claim is held against the file before the block is made for it.
-  if (needed > stream.Length() - stream.Position()) return kUnreadable;
+  if (!dataCanCover(stream, kTypeUncompressedTrueColor, fileBytesPerPixel)) return kUnreadable;
   if (!allocatePixels()) return kUnreadable;
 
   uint8_t* out = Data();
@@ -156,11 +321,8 @@ int32_t TGAPicture::LoadUncompressedTGA(fw::BinaryStream& stream, bool dropAlpha
 int32_t TGAPicture::LoadCompressedTGA(fw::BinaryStream& stream, bool dropAlpha) {
   const int64_t dataBytesPerPixel = mBytesPerPixel;
   if (dropAlpha) mBytesPerPixel = 3;
-  // Every packet takes its header byte and at least one pixel and yields at most 128 pixels,
-  // so data too short for the image is known before anything is allocated for it.
-  const int64_t remaining = std::max<int64_t>(stream.Length() - stream.Position(), 0);
-  const int64_t fewestPackets = (pixelCount() + kMostPixelsPerPacket - 1) / kMostPixelsPerPacket;
-  if (fewestPackets * (1 + dataBytesPerPixel) > remaining) return kUnreadable;
+  // Data too short for the image is known before anything is allocated for it.
+  if (!dataCanCover(stream, kTypeRunLengthTrueColor, dataBytesPerPixel)) return kUnreadable;
   if (!allocatePixels()) return kUnreadable;
   mDecodedPixels = 0;
   mInRGBOrder = true;
@@ -169,7 +331,8 @@ int32_t TGAPicture::LoadCompressedTGA(fw::BinaryStream& stream, bool dropAlpha) 
   // the bytes of a packet cut by a piece's end wait for the next piece. No image needs more
   // than a packet for every single pixel; what follows (the trailer of newer files) is not
   // read.
-  int64_t unread = std::min(remaining, pixelCount() * (1 + dataBytesPerPixel));
+  int64_t unread = std::min(std::max<int64_t>(stream.Length() - stream.Position(), 0),
+                            pixelCount() * (1 + dataBytesPerPixel));
   std::string data;
   while (unread > 0 && mDecodedPixels < pixelCount()) {
     const int64_t pieceBytes = std::min(unread, kReadPieceBytes);
@@ -199,9 +362,11 @@ size_t TGAPicture::LoadCompressed32BitData(std::string_view data, bool dropAlpha
 
 bool TGAPicture::allocatePixels() {
   Size(0);
-  const int64_t bytes = pixelCount() * mBytesPerPixel;
-  if (bytes > kLargestImageBytes) return false;
-  Size(bytes);
+  try {
+    Size(pixelCount() * mBytesPerPixel);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/MemoryBlock.h"
 #include "framework/media/Color.h"
+#include "framework/media/Picture.h"
 
 namespace fw {
 class BinaryStream;
@@ -19,20 +20,21 @@ class FolderItem;
 // stored red, green, blue (, alpha).
 //
 // Everything the header claims is checked against the file before anything is allocated:
-// a file whose data cannot cover the image it declares is refused, however large the claim.
+// a file whose data cannot cover the image it declares is refused, and so is one claiming
+// more pixels than any picture may have (fw::Picture::kLargestWholePixels).
 class TGAPicture : public fw::MemoryBlock {
 public:
   // The answers of LoadFile.
   static constexpr int32_t kLoaded = 0;
   static constexpr int32_t kCannotOpen = 1;
-  // The header or the pixel data is cut short, cannot be read, or the image is larger than
-  // kLargestImageBytes.
+  // The header or the pixel data is cut short or cannot be read, the image has more than
+  // kLargestPixelCount pixels, or the memory for them cannot be had.
   static constexpr int32_t kUnreadable = 2;
   static constexpr int32_t kUnsupportedType = 3;
   static constexpr int32_t kUnsupportedSize = 4;
 
-  // The largest pixel block read: a 16384 x 16384 picture of 32 bits.
-  static constexpr int64_t kLargestImageBytes = int64_t{1} << 30;
+  // The most pixels read: those of the largest picture of any other format.
+  static constexpr int64_t kLargestPixelCount = fw::Picture::kLargestWholePixels;
 
   TGAPicture() = default;
 
@@ -47,6 +49,11 @@ public:
   // header fields keep what was read even when the answer is kUnsupportedSize or
   // kUnreadable; the pixels are meaningful only after kLoaded.
   int32_t LoadFile(const fw::FolderItem& file, bool dropAlpha);
+
+  // Reads the file as LoadFile does (alpha dropped), but straight into a new picture,
+  // top row first: the pixels are decoded once, into the picture, and this block stays
+  // empty. Answers one of the codes above; picture is set only for kLoaded.
+  int32_t LoadPicture(const fw::FolderItem& file, std::shared_ptr<fw::Picture>& picture);
 
   // Exchanges the first and third byte of every stored pixel and inverts InRGBOrder.
   void SwapRedAndBlueBytes();
@@ -82,8 +89,13 @@ protected:
 
 private:
   int64_t pixelCount() const { return int64_t{mWidth} * mHeight; }
-  // Sizes the block to the image, every byte 0; False (and an empty block) when the image
-  // is larger than kLargestImageBytes.
+  // Reads the 18 header bytes into the fields and leaves the stream at the pixel data;
+  // answers kLoaded or the code of the header's fault.
+  int32_t readHeader(fw::BinaryStream& stream, uint8_t& imageType, bool& rightToLeft);
+  // Whether the bytes left in the stream can hold the pixels the header claims.
+  bool dataCanCover(fw::BinaryStream& stream, uint8_t imageType, int64_t dataBytesPerPixel) const;
+  // Sizes the block to the image, every byte 0; False (and an empty block) when the memory
+  // cannot be had.
   bool allocatePixels();
   // Puts the pixels of every row into left-to-right order, for files stored right to left.
   void mirrorRows();

@@ -70,6 +70,13 @@ std::shared_ptr<PDFMatrix> GetTransformMatrix(const std::shared_ptr<PDFVector>& 
   return placement;
 }
 
+bool IsFinitePlacement(const PDFMatrix& placement) {
+  for (const auto& row : placement.values)
+    for (const double value : row)
+      if (!std::isfinite(value)) return false;
+  return true;
+}
+
 std::string GetTransformCode(const std::shared_ptr<PDFVector>& position, double pageHeight, double rotation,
                              const std::shared_ptr<PDFVector>& pointOfRotation,
                              const std::shared_ptr<PDFVector>& scale,

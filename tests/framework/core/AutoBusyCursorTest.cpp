@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,6 +115,36 @@ TEST_F(AutoBusyCursorTest, WithoutAHookTheSwitchStillWorks) {
   }
   EXPECT_TRUE(AutoBusyCursor::Enabled());
   EXPECT_TRUE(changes.empty());
+}
+
+// Documents written on separate threads each hold suspensions; the count must not lose one,
+// or the cursor stays off for good (or comes back in the middle of a write).
+TEST_F(AutoBusyCursorTest, SuspensionsOnSeveralThreadsAtOnceBalance) {
+  constexpr int kThreads = 4;
+  constexpr int kSuspensionsPerThread = 20000;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([] {
+      for (int i = 0; i < kSuspensionsPerThread; ++i) {
+        AutoBusyCursor::Suspension writer;
+        AutoBusyCursor::Suspension page;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  EXPECT_TRUE(AutoBusyCursor::Enabled());
+  ASSERT_FALSE(changes.empty());
+  // Every switch off is followed by one switch on, never two of a kind in a row.
+  size_t outOfTurn = 0;
+  for (size_t i = 0; i < changes.size(); ++i) outOfTurn += changes[i] != (i % 2 == 1) ? 1 : 0;
+  EXPECT_EQ(outOfTurn, 0u);
+  EXPECT_TRUE(changes.back());
+  {
+    AutoBusyCursor::Suspension next;
+    EXPECT_FALSE(AutoBusyCursor::Enabled());
+  }
+  EXPECT_TRUE(AutoBusyCursor::Enabled());
 }
 
 }  // namespace

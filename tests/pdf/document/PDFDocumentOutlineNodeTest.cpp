@@ -147,6 +147,14 @@ TEST(PDFDocumentOutlineNodeTest, EscapesTitlesAsTextStrings) {
   EXPECT_EQ(file.TextOf(4), "4 0 obj\n<< /Title (" + escaped + ") /Parent 3 0 R >>\nendobj\n");
 }
 
+// Builds its children without the cycle check of Append, as a subclass keeping its own
+// list could: the numbering still refuses what it reaches twice.
+class UncheckedNode : public Node {
+public:
+  using Node::Node;
+  void AppendUnchecked(const std::shared_ptr<Node>& child) { mChildren.push_back(child); }
+};
+
 TEST(PDFDocumentOutlineNodeTest, RefusesANodeReachedTwice) {
   struct Case {
     const char* shape;
@@ -160,9 +168,10 @@ TEST(PDFDocumentOutlineNodeTest, RefusesANodeReachedTwice) {
       {"descendant leading back to its grandparent", {{0, 1}, {1, 2}, {2, 3}, {3, 1}}},
   };
   for (const auto& c : cases) {
-    std::vector<std::shared_ptr<Node>> nodes;
-    for (int i = 0; i < 4; ++i) nodes.push_back(node("N" + std::to_string(i)));
-    for (const auto& [parent, child] : c.edges) nodes[static_cast<size_t>(parent)]->Append(nodes[static_cast<size_t>(child)]);
+    std::vector<std::shared_ptr<UncheckedNode>> nodes;
+    for (int i = 0; i < 4; ++i) nodes.push_back(std::make_shared<UncheckedNode>("N" + std::to_string(i), nullptr));
+    for (const auto& [parent, child] : c.edges)
+      nodes[static_cast<size_t>(parent)]->AppendUnchecked(nodes[static_cast<size_t>(child)]);
     {
       WriteList file;
       try {
@@ -175,6 +184,64 @@ TEST(PDFDocumentOutlineNodeTest, RefusesANodeReachedTwice) {
     // The caller's cycles are the caller's to break.
     for (const auto& n : nodes) n->ClearReferences_();
   }
+}
+
+// A node that would hold itself is turned away where it is added, so the nodes never own
+// each other and are freed with their last outside reference.
+TEST(PDFDocumentOutlineNodeTest, AppendAndInsertRefuseANodeThatWouldHoldItself) {
+  struct Case {
+    const char* shape;
+    std::vector<std::pair<int, int>> edges;  // parent, child, accepted
+    std::pair<int, int> refused;             // parent, child
+  };
+  const std::vector<Case> cases = {
+      {"node under itself", {}, {1, 1}},
+      {"parent under its child", {{0, 1}}, {1, 0}},
+      {"root under a grandchild", {{0, 1}, {1, 2}}, {2, 0}},
+      {"node under its grandchild, inside the tree", {{0, 1}, {1, 2}, {2, 3}}, {3, 1}},
+  };
+  for (const bool insert : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.shape) + (insert ? ", inserted" : ", appended"));
+      std::vector<std::weak_ptr<Node>> watched;
+      {
+        std::vector<std::shared_ptr<Node>> nodes;
+        for (int i = 0; i < 4; ++i) nodes.push_back(node("N" + std::to_string(i)));
+        for (const auto& n : nodes) watched.push_back(n);
+        for (const auto& [parent, child] : c.edges)
+          nodes[static_cast<size_t>(parent)]->Append(nodes[static_cast<size_t>(child)]);
+        Node& parent = *nodes[static_cast<size_t>(c.refused.first)];
+        const std::shared_ptr<Node>& child = nodes[static_cast<size_t>(c.refused.second)];
+        const int32_t countBefore = parent.Count();
+        try {
+          if (insert)
+            parent.Insert(0, child);
+          else
+            parent.Append(child);
+          ADD_FAILURE() << "accepted";
+        } catch (const PDFDocumentException& e) {
+          EXPECT_EQ(e.ErrorNumber(), PDFDocumentException::kOutlineCycle);
+        }
+        EXPECT_EQ(parent.Count(), countBefore);
+      }
+      for (const auto& n : watched) EXPECT_TRUE(n.expired());
+    }
+  }
+}
+
+// Sharing a node between two parents forms no cycle; Append leaves it to the numbering.
+TEST(PDFDocumentOutlineNodeTest, AppendAcceptsANodeUnderTwoParents) {
+  const auto root = node("Doc");
+  const auto a = node("A");
+  const auto b = node("B");
+  const auto shared = node("S");
+  root->Append(a);
+  root->Append(b);
+  a->Append(shared);
+  b->Append(shared);
+  a->Append(shared);
+  EXPECT_EQ(a->Count(), 2);
+  EXPECT_EQ(b->Count(), 1);
 }
 
 TEST(PDFDocumentOutlineNodeTest, ANilChildRaisesTheNilObjectExceptionAfterTheNodesBeforeIt) {

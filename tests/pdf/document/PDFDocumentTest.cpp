@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -13,6 +14,7 @@
 #include "DocumentTestDoubles.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/OutOfBoundsException.h"
+#include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFPage.h"
 #include "support/TemporaryDirectory.h"
@@ -57,27 +59,50 @@ TEST(PDFDocumentTest, StartsWithoutPagesStringsOrOutlineEntries) {
   EXPECT_EQ(doc->Outline->Count(), 0);
 }
 
-TEST(PDFDocumentTest, PageListKeepsDuplicatesAndRemovesTheFirstOccurrence) {
+TEST(PDFDocumentTest, PageListRemovesByPageAndByIndex) {
   const auto doc = std::make_shared<PDFDocument>();
   const auto a = newPage();
   const auto b = newPage();
   doc->AppendPage(a);
-  doc->Append(a);
-  EXPECT_EQ(doc->Count(), 2);
+  EXPECT_EQ(doc->Count(), 1);
   EXPECT_EQ(doc->PageIndex(a), 0);
   EXPECT_EQ(doc->PageIndex(b), -1);
   doc->Remove(b);
-  EXPECT_EQ(doc->PageCount(), 2);
-  doc->Insert(1, b);
-  doc->RemovePage(a);
+  EXPECT_EQ(doc->PageCount(), 1);
+  doc->Insert(0, b);
   ASSERT_EQ(doc->PageCount(), 2);
   EXPECT_EQ(doc->Page(0), b);
   EXPECT_EQ(doc->Page(1), a);
+  doc->RemovePage(a);
+  ASSERT_EQ(doc->PageCount(), 1);
+  EXPECT_EQ(doc->Page(0), b);
   doc->Insert(0, a);
-  EXPECT_EQ(doc->Count(), 3);
   EXPECT_EQ(doc->Page(0), a);
   doc->Remove(0);
   EXPECT_EQ(doc->Page(0), b);
+}
+
+// The page tree would name the page twice, and readers reject such a file.
+TEST(PDFDocumentTest, APageTheListHoldsIsRefusedByEveryWayIn) {
+  const std::vector<std::pair<std::string, std::function<void(PDFDocument&, const std::shared_ptr<PDFPage>&)>>> ways{
+      {"AppendPage", [](PDFDocument& d, const auto& p) { d.AppendPage(p); }},
+      {"Append", [](PDFDocument& d, const auto& p) { d.Append(p); }},
+      {"InsertPage", [](PDFDocument& d, const auto& p) { d.InsertPage(0, p); }},
+      {"Insert", [](PDFDocument& d, const auto& p) { d.Insert(1, p); }},
+      {"AppendPages", [](PDFDocument& d, const auto& p) { d.AppendPages({p}); }}};
+  for (const auto& [name, add] : ways) {
+    SCOPED_TRACE(name);
+    const auto doc = std::make_shared<PDFDocument>();
+    const auto page = newPage();
+    doc->AppendPage(page);
+    try {
+      add(*doc, page);
+      ADD_FAILURE() << "accepted";
+    } catch (const PDFDocumentException& e) {
+      EXPECT_EQ(e.ErrorNumber(), PDFDocumentException::kPageListedTwice);
+    }
+    EXPECT_EQ(doc->PageCount(), 1);
+  }
 }
 
 TEST(PDFDocumentTest, AnIndexOutsideThePageListRaisesTheOutOfBoundsException) {
@@ -112,7 +137,7 @@ TEST(PDFDocumentTest, ShortNamesAndAppendPagesGoThroughThePrimaryOperations) {
   const auto doc = std::make_shared<CountingDocument>();
   const auto page = newPage();
   doc->Append(page);
-  doc->AppendPages({newPage(), page});
+  doc->AppendPages({newPage(), newPage()});
   doc->Remove(page);
   doc->Remove(0);
   EXPECT_EQ(doc->Appends, 3);
@@ -193,15 +218,19 @@ TEST(PDFDocumentTest, ThePageWindowsFileNumbersItsObjectsOneToSeven) {
                                   std::to_string(xref.tableOffset) + "\n%%EOF");
 }
 
-TEST(PDFDocumentTest, APageStandingTwiceIsWrittenOnceAndListedTwice) {
-  const auto clock = document_test::StopClockAt(2027, 3, 5, 9, 7, 3);
-  const auto doc = std::make_shared<PDFDocument>();
+// Keeps its own page list, past the check of the document's.
+class DocumentListingPagesTwice : public PDFDocument {
+public:
+  void AppendPage(const std::shared_ptr<PDFPage>& page) override { mPages.push_back(page); }
+};
+
+TEST(PDFDocumentTest, APageStandingTwiceInASubclassListIsNotWritten) {
+  const auto doc = std::make_shared<DocumentListingPagesTwice>();
   const auto page = newPage();
+  doc->AppendPage(newPage());
   doc->AppendPage(page);
   doc->AppendPage(page);
-  const std::string text = doc->GeneratePDFCode();
-  EXPECT_NE(text.find("2 0 obj << /Type /Pages /Kids [ 5 0 R 5 0 R ] /Count 2 >> endobj\n"), std::string::npos);
-  EXPECT_EQ(readCrossReferences(text).entries.size(), 6u);
+  EXPECT_EQ(doc->GeneratePDFCode(), "");
 }
 
 TEST(PDFDocumentTest, TheOutlineTakesTheDocumentTitleAndKeepsIt) {

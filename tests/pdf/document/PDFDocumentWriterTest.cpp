@@ -25,6 +25,7 @@
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFWriteEventListener.h"
+#include "pdf/foundation/PDFVector.h"
 #include "support/PDFLayout.h"
 #include "support/PDFReaders.h"
 #include "support/TemporaryDirectory.h"
@@ -122,19 +123,29 @@ TEST_F(PDFDocumentWriterTest, OutlineTakesTheDocumentTitleAndKeepsIt) {
   EXPECT_EQ(untitled.find("/Outlines"), std::string::npos);
 }
 
-TEST_F(PDFDocumentWriterTest, PageAppendedTwiceIsWrittenOnceAndListedTwice) {
-  auto document = std::make_shared<PDFDocument>();
-  auto page = std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0);
-  document->AppendPage(page);
-  document->AppendPage(page);
+// The write uses the document up; a target that cannot take the file turns it away first,
+// so the same document then goes to a good target whole.
+TEST_F(PDFDocumentWriterTest, AFolderAsTargetLeavesTheDocumentForTheNextWrite) {
+  std::filesystem::create_directory(mFiles / "folder.pdf");
+  std::filesystem::create_directory_symlink(mFiles / "folder.pdf", mFiles / "link.pdf");
+  const std::vector<std::string> before = Entries(mFiles.Path());
+  const auto document = OnePictureDocument(SmallPicture(), 0);
+  for (const char* name : {"folder.pdf", "link.pdf"}) {
+    SCOPED_TRACE(name);
+    PDFDocumentWriter writer;
+    writer.SourceDocument = document;
+    auto listener = std::make_shared<RecordingListener>();
+    EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / name), listener));
+    EXPECT_TRUE(listener->Failures.empty());
+    EXPECT_TRUE(listener->Progress.empty());
+    EXPECT_EQ(Entries(mFiles.Path()), before);
+  }
 
-  const std::string pdf = WriteToString(document);
-
-  // catalog, page tree, resources, content stream, page, information
-  ExpectClassicLayout(pdf, 7);
-  EXPECT_NE(ObjectText(pdf, 2).find("/Kids [ 5 0 R 5 0 R ]"), std::string::npos) << ObjectText(pdf, 2);
-  EXPECT_NE(ObjectText(pdf, 2).find("/Count 2"), std::string::npos) << ObjectText(pdf, 2);
-  EXPECT_NE(ObjectText(pdf, 5).find("/Type /Page "), std::string::npos) << ObjectText(pdf, 5);
+  PDFDocumentWriter writer;
+  writer.SourceDocument = document;
+  ASSERT_TRUE(writer.WriteToFile(fw::FolderItem(mFiles / "page.pdf"), nullptr));
+  EXPECT_EQ(ReadFile(mFiles / "page.pdf"), WriteToString(OnePictureDocument(SmallPicture(), 0)));
+  testsupport::ExpectReadersAccept(mFiles / "page.pdf");
 }
 
 TEST_F(PDFDocumentWriterTest, ProgressIsReportedOncePerElementEvenlySpaced) {
@@ -231,7 +242,35 @@ std::function<std::shared_ptr<PDFDocument>()> OutlineTargetOutside(bool atRoot) 
   };
 }
 
+// Keeps its own page list, past the check of the document's.
+class DocumentListingPagesTwice : public PDFDocument {
+public:
+  void AppendPage(const std::shared_ptr<PDFPage>& page) override { mPages.push_back(page); }
+};
+
+// Blank pages 1 and 2, then page 2 again: the page tree would name it twice.
+std::shared_ptr<PDFDocument> PageListedTwice() {
+  auto document = std::make_shared<DocumentListingPagesTwice>();
+  const auto page = std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0);
+  document->AppendPage(std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0));
+  document->AppendPage(page);
+  document->AppendPage(page);
+  return document;
+}
+
+// A picture on a blank page, placed with whatever `place` sets.
+std::function<std::shared_ptr<PDFDocument>()> PictureWithPlacement(std::function<void(PDFPictureImage&)> place) {
+  return [=] {
+    auto document = BlankPageDocument();
+    auto image = PlacedPicture(SmallPicture(), 10, 10, 0);
+    place(*image);
+    document->Page(0)->Append(image);
+    return document;
+  };
+}
+
 const Failure kNoPixelsFailure{16, "The picture has no pixels."};
+const Failure kPlacementFailure{20, "The placement of a picture has a number that is not finite."};
 const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
 struct FileFailureCase {
@@ -303,7 +342,27 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailureCase{"OutlineRootTargetOutside", OutlineTargetOutside(true), "page.pdf", 0,
                         {{18, "The outline node \"Fotos\" points to a page that is not in the document."}}, 0},
         FileFailureCase{"OutlineItemTargetOutside", OutlineTargetOutside(false), "page.pdf", 0,
-                        {{18, "The outline node \"Abschnitt\" points to a page that is not in the document."}}, 0}),
+                        {{18, "The outline node \"Abschnitt\" points to a page that is not in the document."}}, 0},
+        FileFailureCase{"PageListedTwice", PageListedTwice, "page.pdf", 0, {{19, "Page 3 is page 2 again."}}, 0},
+        // Written as zeros, these would draw the picture nowhere or somewhere else.
+        FileFailureCase{"PictureLeftNaN", PictureWithPlacement([](PDFPictureImage& i) { i.Left(std::nan("")); }),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        FileFailureCase{"PictureTopInfinite", PictureWithPlacement([](PDFPictureImage& i) { i.Top(-HUGE_VAL); }),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        FileFailureCase{"PictureWidthInfinite",
+                        PictureWithPlacement([](PDFPictureImage& i) { i.DisplayWidth(HUGE_VAL); }), "page.pdf", 0,
+                        {kPlacementFailure}, 0},
+        FileFailureCase{"PictureRotationNaN",
+                        PictureWithPlacement([](PDFPictureImage& i) { i.Rotation(std::nan("")); }), "page.pdf", 0,
+                        {kPlacementFailure}, 0},
+        FileFailureCase{"PictureScaleInfinite",
+                        PictureWithPlacement([](PDFPictureImage& i) { i.Scale(PDFVector::Make(HUGE_VAL, 1)); }),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        FileFailureCase{"PicturePivotNaN", PictureWithPlacement([](PDFPictureImage& i) {
+                          i.Rotation(1);
+                          i.PointOfRotation(PDFVector::Make(std::nan(""), 0));
+                        }),
+                        "page.pdf", 0, {kPlacementFailure}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
 // However the document came to have no pages, the write is refused before the first byte.

@@ -13,6 +13,7 @@
 
 #include "WriterTestFixtures.h"
 #include "framework/core/FolderItem.h"
+#include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFDocumentWriter.h"
 #include "pdf/foundation/PDFVector.h"
@@ -346,22 +347,23 @@ TEST_F(PDFFileReadersTest, RotatedAndScaledPictures) {
   }
 }
 
-TEST_F(PDFFileReadersTest, PageListedTwiceMakesQpdfWarn) {
+// A second entry of a page would make the page tree name it twice, which qpdf reports as
+// damage; the document turns it away, and its file lists the page once.
+TEST_F(PDFFileReadersTest, APageAppendedTwiceIsListedOnce) {
   auto document = std::make_shared<PDFDocument>();
   auto page = std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0);
   page->Append(PlacedPicture(BlockPicture(20, 20, 1, 1), 0, 0, 0));
   document->AppendPage(page);
-  document->AppendPage(page);
+  EXPECT_THROW(document->AppendPage(page), PDFDocumentException);
 
-  const auto file = Write(document, "twice-listed.pdf");
+  const auto file = Write(document, "appended-twice.pdf");
 
-  // Allowed as the document gives it; qpdf repairs the tree and says so.
+  ExpectReadersAccept(file);
   const auto check = RunProgram("qpdf", {"--check", file.string()});
-  EXPECT_NE(check.err.find("appears more than once in the pages tree"), std::string::npos) << check.err;
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(check.err.find("more than once"), std::string::npos) << check.err;
   const auto info = RunProgram("pdfinfo", {file.string()});
-  EXPECT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
-  EXPECT_EQ(RunProgram("mutool", {"show", file.string(), "trailer"}).exitCode, 0);
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
 }
 
 }  // namespace

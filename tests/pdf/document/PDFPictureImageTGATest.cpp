@@ -1,6 +1,9 @@
 // PDFPictureImage.LoadTGA with files that another program wrote (ImageMagick's convert), and
 // a TGA picture through a whole PDF file as real readers see it.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdint>
@@ -134,6 +137,59 @@ TEST(PDFPictureImage, FailedLoadTGAKeepsThePictureAndAnswersTheCode) {
   EXPECT_EQ(image.Image, picture);
   EXPECT_EQ(image.LoadTGA(fw::FolderItem(folder / "missing.tga")), TGAPicture::kCannotOpen);
   EXPECT_EQ(image.Image, picture);
+}
+
+// Allocations beyond the address space left fail, as they do on a machine short of memory.
+class AddressSpaceLimit {
+public:
+  explicit AddressSpaceLimit(rlim_t bytes) {
+    malloc_trim(0);
+    getrlimit(RLIMIT_AS, &mPrevious);
+    rlimit limit = mPrevious;
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mPrevious); }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+  rlimit mPrevious{};
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerShadowMemory = true;
+#else
+constexpr bool kSanitizerShadowMemory = false;
+#endif
+
+// Pixels that cannot be held are pixel data that cannot be read: the reader's own code, and
+// the image keeps its picture.
+TEST(PDFPictureImage, ATGAWhosePixelsCannotBeHeldAnswersTheReadersCode) {
+  if (kSanitizerShadowMemory)
+    GTEST_SKIP() << "the sanitizer reserves its shadow memory up front: an address space limit cannot be set";
+  TemporaryDirectory folder;
+  // 8192 x 8192, the most pixels allowed, in runs of 128: 2 MB of file for 256 MB of pixels.
+  std::string file("\0\0\x0A\0\0\0\0\0\0\0\0\0\0\x20\0\x20\x18\x20", 18);
+  for (int i = 0; i < 8192 * 8192 / 128; ++i) file += std::string("\xFF\x0A\x14\x1E", 4);
+  const auto tga = folder / "large.tga";
+  std::ofstream(tga, std::ios::binary) << file;
+  const auto picture = std::make_shared<fw::Picture>(3, 2);
+  PDFPictureImage image(picture, 0, 0, 0, 0);
+
+  int32_t result = -1;
+  {
+    const AddressSpaceLimit limit(int64_t{64} << 20);
+    result = image.LoadTGA(fw::FolderItem(tga));
+  }
+  EXPECT_EQ(result, TGAPicture::kUnreadable);
+  EXPECT_EQ(image.Image, picture);
+  // With the memory back the same file loads.
+  ASSERT_EQ(image.LoadTGA(fw::FolderItem(tga)), TGAPicture::kLoaded);
+  EXPECT_EQ(image.Image->Width(), 8192);
 }
 
 // The picture of a run-length file, placed at its pixel size on a page of the same size:

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/media/Picture.h"
+#include "framework/media/RGBSurface.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -93,12 +95,35 @@ protected:
   TemporaryDirectory mFolder;
 };
 
+// The picture that LoadPicture makes of a file shows what LoadFile made of it, pixel for
+// pixel, and a file LoadFile refuses LoadPicture refuses with the same code.
+void ExpectPictureLikeTheBlock(const fw::FolderItem& file, const TGAPicture& loaded, int32_t code) {
+  TGAPicture reader;
+  std::shared_ptr<fw::Picture> picture;
+  ASSERT_EQ(reader.LoadPicture(file, picture), code);
+  if (code != TGAPicture::kLoaded) {
+    EXPECT_EQ(picture, nullptr);
+    return;
+  }
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->Width(), loaded.Width());
+  ASSERT_EQ(picture->Height(), loaded.Height());
+  EXPECT_EQ(reader.Size(), 0);
+  fw::RGBSurface surface = picture->Surface();
+  size_t wrong = 0;
+  for (int32_t y = 0; y < loaded.Height(); ++y)
+    for (int32_t x = 0; x < loaded.Width(); ++x) wrong += surface.Pixel(x, y) != loaded.Pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(wrong, 0u);
+}
+
 class TGALoadTest : public TGAFile, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(TGALoadTest, AnswersItsCodeAndPixels) {
   const LoadCase& c = GetParam();
   TGAPicture tga;
-  EXPECT_EQ(tga.LoadFile(Write(c.file), c.dropAlpha), c.result);
+  const fw::FolderItem file = Write(c.file);
+  EXPECT_EQ(tga.LoadFile(file, c.dropAlpha), c.result);
+  ExpectPictureLikeTheBlock(file, tga, c.result);
   if (c.width) {
     EXPECT_EQ(tga.Width(), *c.width);
   }
@@ -253,44 +278,95 @@ TEST_F(TGAFile, FileCutAnywhereIsUnreadable) {
     ASSERT_EQ(tga.LoadFile(Write(whole), false), TGAPicture::kLoaded);
     for (size_t length = 0; length < whole.size(); ++length) {
       TGAPicture cut;
-      EXPECT_EQ(cut.LoadFile(Write(whole.substr(0, length)), false), TGAPicture::kUnreadable) << length;
+      const fw::FolderItem file = Write(whole.substr(0, length));
+      EXPECT_EQ(cut.LoadFile(file, false), TGAPicture::kUnreadable) << length;
       EXPECT_EQ(cut.Pixel(0, 0), kBlack) << length;
+      ExpectPictureLikeTheBlock(file, cut, TGAPicture::kUnreadable);
     }
   }
 }
 
 // A run-length file of a few megabytes is read in pieces; packets cut by a piece's end must
-// come out whole. Raw packets of 128 pixels alternate with runs of 50.
+// come out whole, and packets that run over a row's end go on in the file's next row, which a
+// bottom-up file shows above. Raw packets of 128 pixels alternate with runs of 50.
 TEST_F(TGAFile, RunLengthPacketsAcrossTheReadPiecesDecodeWhole) {
   constexpr uint16_t kSide = 1200;
-  for (const uint8_t depth : {uint8_t{24}, uint8_t{32}}) {
-    const size_t bytesPerPixel = depth / 8u;
-    std::string file = Header({.type = kRunLength, .width = kSide, .height = kSide, .depth = depth, .descriptor = kTopDown});
-    std::vector<fw::Color> expected;
-    const auto appendPixel = [&](size_t i) {
-      const fw::Color color{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 3)};
-      file += std::string{static_cast<char>(color.Blue), static_cast<char>(color.Green), static_cast<char>(color.Red)};
-      if (bytesPerPixel == 4) file.push_back('\x80');
-      return color;
-    };
-    const size_t total = size_t{kSide} * kSide;
-    while (expected.size() < total) {
-      file.push_back(static_cast<char>(127));
-      for (int i = 0; i < 128; ++i) expected.push_back(appendPixel(expected.size()));
-      file.push_back(static_cast<char>(0x80 | 49));
-      const fw::Color run = appendPixel(expected.size());
-      expected.insert(expected.end(), 50, run);
+  for (const uint8_t descriptor : {kTopDown, uint8_t{0}}) {
+    for (const uint8_t depth : {uint8_t{24}, uint8_t{32}}) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + (descriptor == kTopDown ? ", top down" : ", bottom up"));
+      const size_t bytesPerPixel = depth / 8u;
+      std::string file = Header(
+          {.type = kRunLength, .width = kSide, .height = kSide, .depth = depth, .descriptor = descriptor});
+      std::vector<fw::Color> expected;
+      const auto appendPixel = [&](size_t i) {
+        const fw::Color color{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 3)};
+        file += std::string{static_cast<char>(color.Blue), static_cast<char>(color.Green), static_cast<char>(color.Red)};
+        if (bytesPerPixel == 4) file.push_back('\x80');
+        return color;
+      };
+      const size_t total = size_t{kSide} * kSide;
+      while (expected.size() < total) {
+        file.push_back(static_cast<char>(127));
+        for (int i = 0; i < 128; ++i) expected.push_back(appendPixel(expected.size()));
+        file.push_back(static_cast<char>(0x80 | 49));
+        const fw::Color run = appendPixel(expected.size());
+        expected.insert(expected.end(), 50, run);
+      }
+      expected.resize(total);
+      ASSERT_GT(file.size(), size_t{3} << 20) << "several read pieces";
+
+      TGAPicture tga;
+      const fw::FolderItem item = Write(file);
+      ASSERT_EQ(tga.LoadFile(item, false), TGAPicture::kLoaded);
+      size_t wrong = 0;
+      for (size_t i = 0; i < total; ++i) {
+        const auto fileRow = static_cast<int32_t>(i / kSide);
+        const int32_t y = descriptor == kTopDown ? fileRow : kSide - 1 - fileRow;
+        if (tga.Pixel(static_cast<int32_t>(i % kSide), y) != expected[i]) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0u);
+      ExpectPictureLikeTheBlock(item, tga, TGAPicture::kLoaded);
     }
-    expected.resize(total);
-    ASSERT_GT(file.size(), size_t{3} << 20) << "several read pieces";
+  }
+}
+
+// A few megabytes of run-length data can claim more pixels than any picture may have; the
+// claim is refused before a byte of pixels is read or a block made for them.
+TEST_F(TGAFile, RunLengthClaimAboveThePictureCapIsRefused) {
+  struct Claim {
+    uint16_t width, height;
+    uint8_t depth;
+  };
+  for (const Claim claim : {Claim{8193, 8192, 24}, Claim{16384, 16384, 32}}) {
+    SCOPED_TRACE(std::to_string(claim.width) + " x " + std::to_string(claim.height));
+    ASSERT_GT(int64_t{claim.width} * claim.height, TGAPicture::kLargestPixelCount);
+    // Enough runs of 128 pixels to cover the claim, so only the cap can refuse it.
+    const int64_t packets = (int64_t{claim.width} * claim.height + 127) / 128;
+    std::string run(1 + claim.depth / 8u, '\x40');
+    run[0] = static_cast<char>(0xFF);
+    std::string file = Header({.type = kRunLength, .width = claim.width, .height = claim.height, .depth = claim.depth});
+    file.reserve(file.size() + static_cast<size_t>(packets) * run.size());
+    for (int64_t i = 0; i < packets; ++i) file += run;
+    const fw::FolderItem item = Write(file);
 
     TGAPicture tga;
-    ASSERT_EQ(tga.LoadFile(Write(file), false), TGAPicture::kLoaded) << int{depth};
-    size_t wrong = 0;
-    for (size_t i = 0; i < total; ++i)
-      if (tga.Pixel(static_cast<int32_t>(i % kSide), static_cast<int32_t>(i / kSide)) != expected[i]) ++wrong;
-    EXPECT_EQ(wrong, 0u) << int{depth};
+    EXPECT_EQ(tga.LoadFile(item, false), TGAPicture::kUnreadable);
+    EXPECT_EQ(tga.Size(), 0);
+    std::shared_ptr<fw::Picture> picture;
+    EXPECT_EQ(TGAPicture().LoadPicture(item, picture), TGAPicture::kUnreadable);
+    EXPECT_EQ(picture, nullptr);
   }
+}
+
+// The largest picture allowed is read whole.
+TEST_F(TGAFile, RunLengthPictureAtThePictureCapIsRead) {
+  constexpr uint16_t kSide = 8192;
+  static_assert(int64_t{kSide} * kSide == TGAPicture::kLargestPixelCount);
+  std::string file = Header({.type = kRunLength, .width = kSide, .height = kSide, .descriptor = kTopDown});
+  for (int64_t i = 0; i < int64_t{kSide} * kSide / 128; ++i) file += Bytes({0xFF, 10, 20, 30});
+  std::shared_ptr<fw::Picture> picture;
+  ASSERT_EQ(TGAPicture().LoadPicture(Write(file), picture), TGAPicture::kLoaded);
+  EXPECT_EQ(picture->Surface().Pixel(kSide - 1, kSide - 1), (fw::Color{30, 20, 10}));
 }
 
 // A sparse file that does hold 32 GB of pixel bytes: the claim is true, but no block of that
@@ -300,7 +376,7 @@ TEST_F(TGAFile, ImageLargerThanTheLimitIsRefusedWithoutReading) {
   std::filesystem::resize_file(item.Path(), 18 + uint64_t{65535} * 65535 * 4);
   TGAPicture tga;
   EXPECT_EQ(tga.LoadFile(item, false), TGAPicture::kUnreadable);
-  EXPECT_LE(tga.Size(), TGAPicture::kLargestImageBytes);
+  EXPECT_EQ(tga.Size(), 0);
 }
 
 TEST_F(TGAFile, WhatIsNoRegularFileCannotBeOpened) {

@@ -108,6 +108,33 @@ TEST(PDFPlacementTest, MatrixOfTheTopLeftCornerIsExactlyTheIdentity) {
   EXPECT_TRUE(PDFUtil::GetTransformMatrix(V(0, 800), 800, 0, nullptr, nullptr, nullptr, nullptr)->IsIdentity());
 }
 
+// NaN and the infinities, whether given or reached by the products, leave no place on the
+// page; a step that is not taken (factors without pivot) cannot spoil the placement.
+TEST(PDFPlacementTest, OnlyAPlacementOfFiniteNumbersIsFinite) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  struct Case {
+    const char* name;
+    std::shared_ptr<PDFMatrix> matrix;
+    bool finite;
+  };
+  const Case cases[] = {
+      {"plain", PDFUtil::GetTransformMatrix(V(10, 110), 800, 0.5, V(60, 60), V(2, 2), V(10, 10), V(100, 100)), true},
+      {"position NaN", PDFUtil::GetTransformMatrix(V(nan, 110), 800, 0, nullptr, nullptr, nullptr, V(1, 1)), false},
+      {"page height infinite", PDFUtil::GetTransformMatrix(V(0, 0), inf, 0, nullptr, nullptr, nullptr, V(1, 1)), false},
+      {"size infinite", PDFUtil::GetTransformMatrix(V(0, 0), 800, 0, nullptr, nullptr, nullptr, V(-inf, 1)), false},
+      {"angle NaN", PDFUtil::GetTransformMatrix(V(0, 0), 800, nan, V(0, 0), nullptr, nullptr, V(1, 1)), false},
+      {"angle infinite", PDFUtil::GetTransformMatrix(V(0, 0), 800, inf, V(0, 0), nullptr, nullptr, V(1, 1)), false},
+      {"pivot NaN", PDFUtil::GetTransformMatrix(V(0, 0), 800, 1, V(0, nan), nullptr, nullptr, V(1, 1)), false},
+      {"factor infinite", PDFUtil::GetTransformMatrix(V(0, 0), 800, 0, nullptr, V(inf, 1), V(0, 0), V(1, 1)), false},
+      {"product too large", PDFUtil::GetTransformMatrix(V(0, 0), 800, 0, nullptr, V(1e300, 1), V(0, 0), V(1e300, 1)),
+       false},
+      {"factor NaN without pivot", PDFUtil::GetTransformMatrix(V(0, 0), 800, 0, nullptr, V(nan, 1), nullptr, V(1, 1)),
+       true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PDFUtil::IsFinitePlacement(*c.matrix), c.finite) << c.name;
+}
+
 // Rotation and scaling about their pivots must map the object's corners where they belong
 // on the page, in the PDF's coordinates.
 TEST(PDFPlacementTest, QuarterTurnTurnsTheObjectCounterClockwiseAboutItsCentre) {
