@@ -16,6 +16,7 @@
 
 #include "framework/core/Conv.h"
 #include "framework/gui/CanvasWidget.h"
+#include "framework/gui/DesktopServices.h"
 #include "framework/gui/FileType.h"
 #include "framework/gui/WindowWidget.h"
 #include "framework/media/QtColor.h"
@@ -373,6 +374,36 @@ void Window::notePointer(const QWidget& receiver, QPointF position) {
   const QPointF onSurface = &receiver == mWidget ? position : receiver.mapTo(mWidget, position);
   mMouseX = conv(std::floor(onSurface.x()));
   mMouseY = conv(std::floor(onSurface.y()));
+}
+
+bool Window::holds(QPointF global) const {
+  const QPoint pixel(conv(std::floor(global.x())), conv(std::floor(global.y())));
+  return mWidget->isVisible() && mWidget->geometry().contains(pixel);
+}
+
+void Window::pointerAt(QPointF global) {
+  if (live() && holds(global)) mPointerInside = true;
+}
+
+void Window::pointerEntered(QPointF global) {
+  if (mPointerInside || !live() || !holds(global)) return;
+  mPointerInside = true;
+  Event_MouseEnter();
+}
+
+void Window::pointerLeft() {
+  if (!mPointerInside || !live()) return;
+  // The window system's leave may come from the window taking a new place while the
+  // pointer stays inside it: asked where the pointer is now, that is no leaving.
+  const ScreenPoint pointer = DesktopServices::Current().MousePosition();
+  if (holds(QPointF(pointer.X, pointer.Y))) return;
+  mPointerInside = false;
+  Event_MouseExit();
+}
+
+void Window::pointerPlaced() {
+  const ScreenPoint pointer = DesktopServices::Current().MousePosition();
+  mPointerInside = holds(QPointF(pointer.X, pointer.Y));
 }
 
 void Window::endHeldPress(const QWidget& receiver, QPointF position) {
