@@ -177,6 +177,18 @@ TEST_F(PagePointingTest, AnEmptyStoreNeitherFramesNorTakesAPress) {
   EXPECT_TRUE(opened.empty());
 }
 
+// A load stores pictures ahead of the page: until it is rendered again, it shows the
+// title, where pointing and clicking do nothing.
+TEST_F(PagePointingTest, TheTitlePageNeitherFramesNorOpensWhileTheStoreFills) {
+  Window1& window = pageOf(0);
+  const QImage title = canvas();
+  storePicture(0, solidPicture(300, 300, kPicture));
+  window.z = 1;
+  clickAt(152, 300);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(canvas(), title);
+}
+
 TEST_F(PagePointingTest, TheClickIsDisarmedOnceOpenedUntilAnotherCellOrLeavingThePage) {
   Window1& window = pageOf(4);
   clickAt(30, 30);
