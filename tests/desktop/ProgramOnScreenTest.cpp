@@ -289,6 +289,8 @@ struct PageCase {
   std::vector<QPoint> clicks;  // on the page canvas: the picture's upper, middle, lower part
 };
 
+void PrintTo(const PageCase& page, std::ostream* out) { *out << page.name; }
+
 class ToolWindowOnScreenTest : public ::testing::TestWithParam<PageCase> {};
 
 // Each click on the picture opens the tool window, wherever it lies against the pointer;
