@@ -2,6 +2,7 @@
 #include "framework/gui/RectControl.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include <map>
 
 #include "framework/core/Conv.h"
+#include "framework/core/SystemServices.h"
 #include "framework/gui/CanvasWidget.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/FileType.h"
@@ -72,6 +74,16 @@ Qt::WindowFlags flagsFor(int32_t frame) {
     default:
       return Qt::Window;
   }
+}
+
+// Where the pointer is on the desktop: as the installed desktop services say (a test's
+// pointer), else the system's. Asking installs no services in place of others.
+QPointF pointerOnDesktop() {
+  if (auto* desktop = dynamic_cast<DesktopServices*>(&SystemServices::Current())) {
+    const ScreenPoint pointer = desktop->MousePosition();
+    return QPointF(pointer.X, pointer.Y);
+  }
+  return QCursor::pos();
 }
 
 // The file name a file type judges: the last part of the path, also for a folder whose
@@ -395,16 +407,12 @@ void Window::pointerLeft() {
   if (!mPointerInside || !live()) return;
   // The window system's leave may come from the window taking a new place while the
   // pointer stays inside it: asked where the pointer is now, that is no leaving.
-  const ScreenPoint pointer = DesktopServices::Current().MousePosition();
-  if (holds(QPointF(pointer.X, pointer.Y))) return;
+  if (holds(pointerOnDesktop())) return;
   mPointerInside = false;
   Event_MouseExit();
 }
 
-void Window::pointerPlaced() {
-  const ScreenPoint pointer = DesktopServices::Current().MousePosition();
-  mPointerInside = holds(QPointF(pointer.X, pointer.Y));
-}
+void Window::pointerPlaced() { mPointerInside = holds(pointerOnDesktop()); }
 
 void Window::endHeldPress(const QWidget& receiver, QPointF position) {
   auto* holder = static_cast<CanvasWidget*>(mPressHolder.data());
