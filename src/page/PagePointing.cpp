@@ -29,6 +29,8 @@ void PagePointing::Move(int32_t x, int32_t y) {
   // The region is bounded by the page's width and height, not its right and bottom edges,
   // so the page's last 20 pixels to the right and at the bottom do not react.
   if (!(w.randx < x && x < w.randw && w.randy < y && y < w.randh)) return;
+  // The title page has no cells to frame, also while a load is filling the store.
+  if (w.PicturesShown() == 0) return;
   if (!w.ff || !storeHasEntries(*w.ff)) return;
   if (w.ww <= 0 || w.hh <= 0) return;
   const int32_t column = fw::conv(static_cast<double>(x - w.randx) / w.ww + 1.0);
@@ -68,7 +70,9 @@ bool PagePointing::Press() {
   // cell 0, which no store file has.
   const int32_t cell = (w.my - 1) * w.aw + w.mx;
   w.wo = fw::conv(std::max(static_cast<double>(cell), 0.0));
-  return w.wo <= w.z && w.ma > 0 && w.z > 0;
+  // Only a picture the page shows: a load may have stored more (or the first ones) that
+  // the page does not show yet.
+  return w.wo <= w.z && w.wo <= w.PicturesShown() && w.ma > 0 && w.z > 0;
 }
 
 void PagePointing::Release(const Window1::ToolWindowOpener& opener) {

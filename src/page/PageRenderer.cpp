@@ -52,8 +52,10 @@ void PageRenderer::Render() {
   }
   if (window.ff && window.ff->Count() > 0) {
     showPage();
+    window.PicturesShown(picturesDrawn());
   } else {
     showTitlePage();
+    window.PicturesShown(0);
   }
 }
 

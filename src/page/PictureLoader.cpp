@@ -118,8 +118,9 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
       mWindow.Workers(), count, mWindow.PicturesAhead(),
       [entries](int32_t index) { return openAhead(*entries[static_cast<size_t>(index)]); });
   for (int32_t i = 1; i <= count; ++i) {
-    // "New" and the close button discard the store during the pump below.
-    if (mStopRequested) break;
+    // "New" and the close button discard the store during the pump below; a full page
+    // takes no more pictures.
+    if (mStopRequested || mWindow.z >= kMostPictures) break;
     Bar(count, i);
     // An entry gone meanwhile simply does not open.
     storeOpened(atItsTurn(*entries[static_cast<size_t>(i) - 1], opened.Next()));
@@ -133,7 +134,9 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
 void PictureLoader::store(const fw::FolderItem& item) { storeOpened(openForStore(item)); }
 
 void PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {
-  if (!picture) return;
+  // The store keeps only what the page shows: a picture past a full page would come up
+  // after a restart, or move onto the page with the next delete.
+  if (!picture || mWindow.z >= kMostPictures) return;
   // Only a picture that reached the store counts: a count ahead of the store would leave
   // an empty cell and put every later picture one place behind.
   if (!mWindow.sichernO(picture, mWindow.z)) return;

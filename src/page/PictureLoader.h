@@ -17,7 +17,7 @@ class Window1;
 // yet started and ends a running one before its next entry.
 class PictureLoader {
 public:
-  // The most pictures a page holds; later ones all go to the last store file.
+  // The most pictures a page holds; a load stores no more.
   static constexpr int32_t kMostPictures = PictureStore::kMostPictures;
   // The box dropped pictures are read for: the store keeps nothing larger.
   static constexpr int32_t kReadSide = 500;

@@ -151,6 +151,11 @@ public:
   void rechnen();
   void zeigen();
   void loschzeig();
+  // How many pictures the page showed at its last rendering, from picture 1 on; 0 while it
+  // shows the title. Pointing and clicking act on these: a load stores pictures ahead of
+  // the page, which shows them only once it is rendered again.
+  int32_t PicturesShown() const { return mPicturesShown; }
+  void PicturesShown(int32_t count) { mPicturesShown = count; }
 
   // Deleting and turning store pictures (store file numbers, counted from 0).
   void loesch(int32_t n);
@@ -192,6 +197,7 @@ protected:
   void CreateControls0_();
 
 private:
+  int32_t mPicturesShown = 0;
   // The helpers that do the window's work, made once with the window.
   std::unique_ptr<PictureLoader> mLoader;
   std::unique_ptr<PageRenderer> mRenderer;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -7,10 +8,12 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QScreen>
+#include <QColor>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -105,7 +108,8 @@ void clickAt(QPoint point) {
 // answers instead, and its store and settings go with the test); ended with the test.
 class StartedProgram {
 public:
-  StartedProgram() {
+  // `prepare` gets the folder the program takes as its temporary folder before it starts.
+  explicit StartedProgram(const std::function<void(const fs::path&)>& prepare = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The runtime chooses the platform itself when the desktop asks for none.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -115,6 +119,7 @@ public:
     environment.insert(QStringLiteral("HOME"), QString::fromStdString(mHome.Path().string()));
     environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(mHome.Path().string()));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    if (prepare) prepare(runtime);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
       environment.remove(QString::fromLatin1(variable));
     mProcess.setProcessEnvironment(environment);
@@ -235,5 +240,113 @@ TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
   }
   EXPECT_TRUE(mProgram.Running()) << mProgram.Output();
 }
+
+// Where the page canvas lies in the main window's content, and the tool window's buttons
+// (knopf1 to knopf6 from 78 to 341, 8 down, 48 high) and preview (from 62 down).
+const QPoint kPageCanvas(1, 71);
+const QRect kToolButtons(78, 8, 263, 48);
+const QPoint kFirstButton(102, 32);
+constexpr int kPreviewTop = 62;
+// Far left on the screen: outside the main window (at the screen's right) and the tool
+// window (which lies at most 5 pixels left of the main window).
+const QPoint kAwayFromTheWindows(40, 900);
+// How long a tool window that closed at once would have taken to go.
+constexpr auto kSettling = std::chrono::milliseconds(800);
+
+// How many pixels of two pictures of one size differ; -1 for pictures of different sizes.
+int differingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  return count;
+}
+
+void pointTo(QPoint point) {
+  const auto result = RunProgram("xdotool", {"mousemove", "--sync", std::to_string(point.x()),
+                                             std::to_string(point.y())});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+}
+
+// The store a program left with these pictures, which the program shows at its start.
+std::function<void(const fs::path&)> storeOf(int count, QSize size) {
+  return [count, size](const fs::path& temporary) {
+    const fs::path own = temporary / ("bildseite-" + std::to_string(::geteuid()));
+    fs::create_directories(own / "Tempo");
+    fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    for (int i = 0; i < count; ++i)
+      picture.save(QString::fromStdString((own / "Tempo" / ("Bild" + std::to_string(i))).string()),
+                   "PNG");
+  };
+}
+
+struct PageCase {
+  const char* name;
+  int pictures;
+  QSize picture;
+  std::vector<QPoint> clicks;  // on the page canvas: the picture's upper, middle, lower part
+};
+
+void PrintTo(const PageCase& page, std::ostream* out) { *out << page.name; }
+
+class ToolWindowOnScreenTest : public ::testing::TestWithParam<PageCase> {};
+
+// Each click on the picture opens the tool window, wherever it lies against the pointer;
+// it stays while the pointer moves inside it and goes once the pointer leaves; the
+// buttons show their hover look only while the pointer is over one.
+TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ASSERT_FALSE(screenpictures::ScreenMemory(QRect(0, 0, 1, 1)).isNull())
+      << "run through tests/desktop/under-window-manager.sh, which gives Xvfb a screen file";
+  const PageCase& page = GetParam();
+  StartedProgram program(storeOf(page.pictures, page.picture));
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  // The page comes with the first display, a second after the opening.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  for (const QPoint& click : page.clicks) {
+    SCOPED_TRACE("canvas " + std::to_string(click.x()) + ", " + std::to_string(click.y()));
+    clickAt(main->topLeft() + kPageCanvas + click);
+    const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel");
+    ASSERT_TRUE(tool.has_value()) << "no tool window opened\n" << program.Output();
+    std::this_thread::sleep_for(kSettling);
+    EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed at once";
+
+    const QRect buttons = kToolButtons.translated(tool->topLeft());
+    const QImage atOpening = screenpictures::ScreenMemory(buttons);
+    const QPoint onPreview = tool->topLeft() + QPoint(tool->width() / 2,
+                                                      (kPreviewTop + tool->height()) / 2);
+    pointTo(onPreview);
+    std::this_thread::sleep_for(kSettling);
+    const QImage normal = screenpictures::ScreenMemory(buttons);
+    EXPECT_EQ(differingPixels(atOpening, normal), 0)
+        << "a button showed its hover look at the opening";
+    pointTo(tool->topLeft() + kFirstButton);
+    std::this_thread::sleep_for(kSettling);
+    EXPECT_GT(differingPixels(screenpictures::ScreenMemory(buttons), normal), 50)
+        << "the button under the pointer shows no hover look";
+    pointTo(onPreview);
+    std::this_thread::sleep_for(kSettling);
+    EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed with the pointer inside";
+
+    pointTo(kAwayFromTheWindows);
+    EXPECT_TRUE(waitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); },
+                          kAppearing))
+        << "stays open with the pointer outside";
+  }
+  EXPECT_TRUE(program.Running()) << program.Output();
+}
+
+// A photo of 600 x 400 alone on the page spans canvas y 174 to 426; a panorama of 2000 x
+// 300 on a 2 x 2 page spans y 146 to 174 of the first cell.
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ToolWindowOnScreenTest,
+    testing::Values(PageCase{"Photo", 1, QSize(600, 400), {{152, 200}, {152, 300}, {152, 400}}},
+                    PageCase{"Panorama", 4, QSize(2000, 300), {{100, 150}, {100, 160}, {100, 170}}}),
+    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

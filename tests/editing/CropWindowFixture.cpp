@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QRect>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "framework/gui/Canvas.h"
 #include "framework/gui/FileType.h"
 #include "framework/media/Picture.h"
+#include "gui_support/Pointer.h"
 #include "page/Window1.h"
 
 namespace editingtest {
@@ -137,19 +137,16 @@ void CropWindowFixture::dragHandle(fw::Canvas& handle, QPoint to) {
 }
 
 void CropWindowFixture::leaveWindow() {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(window().Widget(), &event);
+  testsupport::PointerLeaves(window().Widget());
   settle();
 }
 
 void CropWindowFixture::enter(fw::Canvas& control) {
-  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-  QApplication::sendEvent(control.Widget(), &event);
+  testsupport::PointerEnters(control.Widget());
 }
 
 void CropWindowFixture::leave(fw::Canvas& control) {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(control.Widget(), &event);
+  testsupport::PointerLeaves(control.Widget());
 }
 
 void CropWindowFixture::settle() {

@@ -1,13 +1,13 @@
 #include "EditingFixture.h"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include "editing/fenster2.h"
 #include "framework/gui/Canvas.h"
 #include "framework/media/Picture.h"
+#include "gui_support/Pointer.h"
 #include "page/Window1.h"
 
 namespace editingtest {
@@ -34,6 +34,7 @@ Window1& EditingFixture::pageOf(const std::vector<std::shared_ptr<fw::Picture>>&
 void EditingFixture::mouse(QWidget* widget, QEvent::Type type, int x, int y,
                            Qt::MouseButtons held) {
   QPointF local(x, y);
+  testsupport::PointerAt(widget->mapToGlobal(local).toPoint());
   QMouseEvent event(type, local, widget->mapToGlobal(local),
                     type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
                     Qt::NoModifier);
@@ -64,8 +65,7 @@ void EditingFixture::activate(fw::Window& window) {
 }
 
 void EditingFixture::leaveWindow(fw::Window& window) {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(window.Widget(), &event);
+  testsupport::PointerLeaves(window.Widget());
 }
 
 Match find(const QImage& image, const std::function<bool(QRgb)>& matches, QRect area) {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -148,6 +150,55 @@ TEST_F(ToolWindowOpeningTest, VeryThinPicturesKeepAPixelInEveryFit) {
     fw::Window::CloseAll();
     std::filesystem::remove_all(store());
   }
+}
+
+// The tool window shows at 350 x 412 and then takes its place and height, beside, above or
+// below the pointer that clicked; the window system says the pointer left it as it moved.
+// It stays open until the pointer was inside it as it stands and went out. The pointer
+// stays where it clicked (main window at 100, 100; page canvas at 1, 71 in it).
+TEST_F(ToolWindowOpeningTest, StaysOpenUntilThePointerWasInsideAndLeft) {
+  struct Case {
+    int pictures, width, height;
+    int x, y;  // the click on the page canvas
+  };
+  const Case cases[] = {
+      // A photo on a page of its own (canvas y 174 to 426): its upper, middle and lower
+      // part; the window reaches from screen y 175 to 470.
+      {1, 600, 400, 152, 200}, {1, 600, 400, 152, 300},
+      {1, 600, 400, 152, 352}, {1, 600, 400, 152, 400},
+      // A panorama on a 2 x 2 page (canvas y 146 to 174 in the first cell): the window,
+      // 114 high, lies above the pointer.
+      {4, 2000, 300, 100, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                 std::to_string(c.y));
+    pageOf(pictures(c.pictures, c.width, c.height));
+    fenster2* tool = clickPage(c.x, c.y);
+    ASSERT_NE(tool, nullptr);
+    QEvent placed(QEvent::Leave);
+    QApplication::sendEvent(tool->Widget(), &placed);
+    EXPECT_EQ(fw::Window::Open<fenster2>(), tool);
+    leaveWindow(*tool);
+    EXPECT_EQ(fw::Window::Open<fenster2>(), nullptr);
+    fw::Window::CloseAll();
+    std::filesystem::remove_all(store());
+  }
+}
+
+// The window system's enter as the window takes its place names the button at the place
+// relative to the window it had before; the pointer stays below the window.
+TEST_F(ToolWindowOpeningTest, NoButtonShowsItsHoverLookWhereThePointerIsNot) {
+  pageOf(pictures(1, 600, 400));
+  fenster2* tool = clickPage(152, 400);
+  ASSERT_NE(tool, nullptr);
+  tool->Grab();
+  const QImage normal = tool->knopf3().Grab();
+  const QPoint onButton(tool->knopf3().Left() + 10, tool->knopf3().Top() + 10);
+  const QPointF pointer = Window1::instance().blatt().Widget()->mapToGlobal(QPointF(152, 400));
+  QEnterEvent placed(onButton, onButton, pointer);
+  QApplication::sendEvent(tool->Widget()->windowHandle(), &placed);
+  EXPECT_EQ(tool->knopf3().Grab(), normal);
 }
 
 // The folder load lets events run after each entry: a click then acts on the pictures

@@ -19,6 +19,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
+#include "gui_support/Pointer.h"
 #include "page/MainWindowFixture.h"
 #include "page/Window1.h"
 
@@ -128,7 +129,7 @@ protected:
     return slider.trackLeft + 46 + amount + 10;
   }
 
-  void leaveWindow() { eventTo(window().Widget(), QEvent::Leave); }
+  void leaveWindow() { testsupport::PointerLeaves(window().Widget()); }
 
   std::shared_ptr<Picture> storedPicture() { return Picture::Open(fw::FolderItem(storeFile(0))); }
   // The store picture as it was when the window opened.

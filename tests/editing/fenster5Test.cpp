@@ -17,6 +17,7 @@
 #include "CropWindowFixture.h"
 #include "app/pictures/ProjectPictures.h"
 #include "framework/media/Picture.h"
+#include "gui_support/Pointer.h"
 #include "page/Window1.h"
 
 namespace {
@@ -412,8 +413,7 @@ TEST_F(fenster5Test, LeavingBeforeTheFirstPaintSavesTheCentredHalf) {
   fenster5& window = fenster5::instance();
   window.bild = fw::NewPicture(350, 263, 32);
   window.bild1 = std::make_shared<fw::Picture>(original->Image().copy());
-  QEvent leaving(QEvent::Leave);
-  QApplication::sendEvent(window.Widget(), &leaving);
+  testsupport::PointerLeaves(window.Widget());
   const auto saved = storedPicture(0);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->Width(), 175);

@@ -1,7 +1,6 @@
 #include "MainWindowFixture.h"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include "framework/gui/Canvas.h"
 #include "framework/gui/FileType.h"
 #include "framework/media/Picture.h"
+#include "gui_support/Pointer.h"
 #include "page/Window1.h"
 
 namespace pagetest {
@@ -51,15 +51,9 @@ void MainWindowFixture::sendMouse(QEvent::Type type, int x, int y, Qt::MouseButt
   QApplication::sendEvent(widget, &event);
 }
 
-void MainWindowFixture::enter(fw::Canvas& canvas) {
-  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-  QApplication::sendEvent(canvas.Widget(), &event);
-}
+void MainWindowFixture::enter(fw::Canvas& canvas) { testsupport::PointerEnters(canvas.Widget()); }
 
-void MainWindowFixture::leave(fw::Canvas& canvas) {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(canvas.Widget(), &event);
-}
+void MainWindowFixture::leave(fw::Canvas& canvas) { testsupport::PointerLeaves(canvas.Widget()); }
 
 void MainWindowFixture::click(fw::Canvas& canvas) {
   canvas.Visible(true);

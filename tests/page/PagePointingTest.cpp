@@ -177,6 +177,23 @@ TEST_F(PagePointingTest, AnEmptyStoreNeitherFramesNorTakesAPress) {
   EXPECT_TRUE(opened.empty());
 }
 
+// A load stores pictures ahead of the page: until it is rendered again, it shows the
+// title after "New", where pointing and clicking do nothing, also on the cell framed on
+// the page before.
+TEST_F(PagePointingTest, TheTitlePageNeitherFramesNorOpensWhileTheStoreFills) {
+  Window1& window = pageOf(1);
+  clickAt(152, 300);
+  ASSERT_EQ(opened, std::vector<int32_t>{1});
+  window.loeschen_MouseUp(window.loeschen(), 10, 10);
+  window.Timer1().FireNow();
+  const QImage title = canvas();
+  storePicture(0, solidPicture(300, 300, kPicture));
+  window.z = 1;
+  clickAt(152, 300);
+  EXPECT_EQ(opened, std::vector<int32_t>{1});
+  EXPECT_EQ(canvas(), title);
+}
+
 TEST_F(PagePointingTest, TheClickIsDisarmedOnceOpenedUntilAnotherCellOrLeavingThePage) {
   Window1& window = pageOf(4);
   clickAt(30, 30);

@@ -234,7 +234,9 @@ TEST_F(PictureLoaderTest, AnEmptyFolderLoadsNothingAndShowsNoStrip) {
   EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
 }
 
-TEST_F(PictureLoaderTest, From244AFolderOfThreeWritesBild244ThenBild245Twice) {
+// The store holds nothing beyond the page, so a restart or a delete shows no picture that
+// was not shown.
+TEST_F(PictureLoaderTest, AFullPageStoresNoFurtherPicture) {
   fillStore(244);
   const fs::path source = dropped / "three";
   fs::create_directory(source);
@@ -242,11 +244,16 @@ TEST_F(PictureLoaderTest, From244AFolderOfThreeWritesBild244ThenBild245Twice) {
 
   window.f = std::make_shared<fw::FolderItem>(source);
   window.laden();
-
   EXPECT_EQ(window.z, 245);
-  EXPECT_EQ(storeNames(), bildNames(0, 245));
+  EXPECT_EQ(storeNames(), bildNames(0, 244));
   expectStored(244, colourNumber(0));
-  expectStored(245, colourNumber(2));
+
+  // One file onto the full page.
+  window.f = std::make_shared<fw::FolderItem>(source / "p1");
+  window.laden();
+  EXPECT_EQ(window.z, 245);
+  EXPECT_EQ(storeNames(), bildNames(0, 244));
+  expectStored(244, colourNumber(0));
 }
 
 struct BarCase {

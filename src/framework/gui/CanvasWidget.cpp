@@ -24,8 +24,28 @@ CanvasWidget::CanvasWidget(Canvas& owner, QWidget* parent) : QWidget(parent), mC
 
 bool CanvasWidget::showing() const { return live() && !mCanvas->mHiddenWhilePressed; }
 
-void CanvasWidget::notePointer(QPointF position) {
-  if (live()) mCanvas->TrueWindow().notePointer(*this, position);
+void CanvasWidget::notePointer(QPointF position, QPointF global) {
+  if (!live()) return;
+  mCanvas->TrueWindow().notePointer(*this, position);
+  mCanvas->TrueWindow().pointerAt(global);
+}
+
+bool CanvasWidget::under(QPointF global) const {
+  const QWidget* surface = window();
+  const QPoint onSurface =
+      QPoint(pixel(global.x()), pixel(global.y())) - surface->geometry().topLeft();
+  if (!surface->rect().contains(onSurface)) return false;
+  const QWidget* found = surface->childAt(onSurface);
+  return found == this || isAncestorOf(found);
+}
+
+// Qt tells a control of the pointer entering where the window system says it entered.
+// Crossings that come from the window moving or changing its size may name a place where
+// the pointer is not; only where it really is counts.
+void CanvasWidget::entered(QPointF global) {
+  if (mEntered || !showing() || !under(global)) return;
+  mEntered = true;
+  if (mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
 }
 
 // A canvas that does not erase keeps what it showed before, but before its first paint
@@ -57,7 +77,7 @@ void CanvasWidget::showSurfaceOnce() { setAttribute(Qt::WA_OpaquePaintEvent, fal
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  notePointer(event->position());
+  notePointer(event->position(), event->globalPosition());
   if (!live() || event->button() != Qt::LeftButton) return;
   Window& window = mCanvas->TrueWindow();
   window.endHeldPress(*this, event->position());
@@ -75,20 +95,22 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  notePointer(event->position());
+  notePointer(event->position(), event->globalPosition());
   if (!live()) return;
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   if (event->buttons() & Qt::LeftButton) {
     if (mPressTaken && mCanvas->MouseDrag) mCanvas->MouseDrag(*mCanvas, x, y);
-  } else if (showing() && mCanvas->MouseMove) {
-    mCanvas->MouseMove(*mCanvas, x, y);
+    return;
   }
+  // A move over the canvas enters it when Qt's enter came where the pointer was not.
+  entered(event->globalPosition());
+  if (showing() && mCanvas->MouseMove) mCanvas->MouseMove(*mCanvas, x, y);
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  notePointer(event->position());
+  notePointer(event->position(), event->globalPosition());
   if (!live() || event->button() != Qt::LeftButton) return;
   EndPress(event->position());
 }
@@ -105,13 +127,16 @@ void CanvasWidget::EndPress(QPointF position) {
   if (mCanvas != nullptr) mCanvas->pressEnded();
 }
 
+// The window hears of the pointer entering from Qt itself.
 void CanvasWidget::enterEvent(QEnterEvent* event) {
-  notePointer(event->position());
-  if (showing() && mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
+  if (live()) mCanvas->TrueWindow().notePointer(*this, event->position());
+  entered(event->globalPosition());
 }
 
 void CanvasWidget::leaveEvent(QEvent* /*event*/) {
-  if (showing() && mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
+  if (!mEntered || !showing()) return;
+  mEntered = false;
+  if (mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
 }
 
 }  // namespace fw

@@ -35,12 +35,19 @@ private:
   bool live() const;
   // Live and not hidden while pressed: what hears MouseEnter, MouseExit and MouseMove.
   bool showing() const;
-  void notePointer(QPointF position);
+  void notePointer(QPointF position, QPointF global);
   void showSurfaceOnce();
+  // Whether the desktop point lies on this canvas (or a canvas inside it) where the window
+  // as it now stands shows it, not covered by another control.
+  bool under(QPointF global) const;
+  // MouseEnter, unless the canvas was entered already or the pointer is elsewhere.
+  void entered(QPointF global);
 
   Canvas* mCanvas;
   bool mPressTaken = false;  // MouseDown answered True: drags and the release follow
   bool mInMouseDown = false;
+  // MouseEnter was raised and MouseExit not yet: only such a canvas hears MouseExit.
+  bool mEntered = false;
 };
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 #include "framework/gui/RectControl.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -15,7 +16,9 @@
 #include <map>
 
 #include "framework/core/Conv.h"
+#include "framework/core/SystemServices.h"
 #include "framework/gui/CanvasWidget.h"
+#include "framework/gui/DesktopServices.h"
 #include "framework/gui/FileType.h"
 #include "framework/gui/WindowWidget.h"
 #include "framework/media/QtColor.h"
@@ -71,6 +74,16 @@ Qt::WindowFlags flagsFor(int32_t frame) {
     default:
       return Qt::Window;
   }
+}
+
+// Where the pointer is on the desktop: as the installed desktop services say (a test's
+// pointer), else the system's. Asking installs no services in place of others.
+QPointF pointerOnDesktop() {
+  if (auto* desktop = dynamic_cast<DesktopServices*>(&SystemServices::Current())) {
+    const ScreenPoint pointer = desktop->MousePosition();
+    return QPointF(pointer.X, pointer.Y);
+  }
+  return QCursor::pos();
 }
 
 // The file name a file type judges: the last part of the path, also for a folder whose
@@ -374,6 +387,32 @@ void Window::notePointer(const QWidget& receiver, QPointF position) {
   mMouseX = conv(std::floor(onSurface.x()));
   mMouseY = conv(std::floor(onSurface.y()));
 }
+
+bool Window::holds(QPointF global) const {
+  const QPoint pixel(conv(std::floor(global.x())), conv(std::floor(global.y())));
+  return mWidget->isVisible() && mWidget->geometry().contains(pixel);
+}
+
+void Window::pointerAt(QPointF global) {
+  if (live() && holds(global)) mPointerInside = true;
+}
+
+void Window::pointerEntered(QPointF global) {
+  if (mPointerInside || !live() || !holds(global)) return;
+  mPointerInside = true;
+  Event_MouseEnter();
+}
+
+void Window::pointerLeft() {
+  if (!mPointerInside || !live()) return;
+  // The window system's leave may come from the window taking a new place while the
+  // pointer stays inside it: asked where the pointer is now, that is no leaving.
+  if (holds(pointerOnDesktop())) return;
+  mPointerInside = false;
+  Event_MouseExit();
+}
+
+void Window::pointerPlaced() { mPointerInside = holds(pointerOnDesktop()); }
 
 void Window::endHeldPress(const QWidget& receiver, QPointF position) {
   auto* holder = static_cast<CanvasWidget*>(mPressHolder.data());

@@ -34,7 +34,9 @@ class WindowWidget;
 // Presses of the left button on the window's own surface (outside its visible controls)
 // raise MouseDown; when that answers True, MouseDrag and MouseUp follow to the window.
 // MouseExit comes only when the pointer leaves the whole window, not when it moves onto a
-// control. A closed window hears nothing more, from its controls neither.
+// control, and only after the pointer was inside the window as it now stands: crossings
+// that the window's own showing, moving or resizing cause are no entering or leaving.
+// A closed window hears nothing more, from its controls neither.
 class Window {
 public:
   // The frame types a window's Layout chooses from.
@@ -206,6 +208,21 @@ private:
   // Every mouse event of the window's surface and its controls passes its position here,
   // in the coordinates of the widget that received it.
   void notePointer(const QWidget& receiver, QPointF position);
+  // Whether the desktop point lies on the window as it now stands (its shown place and
+  // size as the program set them, not as the window system may still have them).
+  bool holds(QPointF global) const;
+  // A mouse event (a move, a press) put the pointer at the desktop point: within the
+  // window, the pointer is inside it, and leaving will raise MouseExit.
+  void pointerAt(QPointF global);
+  // The window system says the pointer entered at the desktop point: MouseEnter, unless
+  // the pointer was inside already or is not on the window as it stands.
+  void pointerEntered(QPointF global);
+  // The window system says the pointer left. Only a pointer that was inside and is now
+  // really outside leaves: one still inside saw the window move under it.
+  void pointerLeft();
+  // The window showed, hid, moved or changed its size: whether the pointer is inside is
+  // asked anew, and neither entering nor leaving is raised for it.
+  void pointerPlaced();
   // A new press on the window: a control still holding an earlier press (whose release
   // never came, as Qt sends a second press elsewhere) gets its MouseUp first.
   void endHeldPress(const QWidget& receiver, QPointF position);
@@ -237,6 +254,7 @@ private:
   fw::MouseCursor mCursor = fw::MouseCursor::StandardPointer;
   int32_t mMouseX = 0;
   int32_t mMouseY = 0;
+  bool mPointerInside = false;  // inside as the window stands: a leaving raises MouseExit
   QPointer<QWidget> mPressHolder;  // the canvas's widget that holds a press
 };
 

@@ -6,6 +6,10 @@
 #include <QDropEvent>
 #include <QEnterEvent>
 #include <QFile>
+#include <QHideEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +60,7 @@ void WindowWidget::paintEvent(QPaintEvent* /*event*/) {
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
   if (!live()) return;
   mWindow->notePointer(*this, event->position());
+  mWindow->pointerAt(event->globalPosition());
   if (event->button() != Qt::LeftButton) return;
   mWindow->endHeldPress(*this, event->position());
   if (!live()) return;
@@ -65,6 +70,7 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!live()) return;
   mWindow->notePointer(*this, event->position());
+  mWindow->pointerAt(event->globalPosition());
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   if (event->buttons() & Qt::LeftButton) {
@@ -83,15 +89,33 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // Qt sends the window no Leave while the pointer moves onto one of its controls, only when
-// it leaves the window, which is what MouseExit means.
+// it leaves the window. The window system also sends them when the window shows, moves or
+// changes its size under a pointer that stays where it is; the window asks where the
+// pointer really is.
 void WindowWidget::enterEvent(QEnterEvent* event) {
   if (!live()) return;
   mWindow->notePointer(*this, event->position());
-  mWindow->Event_MouseEnter();
+  mWindow->pointerEntered(event->globalPosition());
 }
 
 void WindowWidget::leaveEvent(QEvent* /*event*/) {
-  if (live()) mWindow->Event_MouseExit();
+  if (live()) mWindow->pointerLeft();
+}
+
+void WindowWidget::moveEvent(QMoveEvent* /*event*/) {
+  if (live()) mWindow->pointerPlaced();
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* /*event*/) {
+  if (live()) mWindow->pointerPlaced();
+}
+
+void WindowWidget::showEvent(QShowEvent* /*event*/) {
+  if (live()) mWindow->pointerPlaced();
+}
+
+void WindowWidget::hideEvent(QHideEvent* /*event*/) {
+  if (live()) mWindow->pointerPlaced();
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {

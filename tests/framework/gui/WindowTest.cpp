@@ -17,6 +17,9 @@
 
 #include "framework/gui/Canvas.h"
 #include "framework/gui/FileType.h"
+#include "gui_support/FakeDesktop.h"
+#include "gui_support/Pointer.h"
+#include "support/TemporaryDirectory.h"
 
 namespace {
 
@@ -360,6 +363,60 @@ TEST_F(WindowTest, MouseExitComesOnlyWhenThePointerLeavesTheWholeWindow) {
   std::erase_if(gLog, [](const std::string& entry) { return entry.starts_with("Move"); });
   EXPECT_EQ(gLog, (std::vector<std::string>{"Enter", "control Enter", "control Exit",
                                             "control Enter", "control Exit", "Exit"}));
+}
+
+// The window system also says the pointer entered or left when the window shows, moves or
+// changes its size under a pointer that stays put. The window stands at (300, 200), 200 x
+// 150; the pointer stands where the case says while the window takes its place.
+TEST_F(WindowTest, CrossingsFromTheWindowsOwnPlacingAreNoEnteringOrLeaving) {
+  struct Case {
+    const char* name;
+    QPoint pointer;  // on the desktop
+    int top;         // where the window goes last
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      // Opened beside the pointer: open until the pointer came in and went out again.
+      {"beside", QPoint(250, 250), 200, {"Enter", "Exit"}},
+      // Moved under the pointer: its leave came while the window system still had the
+      // old place; the pointer is inside as the window stands, and leaving counts.
+      {"under", QPoint(310, 210), 200, {"Exit"}},
+      // Opened under the pointer, then moved away from it.
+      {"away", QPoint(310, 210), 400, {"Enter", "Exit"}},
+  };
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope desktop(root.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::PointerAt(c.pointer);
+    RecordingWindow& window = opened();
+    window.Left(300);
+    window.Top(200);
+    window.Top(c.top);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window.Widget(), &leave);
+    testsupport::PointerLeaves(window.Widget());
+    EXPECT_EQ(gLog, c.log);
+    Window::CloseAll();
+    gLog.clear();
+  }
+}
+
+// Qt names the control at the place that the window system gives relative to the window;
+// while the window takes a new place that is not where the pointer is, here on the
+// window's own surface.
+TEST_F(WindowTest, AControlIsEnteredOnlyWhereThePointerReallyIs) {
+  RecordingWindow& window = opened();
+  const QPoint onControl(60, 70);
+  QEnterEvent enter(onControl, onControl, window.Widget()->mapToGlobal(QPointF(10, 10)));
+  QCoreApplication::sendEvent(screenWindow(window), &enter);
+  EXPECT_EQ(gLog, std::vector<std::string>{"Enter"});
+  gLog.clear();
+  // The pointer really comes onto the control, and goes.
+  QTest::mouseMove(screenWindow(window), onControl + QPoint(1, 1));
+  QTest::mouseMove(screenWindow(window), QPoint(10, 10));
+  std::erase_if(gLog, [](const std::string& entry) { return entry.starts_with("Move"); });
+  EXPECT_EQ(gLog, (std::vector<std::string>{"control Enter", "control Exit"}));
 }
 
 TEST_F(WindowTest, ActivationRaisesActivate) {
