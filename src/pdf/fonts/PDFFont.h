@@ -59,7 +59,8 @@ public:
   virtual double GetCharacterWidth(int32_t code);
   // The sum of the widths of the string's characters (UTF-8), thousandths of an em.
   virtual double GetNormalizedStringWidth(const std::string& text);
-  // False when the font's licence allows no embedding, or only of its bitmaps.
+  // False when the font's licence allows no embedding, or only of its bitmaps, and for a
+  // face without TrueType outlines (CFF), which has no program to embed as FontFile2.
   virtual bool CanLegallyEmbed();
 
   // Appends, once per write, what the font's form needs and then the font. The context

@@ -22,14 +22,34 @@ void FailureList::WriteFailed(const PDFDocumentException& e) { Failures.push_bac
 
 bool WriteTextPage(const std::shared_ptr<PDFFont>& font, const std::string& text, bool embed,
                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures) {
+  return WriteTextLines({{font, text}}, embed, file, failures);
+}
+
+bool WriteTextLines(const std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>>& lines, bool embed,
+                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures) {
   auto page = std::make_shared<PDFPage>(595, 842, 0, 0, 0, 0);
-  page->Append(std::make_shared<FontTextContent>(font, kTextSize, 50, 100, text));
+  double top = 100;
+  for (const auto& [font, text] : lines) {
+    page->Append(std::make_shared<FontTextContent>(font, kTextSize, 50, top, text));
+    top += 2 * kTextSize;
+  }
   auto document = std::make_shared<PDFDocument>();
   document->AppendPage(page);
   PDFDocumentWriter writer;
   writer.EmbedFonts = embed;
   writer.SourceDocument = document;
   return writer.WriteToFile(fw::FolderItem(file), failures);
+}
+
+std::string GhostscriptText(const std::filesystem::path& file) {
+  const auto text = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                                      "-sOutputFile=-", file.string()});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  std::string out = text.out;
+  // txtwrite places text in columns: blanks before it, line ends after it.
+  out.erase(0, out.find_first_not_of(" \n"));
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\r')) out.pop_back();
+  return out;
 }
 
 std::vector<std::string> FontColumns(const std::filesystem::path& file) {

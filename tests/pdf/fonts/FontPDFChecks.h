@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/PDFWriteEventListener.h"
@@ -26,6 +27,13 @@ public:
 // Writes one page with the text in the font at kTextSize; the writer's answer.
 bool WriteTextPage(const std::shared_ptr<PDFFont>& font, const std::string& text, bool embed,
                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures);
+
+// Writes one page with each text in its font, one line below the other.
+bool WriteTextLines(const std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>>& lines, bool embed,
+                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures);
+
+// The text Ghostscript draws (its text device), without the line ends after it.
+std::string GhostscriptText(const std::filesystem::path& file);
 
 // The columns of the one font line of `pdffonts`: name, type (one or two words), encoding,
 // emb, sub, uni, object, generation.
