@@ -101,7 +101,11 @@ TEST_P(FontFormReadersTest, ReadersReportTheFormAndCopyTheText) {
   // Ghostscript draws every letter too: it takes a font written by name as symbolic unless
   // its descriptor says otherwise, and then draws nothing outside ASCII.
   if (c.embedded == "no") {
-    EXPECT_EQ(GhostscriptText(file), c.text);
+    // Ghostscript draws the letters outside ASCII too: it takes a font written by name as
+    // symbolic unless its descriptor says otherwise, and then draws nothing for them.
+    const auto others = folder / "others.pdf";
+    ASSERT_TRUE(WriteTextPage(fonts.Load(c.family), "äöüß€“”", c.embed, others, failures));
+    EXPECT_GE(GhostscriptInk(others), 100);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -41,15 +44,28 @@ bool WriteTextLines(const std::vector<std::pair<std::shared_ptr<PDFFont>, std::s
   return writer.WriteToFile(fw::FolderItem(file), failures);
 }
 
-std::string GhostscriptText(const std::filesystem::path& file) {
-  const auto text = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
-                                      "-sOutputFile=-", file.string()});
-  EXPECT_EQ(text.exitCode, 0) << text.err;
-  std::string out = text.out;
-  // txtwrite places text in columns: blanks before it, line ends after it.
-  out.erase(0, out.find_first_not_of(" \n"));
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\r')) out.pop_back();
-  return out;
+int64_t GhostscriptInk(const std::filesystem::path& file) {
+  const auto picture = file.parent_path() / (file.stem().string() + "-gs.pgm");
+  const auto drawn = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r72",
+                                       "-sOutputFile=" + picture.string(), file.string()});
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  std::ifstream in(picture, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // "P5", width, height and the largest value, each after blanks or comment lines; then
+  // one blank and the samples.
+  size_t at = 2;
+  for (int field = 0; field < 3; ++field) {
+    while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+      if (bytes[at] == '#') at = bytes.find('\n', at);
+      else ++at;
+    }
+    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) ++at;
+  }
+  int64_t dark = 0;
+  for (size_t i = at + 1; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) < 128) ++dark;
+  EXPECT_EQ(bytes.compare(0, 2, "P5"), 0);
+  return dark;
 }
 
 std::vector<std::string> FontColumns(const std::filesystem::path& file) {

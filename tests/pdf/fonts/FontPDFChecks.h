@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,8 +33,9 @@ bool WriteTextPage(const std::shared_ptr<PDFFont>& font, const std::string& text
 bool WriteTextLines(const std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>>& lines, bool embed,
                     const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures);
 
-// The text Ghostscript draws (its text device), without the line ends after it.
-std::string GhostscriptText(const std::filesystem::path& file);
+// The dark pixels Ghostscript draws on the first page at 72 dpi: what it draws, not what
+// its text device would copy out (that follows the encoding even where no glyph is drawn).
+int64_t GhostscriptInk(const std::filesystem::path& file);
 
 // The columns of the one font line of `pdffonts`: name, type (one or two words), encoding,
 // emb, sub, uni, object, generation.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -65,7 +67,8 @@ std::string utf8(char32_t c) {
   return bytes;
 }
 
-// The words of the greeting whose every character the font maps, joined by blanks; for a
+// The words of the greeting whose every character the font maps, joined by blanks (where
+// the font has one), when one of them has a letter; for a
 // font of another script the first few characters its own chosen subtable maps to glyphs
 // that advance, among those that copy out as they stand; "" when it maps none of them.
 std::string shownText(PDFFont& font) {
@@ -73,10 +76,15 @@ std::string shownText(PDFFont& font) {
   if (!chosen) return "";
   PDFTrueTypeCMapSubtable& subtable = *chosen;
   std::string shown;
+  // A font without a blank of its own draws the words side by side.
+  const std::string blank = subtable.GetGlyphIndex(' ') != 0 ? " " : "";
   std::istringstream words(kGreeting);
   for (std::string word; words >> word;)
-    if (mapsEvery(subtable, word)) shown += (shown.empty() ? "" : " ") + word;
-  if (!shown.empty()) return shown;
+    if (mapsEvery(subtable, word)) shown += (shown.empty() ? "" : blank) + word;
+  // Marks alone (the quotes) leave readers to guess where a word ends.
+  if (std::any_of(shown.begin(), shown.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    return shown;
+  shown.clear();
   int count = 0;
   for (char32_t c = 0x21; c <= 0xFFFF && count < 6; ++c) {
     if (!copiesOutAsItStands(c)) continue;
