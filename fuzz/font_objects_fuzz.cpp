@@ -21,7 +21,7 @@ namespace {
 class OneFace : public fw::FontService {
 public:
   explicit OneFace(std::filesystem::path file) : mFile(std::move(file)) {}
-  std::vector<fw::FontFace> ListFaces() override { return {{mFile, 0, "X", "", "", "", "TrueType", {}}}; }
+  std::vector<fw::FontFace> ListFaces() override { return {{mFile, 0, "X", "", "", "", "TrueType", {}, {}}}; }
   std::optional<int32_t> SystemVersion() override { return 0x1050; }
 
 private:

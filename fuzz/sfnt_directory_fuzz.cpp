@@ -20,7 +20,7 @@ namespace {
 // One face named "X", so that a font can be made without the installed fonts.
 class OneFace : public fw::FontService {
 public:
-  std::vector<fw::FontFace> ListFaces() override { return {{"/X.ttf", 0, "X", "", "", "", "TrueType", {}}}; }
+  std::vector<fw::FontFace> ListFaces() override { return {{"/X.ttf", 0, "X", "", "", "", "TrueType", {}, {}}}; }
 };
 
 class FuzzedFont : public PDFFont {

@@ -11,6 +11,7 @@ packages=(
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
   locales xvfb xauth openbox xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
+  fonts-urw-base35
   libfreetype-dev fonttools ghostscript
   libhpdf-dev
   libvips-tools

@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <tuple>
 
 namespace fw {
@@ -29,6 +31,32 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 bool isTrueTypeFile(const FontFace& face) {
   std::string extension = face.File.extension().string();
   return face.Format == "TrueType" && equalsIgnoringAsciiCase(extension, ".ttf");
+}
+
+// The PDF families every reader knows without the font program; no Linux face is named so.
+constexpr std::array<std::string_view, 5> kStandardFamilies = {"Times", "Helvetica", "Courier", "Symbol",
+                                                               "Zapf Dingbats"};
+
+// What a face of a standard family's stand-in is read as: TrueType before the CFF-flavoured
+// sfnt; other formats (Type 1, bitmaps) are not sfnt files at all.
+std::optional<int> standInFormatRank(const FontFace& face) {
+  if (isTrueTypeFile(face)) return 0;
+  const std::string extension = face.File.extension().string();
+  if (face.Format == "TrueType") return 1;
+  if (face.Format == "CFF" && equalsIgnoringAsciiCase(extension, ".otf")) return 2;
+  return std::nullopt;
+}
+
+// A style asked for as none, "Regular" or "Roman" is the upright face of normal weight,
+// whichever word its family uses for it.
+bool isPlainStyle(const std::string& style) {
+  for (const char* word : {"", "Regular", "Roman", "Book", "Normal"})
+    if (equalsIgnoringAsciiCase(style, word)) return true;
+  return false;
+}
+
+bool hasStyle(const FontFace& face, const std::string& wanted) {
+  return isPlainStyle(wanted) ? isPlainStyle(face.Style) : equalsIgnoringAsciiCase(face.Style, wanted);
 }
 
 std::string patternText(FcPattern* pattern, const char* object, int index = 0) {
@@ -85,6 +113,8 @@ std::vector<FontFace> FontService::ListFaces() {
       face.OtherFullNames.push_back(patternText(font, FC_FULLNAME, n));
     face.PostScriptName = patternText(font, FC_POSTSCRIPT_NAME);
     face.Family = patternText(font, FC_FAMILY);
+    for (int n = 1; !patternText(font, FC_FAMILY, n).empty(); ++n)
+      face.OtherFamilies.push_back(patternText(font, FC_FAMILY, n));
     face.Style = patternText(font, FC_STYLE);
     face.Format = patternText(font, FC_FONTFORMAT);
     faces.push_back(std::move(face));
@@ -93,8 +123,8 @@ std::vector<FontFace> FontService::ListFaces() {
 }
 
 const std::vector<FontFace>& FontService::Faces() {
-  if (!mFaces) mFaces = ListFaces();
-  return *mFaces;
+  std::call_once(mFacesMade, [this] { mFaces = ListFaces(); });
+  return mFaces;
 }
 
 int32_t FontService::FindFromName(const std::string& name) {
@@ -123,7 +153,69 @@ int32_t FontService::FindFromName(const std::string& name) {
     }
     if (best != nullptr) return static_cast<int32_t>(bestIndex + 1);
   }
+  return findStandardFace(name);
+}
+
+int32_t FontService::findStandardFace(const std::string& name) {
+  for (const std::string_view family : kStandardFamilies) {
+    std::string style;
+    if (name == family) {
+      style.clear();
+    } else if (name.size() > family.size() + 1 && name.compare(0, family.size(), family) == 0 &&
+               name[family.size()] == ' ') {
+      style = name.substr(family.size() + 1);
+    } else {
+      continue;
+    }
+    std::vector<std::string> aliases;
+    {
+      const std::lock_guard<std::mutex> lock(mAliasesLock);
+      auto known = mAliases.find(std::string(family));
+      if (known == mAliases.end())
+        known = mAliases.emplace(std::string(family), StandardFamilyAliases(std::string(family))).first;
+      aliases = known->second;
+    }
+    const std::vector<FontFace>& faces = Faces();
+    std::optional<std::tuple<int, size_t, std::string, int32_t>> bestRank;
+    size_t bestIndex = 0;
+    for (size_t i = 0; i < faces.size(); ++i) {
+      const FontFace& face = faces[i];
+      const std::optional<int> format = standInFormatRank(face);
+      if (!format || !hasStyle(face, style)) continue;
+      std::optional<size_t> alias;
+      for (size_t a = 0; a < aliases.size() && !alias; ++a) {
+        if (equalsIgnoringAsciiCase(face.Family, aliases[a])) alias = a;
+        for (const auto& other : face.OtherFamilies)
+          if (!alias && equalsIgnoringAsciiCase(other, aliases[a])) alias = a;
+      }
+      if (!alias) continue;
+      auto rank = std::make_tuple(*format, *alias, face.File.native(), face.FaceIndex);
+      if (!bestRank || rank < *bestRank) {
+        bestRank = rank;
+        bestIndex = i;
+      }
+    }
+    return bestRank ? static_cast<int32_t>(bestIndex + 1) : 0;
+  }
   return 0;
+}
+
+std::vector<std::string> FontService::StandardFamilyAliases(const std::string& family) {
+  std::vector<std::string> aliases;
+  std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfig());
+  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  if (!config || !pattern) return aliases;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern)) return aliases;
+  FcValue value;
+  FcValueBinding binding;
+  for (int n = 0; FcPatternGetWithBinding(pattern.get(), FC_FAMILY, n, &value, &binding) == FcResultMatch; ++n) {
+    // Weak bindings are the generic fallbacks (a sans-serif face for anything unknown).
+    if (binding == FcValueBindingWeak || value.type != FcTypeString) continue;
+    const std::string name = reinterpret_cast<const char*>(value.u.s);
+    if (std::find(aliases.begin(), aliases.end(), name) == aliases.end()) aliases.push_back(name);
+  }
+  return aliases;
 }
 
 FontLocation FontService::FileSpecification(int32_t handle) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct FontFace {
   std::string Format;
   // Further full names the face carries (fontconfig lists some faces under several).
   std::vector<std::string> OtherFullNames;
+  // Further family names the face carries.
+  std::vector<std::string> OtherFamilies;
 };
 
 // Where a found face lies: its file and the face's index in it. An empty file means none.
@@ -33,6 +37,11 @@ struct FontLocation {
 // The installed fonts: a list of faces, searched by name. A face is answered by a handle,
 // its position in the list counted from 1; 0 means none. The base class lists fontconfig's
 // faces; a test derives from it and answers its own list.
+//
+// Threads: one service may be asked from several threads at once (FindFromName,
+// FileSpecification, SystemVersion, ListFaces); the list is made once, by whichever thread
+// asks first. Install and Scope replace the service itself and must not run while another
+// thread uses it.
 class FontService {
 public:
   virtual ~FontService();
@@ -43,7 +52,12 @@ public:
   // The face of that name: a full name first (ASCII letters compared without case), then
   // the PostScript name, then family and style joined by a blank, for faces without a full
   // name. Of several faces of one name a TrueType ".ttf" file wins, then the smallest path.
-  // Never a substitute: a name that no face carries answers 0.
+  // Never a substitute, with one exception: the five standard PDF families ("Times",
+  // "Helvetica", "Courier", "Symbol", "Zapf Dingbats", alone or followed by a blank and a
+  // style such as "Bold Italic"), which no Linux face is named after, are also found as the
+  // desktop finds them: a face of a family that StandardFamilyAliases names, with that
+  // style ("Regular", "Roman", "Book" or "Normal" for none), a TrueType face before a CFF
+  // one, an earlier alias before a later one. Other names answer 0 when no face carries them.
   virtual int32_t FindFromName(const std::string& name);
 
   // The file of a face; an empty location for a handle that names no face.
@@ -52,6 +66,11 @@ public:
   // The system version in Gestalt's form ("sysv", 0x1050 for 10.5), or none when the
   // platform cannot tell. The font lookup asks no font service on a system of 1000 or less.
   virtual std::optional<int32_t> SystemVersion();
+
+  // The families the font configuration puts in the place of a standard family, in its
+  // order: those bound to the name strongly (its metric-compatible stand-ins), never the
+  // weak fallbacks that any family gets. Asked once per family and kept.
+  virtual std::vector<std::string> StandardFamilyAliases(const std::string& family);
 
   static FontService& Current();
   // Puts a replacement in place and answers the one it replaces; nullptr brings back the
@@ -71,11 +90,16 @@ public:
   };
 
 protected:
-  // The kept list (made by ListFaces at the first need).
+  // The kept list (made by ListFaces at the first need, once, whichever thread needs it).
   const std::vector<FontFace>& Faces();
 
 private:
-  std::optional<std::vector<FontFace>> mFaces;
+  int32_t findStandardFace(const std::string& name);
+
+  std::once_flag mFacesMade;
+  std::vector<FontFace> mFaces;
+  std::mutex mAliasesLock;
+  std::map<std::string, std::vector<std::string>> mAliases;
 };
 
 }  // namespace fw

@@ -1,5 +1,7 @@
 #include "pdf/document/PDFResourcesDictionary.h"
 
+#include <set>
+
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
 #include "pdf/document/PDFXObject.h"
@@ -30,12 +32,11 @@ std::string PDFResourcesDictionary::MakePDFCode() {
 
   if (Fonts.Count() > 0) {
     text.Append("/Font << ");
-    for (int32_t i = 0; i < Fonts.Count(); ++i) {
-      PDFFont& font = fw::Deref(Fonts.ValueAt(i));
+    for (const auto& [font, name] : namedFonts()) {
       text.Append("/");
-      text.Append(PDFUtil::EscapeName(font.PostScriptName()));
+      text.Append(PDFUtil::EscapeName(name));
       text.Append(" ");
-      text.Append(PDFUtil::FStr(font.GetObjectIndex_(), 3));
+      text.Append(PDFUtil::FStr(font->GetObjectIndex_(), 3));
       text.Append(" 0 R ");
     }
     text.Append(">> ");
@@ -49,4 +50,30 @@ std::string PDFResourcesDictionary::MakePDFCode() {
 void PDFResourcesDictionary::ClearReferences_() {
   Fonts.Clear();
   XObjects = {};
+}
+
+std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> PDFResourcesDictionary::namedFonts() {
+  std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> named;
+  // A dictionary with one key twice is broken; two fonts of one face (or two faces with
+  // one PostScript name) would otherwise give just that.
+  std::set<std::string> taken;
+  for (int32_t i = 0; i < Fonts.Count(); ++i) {
+    const std::shared_ptr<PDFFont>& font = Fonts.ValueAt(i);
+    fw::Deref(font);
+    bool listed = false;
+    for (const auto& entry : named) listed = listed || entry.first == font;
+    if (listed) continue;
+    const std::string base = font->PostScriptName();
+    std::string name = base;
+    for (int32_t count = 2; taken.contains(name); ++count) name = base + "_" + std::to_string(count);
+    taken.insert(name);
+    named.emplace_back(font, name);
+  }
+  return named;
+}
+
+std::string PDFResourcesDictionary::FontResourceName(const std::shared_ptr<PDFFont>& font) {
+  for (const auto& [listed, name] : namedFonts())
+    if (listed == font) return name;
+  return "";
 }

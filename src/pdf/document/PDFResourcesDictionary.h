@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/core/Dictionary.h"
 #include "pdf/foundation/PDFNumberedObject.h"
@@ -22,9 +24,21 @@ public:
   // Entry i is named "/XObj" followed by i.
   PDFXObjectList XObjects;
   // Each font is named by its PostScript name; the keys are the filler's and not written.
+  // Where two fonts share a PostScript name, the later one is named apart (see
+  // FontResourceName); a font entered under several keys is named once.
   fw::Dictionary<std::string, std::shared_ptr<PDFFont>> Fonts;
+
+  // The name under which the font stands in these resources, as its content must select it
+  // (Tf): its PostScript name, or for a later font of a name already taken that name with
+  // "_" and a count appended (the first free of "_2", "_3", ...). "" for a font not in Fonts.
+  // The names depend on the fonts entered so far, so ask once every font is in.
+  std::string FontResourceName(const std::shared_ptr<PDFFont>& font);
 
 protected:
   // A none XObject or font raises fw::NilObjectException.
   std::string MakePDFCode() override;
+
+private:
+  // Each distinct font of Fonts, in order, with its resource name.
+  std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> namedFonts();
 };

@@ -220,6 +220,8 @@ void PDFFont::FindPostScriptName() {
 }
 
 bool PDFFont::CanLegallyEmbed() {
+  // A face with CFF outlines has no TrueType program to embed.
+  if (!GetTable("glyf")) return false;
   auto os2 = GetTable("OS/2");
   // A table too short to hold fsType says nothing against embedding.
   if (!os2 || !os2->Data || !sfnt::Fits(*os2->Data, 0, kOS2FsTypeEnd)) return true;
@@ -274,7 +276,9 @@ std::string PDFFont::GetPDFCode_(int64_t byteOffset) {
     text.Append("/BaseFont /");
     text.Append(PDFUtil::EscapeName(MakeStandardFontPostScriptName()));
     text.Append(" ");
-    text.Append("/Encoding /WinAnsiEncoding ");
+    // Symbol and Zapf Dingbats draw through their built-in encodings; a Latin encoding
+    // would point every code at a glyph name they do not have.
+    if (mFontName != "Symbol" && mFontName != "Zapf Dingbats") text.Append("/Encoding /WinAnsiEncoding ");
   } else {
     text.Append("/Subtype /TrueType ");
     text.Append("/BaseFont /");

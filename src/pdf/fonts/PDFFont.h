@@ -27,6 +27,10 @@ class PDFTrueTypeFontTable;
 // standard families, else a simple TrueType font with its widths and descriptor. A font
 // serves one write: its parts are dropped afterwards, and a later write refuses it.
 // Its parts refer back to it without owning it, so a font dropped unwritten frees them.
+//
+// Threads: a font and its parts belong to one thread at a time, like the document it is
+// written with. Documents with fonts of their own may be made and written on separate
+// threads at once; the font service and the writer's font cache they reach are safe for that.
 class PDFFont : public PDFObject {
 public:
   // Stores the name and flags, then looks the face up: PDFDocumentException 7 when none fits.
@@ -59,7 +63,8 @@ public:
   virtual double GetCharacterWidth(int32_t code);
   // The sum of the widths of the string's characters (UTF-8), thousandths of an em.
   virtual double GetNormalizedStringWidth(const std::string& text);
-  // False when the font's licence allows no embedding, or only of its bitmaps.
+  // False when the font's licence allows no embedding, or only of its bitmaps, and for a
+  // face without TrueType outlines (CFF), which has no program to embed as FontFile2.
   virtual bool CanLegallyEmbed();
 
   // Appends, once per write, what the font's form needs and then the font. The context

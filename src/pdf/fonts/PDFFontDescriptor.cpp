@@ -11,7 +11,12 @@
 namespace {
 
 // Symbolic: the font's glyphs are reached through its own cmap, not a standard Latin set.
+// So the embedded font is read: its codes are glyph indices.
 constexpr double kSymbolicFlags = 4.0;
+// Non-symbolic: a font written by name with WinAnsiEncoding must say that its glyphs follow
+// the standard Latin set, or a reader takes its codes as indices into the font's own symbol
+// cmap and draws nothing for every letter outside ASCII.
+constexpr double kNonsymbolicFlags = 32.0;
 
 }  // namespace
 
@@ -20,6 +25,12 @@ PDFFontDescriptor::PDFFontDescriptor(const std::shared_ptr<PDFFont>& font) : mFo
 }
 
 PDFFont& PDFFontDescriptor::font() { return fw::Deref(mFont.lock()); }
+
+bool PDFFontDescriptor::usesStandardLatinCodes() {
+  // A font is loaded only through a Unicode or Mac Roman subtable, so every font written
+  // by name is reached through its Latin codes.
+  return !font().ShouldEmbed;
+}
 
 std::shared_ptr<PDFTrueTypeFontTable> PDFFontDescriptor::GetTable(const std::string& tag) {
   return fw::Deref(mFontFile).GetTable(tag);
@@ -50,7 +61,7 @@ std::string PDFFontDescriptor::GetPDFCode_(int64_t byteOffset) {
   text.Append(" /FontName /");
   text.Append(PDFUtil::EscapeName(font().PostScriptName()));
   text.Append(" /Flags ");
-  text.Append(PDFUtil::FStr(kSymbolicFlags, 3));
+  text.Append(PDFUtil::FStr(usesStandardLatinCodes() ? kNonsymbolicFlags : kSymbolicFlags, 3));
   text.Append(" /FontBBox [ ");
   text.Append(whole(metrics.FontBBoxLeft));
   text.Append(" ");

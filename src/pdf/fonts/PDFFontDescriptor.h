@@ -48,4 +48,7 @@ protected:
 
 private:
   PDFFont& font();
+  // Whether the font is written by name with WinAnsiEncoding codes that its own Latin
+  // subtable reaches (flags non-symbolic), rather than embedded and reached by glyph index.
+  bool usesStandardLatinCodes();
 };

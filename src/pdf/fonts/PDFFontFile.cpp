@@ -106,7 +106,8 @@ std::string PDFFontFile::DetermineFontFileFormat(const std::shared_ptr<fw::Folde
   if (extension.empty() || extension == ".suit")
     return mXFile::XFile_ResForkLength(file) > 0 ? kKindResourceFork : "";
   if (extension == ".dfont") return kKindDataFork;
-  if (extension == ".ttf") return kKindTrueType;
+  // An ".otf" file is an sfnt file like a ".ttf" one, whatever its outlines.
+  if (extension == ".ttf" || extension == ".otf") return kKindTrueType;
   throw PDFDocumentException("Unknown font file format. File: " + item.AbsolutePath(),
                              PDFDocumentException::kFontFileFormat);
 }
@@ -179,7 +180,9 @@ void PDFFontFile::ParseFontFileData(const std::shared_ptr<fw::MemoryBlock>& data
     PDFReadOnlyRAMStream stream(data);
     stream.LittleEndian(false);
     const std::string scaler = stream.Read(4);
-    if (scaler != std::string("true") && scaler != std::string("\0\1\0\0", 4))
+    // "OTTO": the tables of a face with CFF outlines read alike; such a face is measured
+    // and named, never embedded as a TrueType program.
+    if (scaler != std::string("true") && scaler != std::string("\0\1\0\0", 4) && scaler != "OTTO")
       throw PDFDocumentException("Invalid scaler type; expecting 0x74727565 or 0x00010000, but found 0x" +
                                      PDFUtil::HexString(scaler) + ".",
                                  PDFDocumentException::kInvalidScalerType);

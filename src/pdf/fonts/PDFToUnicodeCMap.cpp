@@ -18,6 +18,8 @@ constexpr int32_t kPlatformMacintosh = 1;
 constexpr int32_t kSingleByteCodes = 256;
 constexpr int32_t kBasicPlaneCodes = 0x10000;
 constexpr int32_t kGlyphLimit = 0x10000;
+// Glyph 0 is the missing-character glyph.
+constexpr int32_t kFirstDrawnGlyph = 1;
 // UTF-16 surrogates stand for no character of their own.
 constexpr int32_t kFirstSurrogate = 0xD800;
 constexpr int32_t kLastSurrogate = 0xDFFF;
@@ -68,8 +70,9 @@ PDFToUnicodeCMap::PDFToUnicodeCMap(const std::shared_ptr<PDFFont>& font) : mFont
 std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     const std::shared_ptr<PDFTrueTypeCMapSubtable>& subtable) {
   std::vector<Pair> pairs;
+  // Glyph 0 draws a character the font lacks; copied out it must give nothing, not U+0000.
   if (!subtable) {
-    for (int32_t code = 0; code < kSingleByteCodes; ++code) pairs.push_back({code, code});
+    for (int32_t code = kFirstDrawnGlyph; code < kSingleByteCodes; ++code) pairs.push_back({code, code});
     return pairs;
   }
   const bool macRoman = subtable->PlatformID == kPlatformMacintosh;
@@ -80,7 +83,7 @@ std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     if (glyph < 0 || glyph >= kGlyphLimit || unicodeOfGlyph[static_cast<size_t>(glyph)] >= 0) continue;
     unicodeOfGlyph[static_cast<size_t>(glyph)] = macRoman ? PDFUtil::MacRomanToUnicode(code) : code;
   }
-  for (int32_t glyph = 0; glyph < kGlyphLimit; ++glyph) {
+  for (int32_t glyph = kFirstDrawnGlyph; glyph < kGlyphLimit; ++glyph) {
     const int32_t unicode = unicodeOfGlyph[static_cast<size_t>(glyph)];
     if (unicode >= 0) pairs.push_back({glyph, unicode});
   }

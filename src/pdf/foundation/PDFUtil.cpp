@@ -18,9 +18,11 @@ constexpr int32_t kMaxDecimals = 10;
 constexpr size_t kMaxHexZeroFill = 10;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-// Nothing outside this file may reach the cache except through FontCache().
+// Nothing outside this file may reach the cache except through FontCache(). One per thread:
+// a write clears it at its start and end, and a write on another thread must not replace
+// the cache under this one.
 std::shared_ptr<FontCacheDictionary>& fontCacheSlot() {
-  static std::shared_ptr<FontCacheDictionary> cache;
+  thread_local std::shared_ptr<FontCacheDictionary> cache;
   return cache;
 }
 

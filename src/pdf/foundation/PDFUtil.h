@@ -31,7 +31,10 @@ std::string HexString(std::string_view bytes);
 std::string FHex(int32_t value, int32_t width);
 
 // The module's font cache: none until the first call of ClearFontCache, then a new empty
-// dictionary after every call.
+// dictionary after every call. Each thread has its own, so documents written on separate
+// threads never share one; the dictionary itself is for its thread alone.
+//
+// Threads: every other function here keeps no state and may be called from any thread.
 using FontCacheDictionary = fw::Dictionary<std::string, std::string>;
 void ClearFontCache();
 std::shared_ptr<FontCacheDictionary> FontCache();

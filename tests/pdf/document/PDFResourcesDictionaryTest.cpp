@@ -102,4 +102,20 @@ TEST(PDFResourcesDictionaryTest, ClearingEmptiesXObjectsAndFonts) {
   EXPECT_EQ(page.resources->GetObjectIndex_(), 3);
 }
 
+// Two fonts of one PostScript name (two objects of one face) would give one key twice.
+TEST(PDFResourcesDictionaryTest, FontsSharingAPostScriptNameAreNamedApartAndAFontListedTwiceOnce) {
+  Resources page({});
+  const auto first = std::make_shared<TestFont>("Sans", 5);
+  page.resources->Fonts.Value("a", first);
+  page.resources->Fonts.Value("b", std::make_shared<TestFont>("Sans", 6));
+  page.resources->Fonts.Value("c", std::make_shared<TestFont>("Sans_2", 7));
+  page.resources->Fonts.Value("d", first);
+  EXPECT_EQ(page.resources->GetPDFCode_(0),
+            "3 0 obj << /ProcSet [ /PDF /Text /ImageB /ImageC /ImageI ] "
+            "/Font << /Sans 5 0 R /Sans_2 6 0 R /Sans_2_2 7 0 R >> >> endobj\n");
+  EXPECT_EQ(page.resources->FontResourceName(first), "Sans");
+  EXPECT_EQ(page.resources->FontResourceName(page.resources->Fonts.Value("c")), "Sans_2_2");
+  EXPECT_EQ(page.resources->FontResourceName(std::make_shared<TestFont>("Sans", 8)), "");
+}
+
 }  // namespace

@@ -98,6 +98,15 @@ TEST_P(FontFormReadersTest, ReadersReportTheFormAndCopyTheText) {
   EXPECT_EQ(columns[twoWords ? 3 : 2], c.encoding);
   EXPECT_EQ(columns[twoWords ? 4 : 3], c.embedded);
   EXPECT_EQ(CopiedText(file), c.text);
+  // Ghostscript draws every letter too: it takes a font written by name as symbolic unless
+  // its descriptor says otherwise, and then draws nothing outside ASCII.
+  if (c.embedded == "no") {
+    // Ghostscript draws the letters outside ASCII too: it takes a font written by name as
+    // symbolic unless its descriptor says otherwise, and then draws nothing for them.
+    const auto others = folder / "others.pdf";
+    ASSERT_TRUE(WriteTextPage(fonts.Load(c.family), "äöüß€“”", c.embed, others, failures));
+    EXPECT_GE(GhostscriptInk(others), 100);
+  }
 }
 
 std::string plainDejaVu() { return dejaVuSans(); }
@@ -120,5 +129,77 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+struct StandardCase {
+  const char* family;
+  bool bold;
+  bool italic;
+  std::string baseFont;
+  std::string encoding;  // pdffonts' encoding column: a built-in one is named after its font
+  std::string shown;
+  std::string copied;
+};
+
+class StandardFontReadersTest : public testing::TestWithParam<StandardCase> {};
+
+// The installed configuration's stand-ins for the standard families are found, and the
+// standard form names the family, which every reader draws with its own font.
+TEST_P(StandardFontReadersTest, TheStandardFamilyIsFoundAndDrawnByName) {
+  const StandardCase& c = GetParam();
+  auto font = std::make_shared<PDFFont>(c.family, c.bold, c.italic);
+  EXPECT_EQ(font->Bold(), c.bold);
+  EXPECT_EQ(font->Italic(), c.italic);
+  font->LoadFontData();
+  const testsupport::TemporaryDirectory folder;
+  const auto file = folder / "text.pdf";
+  auto failures = std::make_shared<FailureList>();
+  ASSERT_TRUE(WriteTextPage(font, c.shown, false, file, failures)) << testing::PrintToString(failures->Failures);
+  testsupport::ExpectReadersAccept(file);
+  testsupport::ExpectGhostscriptAccepts(file);
+  const auto columns = FontColumns(file);
+  ASSERT_EQ(columns.size(), 9u) << testing::PrintToString(columns);
+  EXPECT_EQ(columns[0], c.baseFont);
+  EXPECT_EQ(columns[1] + " " + columns[2], "Type 1");
+  EXPECT_EQ(columns[3], c.encoding);
+  EXPECT_EQ(columns[4], "no");
+  EXPECT_EQ(CopiedText(file), c.copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, StandardFontReadersTest,
+    testing::Values(StandardCase{"Helvetica", false, false, "Helvetica", "WinAnsi", kWinAnsiGreeting, kWinAnsiGreeting},
+                    StandardCase{"Times", true, true, "Times-BoldItalic", "WinAnsi", kWinAnsiGreeting,
+                                 kWinAnsiGreeting},
+                    StandardCase{"Courier", true, false, "Courier-Bold", "WinAnsi", kWinAnsiGreeting,
+                                 kWinAnsiGreeting},
+                    // Their own encodings: "a" is alpha, "p" pi; "3" is a check mark.
+                    StandardCase{"Symbol", false, false, "Symbol", "Symbol", "abgdp", "αβγδπ"},
+                    StandardCase{"Zapf Dingbats", false, false, "ZapfDingbats", "ZapfDingbats", "3", "✓"}),
+    [](const testing::TestParamInfo<StandardCase>& info) {
+      std::string name = info.param.family;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// Two font objects of one face on one page: each keeps a name of its own in the page's
+// resources, and each line is drawn in its font.
+TEST(FontResourceNamesTest, TwoFontsOfOneFaceOnOnePageAreBothDrawn) {
+  SampleFonts fonts;
+  fonts.Add("DejaVu Sans", dejaVuSans());
+  for (const bool embed : {true, false}) {
+    SCOPED_TRACE(embed);
+    auto firstFont = fonts.Load("DejaVu Sans");
+    auto secondFont = fonts.Load("DejaVu Sans");
+    const testsupport::TemporaryDirectory folder;
+    const auto file = folder / "text.pdf";
+    auto failures = std::make_shared<FailureList>();
+    ASSERT_TRUE(WriteTextLines({{firstFont, "Köln"}, {secondFont, "Grüße"}}, embed, file, failures))
+        << testing::PrintToString(failures->Failures);
+    testsupport::ExpectReadersAccept(file);
+    testsupport::ExpectGhostscriptAccepts(file);
+    EXPECT_EQ(CopiedText(file), "Köln\nGrüße");
+  }
+}
 
 }  // namespace

@@ -100,6 +100,8 @@ TEST(FontObjectsTest, FontWithoutEmbeddingIsASimpleTrueTypeFontWithWidthsAndDesc
             "3 0 obj << /Type /Font /Subtype /TrueType /BaseFont /Sample-Bold /Encoding /WinAnsiEncoding "
             "/FirstChar 0 /LastChar 255 /Widths 2 0 R /FontDescriptor 1 0 R >> endobj\n");
   EXPECT_EQ(texts[0].find(" /FontFile2"), std::string::npos) << texts[0];
+  // Written by name with Latin codes: non-symbolic, so that every reader draws through them.
+  EXPECT_NE(texts[0].find(" /Flags 32 "), std::string::npos) << texts[0];
   // Codes 32, 65, 66 and 108 reach glyphs 4, 1, 2 and 3; every other code glyph 0.
   std::string widths = "2 0 obj [ ";
   for (int code = 0; code < 256; ++code) {
@@ -121,6 +123,15 @@ TEST(FontObjectsTest, StandardFamilyWithoutEmbeddingIsTheType1FontOfItsStandardN
   EXPECT_EQ(objects[1]->GetPDFCode_(0),
             "1 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding "
             ">> endobj\n");
+  // Symbol and Zapf Dingbats keep their built-in encodings.
+  for (const char* symbolic : {"Symbol", "Zapf Dingbats"}) {
+    fonts.Add(symbolic, fonttest::MakeSfnt(fonttest::SampleFontTables({})));
+    auto symbolFont = fonts.Load(symbolic);
+    auto symbolList = newList();
+    symbolFont->AddObjects_(symbolList, context(false));
+    EXPECT_EQ(symbolList[1]->GetPDFCode_(0), std::string("1 0 obj << /Type /Font /Subtype /Type1 /BaseFont /") +
+                                                 (symbolic[0] == 'S' ? "Symbol" : "ZapfDingbats") + " >> endobj\n");
+  }
   // With embedding a standard family is embedded like any other.
   auto embedded = fonts.Load("Helvetica");
   auto embeddedList = newList();
@@ -222,7 +233,7 @@ TEST(FontObjectsTest, DescriptorScalesMetricsAndBoxOnceAndReadsTheItalicAngle) {
   auto objects = newList();
   font->AddObjects_(objects, context(false));
   EXPECT_EQ(objects[1]->GetPDFCode_(0),
-            "1 0 obj << /Type /FontDescriptor /FontName /Sample-Bold /Flags 4 /FontBBox [ -1000 -500 1500 1000 ] "
+            "1 0 obj << /Type /FontDescriptor /FontName /Sample-Bold /Flags 32 /FontBBox [ -1000 -500 1500 1000 ] "
             "/ItalicAngle -12.5 /Ascent 905.273 /Descent -211.914 /Leading 32.715 /CapHeight 0 /XHeight 0 "
             "/StemV 500 /AvgWidth 0 /MaxWidth 2000 /MissingWidth 0 >> endobj\n");
 }
@@ -274,6 +285,21 @@ TEST(FontObjectsTest, SecondDocumentWithAWrittenFontFailsItsWriteThroughTheListe
   EXPECT_EQ(second->Failures,
             std::vector<std::string>{"The font \"Sample\" was written before; a font serves one write."});
   EXPECT_FALSE(std::filesystem::exists(folder / "second.pdf"));
+}
+
+// A face with CFF outlines ("OTTO") is read, measured and named, and written by name.
+TEST(FontObjectsTest, FaceWithCFFOutlinesLoadsAndIsNeverEmbedded) {
+  SampleFonts fonts;
+  SampleFontSpec spec;
+  spec.Without = {"glyf", "loca"};
+  fonts.Add("Helvetica", fonttest::MakeSfnt(fonttest::SampleFontTables(spec), "OTTO"));
+  auto font = fonts.Load("Helvetica");
+  EXPECT_EQ(font->PostScriptName(), "Sample-Bold");
+  EXPECT_EQ(font->GetCharacterWidth('A'), 600);
+  EXPECT_FALSE(font->CanLegallyEmbed());
+  auto objects = newList();
+  font->AddObjects_(objects, context(true));
+  EXPECT_EQ(kindsFrom(objects, 1), (std::vector<std::string>{"font"}));
 }
 
 TEST(FontObjectsTest, FontWithoutContextOrDataIsANilObject) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -22,14 +25,47 @@ void FailureList::WriteFailed(const PDFDocumentException& e) { Failures.push_bac
 
 bool WriteTextPage(const std::shared_ptr<PDFFont>& font, const std::string& text, bool embed,
                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures) {
+  return WriteTextLines({{font, text}}, embed, file, failures);
+}
+
+bool WriteTextLines(const std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>>& lines, bool embed,
+                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures) {
   auto page = std::make_shared<PDFPage>(595, 842, 0, 0, 0, 0);
-  page->Append(std::make_shared<FontTextContent>(font, kTextSize, 50, 100, text));
+  double top = 100;
+  for (const auto& [font, text] : lines) {
+    page->Append(std::make_shared<FontTextContent>(font, kTextSize, 50, top, text));
+    top += 2 * kTextSize;
+  }
   auto document = std::make_shared<PDFDocument>();
   document->AppendPage(page);
   PDFDocumentWriter writer;
   writer.EmbedFonts = embed;
   writer.SourceDocument = document;
   return writer.WriteToFile(fw::FolderItem(file), failures);
+}
+
+int64_t GhostscriptInk(const std::filesystem::path& file) {
+  const auto picture = file.parent_path() / (file.stem().string() + "-gs.pgm");
+  const auto drawn = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r72",
+                                       "-sOutputFile=" + picture.string(), file.string()});
+  EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  std::ifstream in(picture, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // "P5", width, height and the largest value, each after blanks or comment lines; then
+  // one blank and the samples.
+  size_t at = 2;
+  for (int field = 0; field < 3; ++field) {
+    while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+      if (bytes[at] == '#') at = bytes.find('\n', at);
+      else ++at;
+    }
+    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) ++at;
+  }
+  int64_t dark = 0;
+  for (size_t i = at + 1; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) < 128) ++dark;
+  EXPECT_EQ(bytes.compare(0, 2, "P5"), 0);
+  return dark;
 }
 
 std::vector<std::string> FontColumns(const std::filesystem::path& file) {

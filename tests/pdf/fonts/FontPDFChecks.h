@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/PDFWriteEventListener.h"
@@ -26,6 +28,14 @@ public:
 // Writes one page with the text in the font at kTextSize; the writer's answer.
 bool WriteTextPage(const std::shared_ptr<PDFFont>& font, const std::string& text, bool embed,
                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures);
+
+// Writes one page with each text in its font, one line below the other.
+bool WriteTextLines(const std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>>& lines, bool embed,
+                    const std::filesystem::path& file, const std::shared_ptr<FailureList>& failures);
+
+// The dark pixels Ghostscript draws on the first page at 72 dpi: what it draws, not what
+// its text device would copy out (that follows the encoding even where no glyph is drawn).
+int64_t GhostscriptInk(const std::filesystem::path& file);
 
 // The columns of the one font line of `pdffonts`: name, type (one or two words), encoding,
 // emb, sub, uni, object, generation.

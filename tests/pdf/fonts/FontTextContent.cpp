@@ -1,5 +1,7 @@
 #include "pdf/fonts/FontTextContent.h"
 
+#include <cstdint>
+
 #include "framework/core/TextEncoding.h"
 #include "pdf/document/PDFDocumentInfoForPDFPage.h"
 #include "pdf/document/PDFResourcesDictionary.h"
@@ -63,12 +65,17 @@ void FontTextContent::Event_AddObjects(PDFObjectList& objects, const std::shared
   auto context = std::make_shared<PDFDocumentInfoForPDFPage>();
   context->EmbedFonts = embedFonts;
   mFont->AddObjects_(objects, context);
-  resources->Fonts.Value(mFont->PostScriptName(), mFont);
+  // One key per font object: two fonts of one face are two entries.
+  resources->Fonts.Value(mFont->PostScriptName() + "@" + std::to_string(reinterpret_cast<uintptr_t>(mFont.get())),
+                         mFont);
+  mResources = resources;
 }
 
 std::string FontTextContent::Event_GetPDFCode(const PDFXObjectList&, double pageHeight,
                                               const std::shared_ptr<PDFGraphicsState>&) {
-  return "BT /" + PDFUtil::EscapeName(mFont->PostScriptName()) + " " + PDFUtil::FStr(mSize, 3) + " Tf " +
+  const auto resources = mResources.lock();
+  const std::string name = resources ? resources->FontResourceName(mFont) : mFont->PostScriptName();
+  return "BT /" + PDFUtil::EscapeName(name) + " " + PDFUtil::FStr(mSize, 3) + " Tf " +
          PDFUtil::FStr(mLeft, 3) + " " + PDFUtil::FStr(pageHeight - mTop, 3) + " Td <" + ShownCodes() + "> Tj ET\n";
 }
 

@@ -34,6 +34,7 @@ private:
   double mLeft;
   double mTop;
   std::string mText;
+  std::weak_ptr<PDFResourcesDictionary> mResources;
 };
 
 // The code points of UTF-8 text.

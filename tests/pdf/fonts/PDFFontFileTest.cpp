@@ -124,8 +124,8 @@ TEST_F(PDFFontFileParseTest, BadFontBytesGiveTheirErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {"CFF outlines", "OTTO" + std::string(40, '\0'), 2,
-       "Invalid scaler type; expecting 0x74727565 or 0x00010000, but found 0x4F54544F."},
+      {"a web font", "wOFF" + std::string(40, '\0'), 2,
+       "Invalid scaler type; expecting 0x74727565 or 0x00010000, but found 0x774F4646."},
       {"no cmap", MakeSfnt(noCmap), 5, "The required font table \"cmap\" was not found for font \"X\"."},
       {"no tables", MakeSfnt({}), 5, "The required font table \"cmap\" was not found for font \"X\"."},
       {"negative count", MakeSfnt({}).replace(4, 2, U16(0xFFFF)), 5,
@@ -277,7 +277,7 @@ protected:
     std::string face = "X";
     if (bold) face += " Bold";
     if (italic) face += " Italic";
-    FakeFontScope fonts({fw::FontFace{file, 0, face, "", "", "", "TrueType", {}}});
+    FakeFontScope fonts({fw::FontFace{file, 0, face, "", "", "", "TrueType", {}, {}}});
     auto font = std::make_shared<LookedUpFont>("X", bold, italic);
     return std::make_shared<OpenFontFile>(font, true);
   }
@@ -313,7 +313,7 @@ TEST_F(PDFFontFileReadingTest, TheFileKindFollowsTheLastExtensionWithoutCase) {
       {"Font.suit", true, "Resourcefork TrueType", ""},
       {"Plain", false, "", ""},
       {"Font.suit", false, "", ""},
-      {"Font.otf", false, "", unknown},
+      {"Font.OTF", false, "TrueType", ""},
       {"Font.ttc", false, "", unknown},
       {"Font.ttf.bak", false, "", unknown},
   };

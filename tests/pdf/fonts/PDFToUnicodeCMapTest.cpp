@@ -67,16 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
     Subtables, ToUnicodePairsTest,
     testing::Values(
         PairsCase{"four codes", MakeCmap({{3, 1, Format0(glyphsFor({{32, 3}, {33, 4}, {65, 36}}))}}), 3, 1,
-                  "0:0 3:32 4:33 36:65 "},
-        PairsCase{"nothing mapped", MakeCmap({{3, 1, Format0({})}}), 3, 1, "0:0 "},
+                  "3:32 4:33 36:65 "},
+        PairsCase{"nothing mapped", MakeCmap({{3, 1, Format0({})}}), 3, 1, ""},
         PairsCase{"the lower code wins", MakeCmap({{3, 1, Format0(glyphsFor({{0xA0, 3}, {32, 3}, {200, 2}}))}}), 3,
-                  1, "0:0 2:200 3:32 "},
-        PairsCase{"glyph 0 takes the first code reaching it when code 0 does not",
-                  MakeCmap({{3, 1, Format0(glyphsFor({{0, 5}}))}}), 3, 1, "0:1 5:0 "},
+                  1, "2:200 3:32 "},
+        PairsCase{"the missing-character glyph is never listed, whatever code reaches it",
+                  MakeCmap({{3, 1, Format0(glyphsFor({{0, 5}}))}}), 3, 1, "5:0 "},
         // Mac OS Roman 0x80 is Ä, 0xDB the euro sign, 0xD2 and 0xD3 the curly double quotes.
         PairsCase{"Macintosh Roman codes become Unicode",
                   MakeCmap({{1, 0, Format0(glyphsFor({{0x41, 1}, {0x80, 2}, {0xDB, 3}, {0xD2, 5}, {0xD3, 6}}))}}), 1,
-                  0, "0:0 1:65 2:196 3:8364 5:8220 6:8221 "},
+                  0, "1:65 2:196 3:8364 5:8220 6:8221 "},
         // Segments: U+0041 to U+0042 by delta to glyphs 1 and 2; U+20AC to glyph 7; U+FFFF ends.
         PairsCase{"characters past the first 256 codes",
                   MakeCmap({{3, 1,
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {0x20AC, 0x20AC, static_cast<uint32_t>(7 - 0x20AC) & 0xFFFF, 0},
                                       {0xFFFF, 0xFFFF, 1, 0}},
                                      {})}}),
-                  3, 1, "0:0 1:65 2:66 7:8364 "}),
+                  3, 1, "1:65 2:66 7:8364 "}),
     [](const testing::TestParamInfo<PairsCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -100,15 +100,15 @@ TEST(ToUnicodeTextTest, SinglesGoToBfcharAndRunsToArrayBfrangesBeforeTheClosingL
                       kTrailer);
 }
 
-TEST(ToUnicodeTextTest, WithoutSubtableEveryCodeIsItsOwnGlyphInOneRange) {
+TEST(ToUnicodeTextTest, WithoutSubtableEveryCodeButTheMissingGlyphsIsItsOwnGlyphInOneRange) {
   const std::string text = PDFToUnicodeCMap::MakeCMapText(PDFToUnicodeCMap::GatherPairs(nullptr));
   std::string codes;
-  for (int code = 0; code < 256; ++code) {
+  for (int code = 1; code < 256; ++code) {
     char digits[8];
     snprintf(digits, sizeof digits, "<%04X>", code);
     codes += digits;
   }
-  EXPECT_EQ(text, kHeader + "1 beginbfrange\n<0000><00FF> [" + codes + "]\nendbfrange\n" + kTrailer);
+  EXPECT_EQ(text, kHeader + "1 beginbfrange\n<0001><00FF> [" + codes + "]\nendbfrange\n" + kTrailer);
 }
 
 struct BlockCase {
@@ -184,7 +184,7 @@ TEST(ToUnicodeTextTest, StreamObjectCountsTheCMapBytesUpToTheLastLineFeed) {
   EXPECT_EQ(text, "6 0 obj\n<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap +
                       "endstream\nendobj\n");
   EXPECT_EQ(cmap, kHeader +
-                      "1 beginbfrange\n<0000><0004> [<0000><0041><0042><006C><0020>]\nendbfrange\n" + kTrailer);
+                      "1 beginbfrange\n<0001><0004> [<0041><0042><006C><0020>]\nendbfrange\n" + kTrailer);
 }
 
 }  // namespace

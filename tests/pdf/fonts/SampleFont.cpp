@@ -98,7 +98,7 @@ SampleFonts::SampleFonts() = default;
 void SampleFonts::Add(const std::string& family, const std::string& fileBytes) {
   const auto file = mFolder / (family + ".ttf");
   WriteFile(file, fileBytes);
-  mFaces.push_back({file, 0, family, "", "", "", "TrueType", {}});
+  mFaces.push_back({file, 0, family, "", "", "", "TrueType", {}, {}});
   mScope.reset();
   mScope = std::make_unique<FakeFontScope>(mFaces);
 }
