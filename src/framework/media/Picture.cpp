@@ -24,6 +24,13 @@ namespace {
 constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
 constexpr int64_t kBytesPerDecodedPixel = 4;
 
+// What the decodes in flight may take together. A quarter GiB lies well below the free
+// memory of any desktop the program runs on, and holds one large picture (a 36 Mpx PNG is
+// estimated at 288 MB and then decodes alone) or many photos read at their fit (a few MB
+// each), so a folder of camera photos keeps every thread busy while one of large pictures
+// is read one picture at a time, as a single thread would, whatever the core count.
+constexpr int64_t kDecodeMemoryBudget = int64_t{256} << 20;
+
 constexpr uint8_t kMarkerStart = 0xFF;
 constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kStartOfScan = 0xDA;

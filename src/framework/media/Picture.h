@@ -95,17 +95,14 @@ public:
   // largest sensors).
   static constexpr int64_t kLargestFitPixels = int64_t{1} << 28;
 
-  // Every decode holds the memory its header lets estimate (PictureHeader::DecodeMemory)
-  // from this budget while it runs: the decodes in flight together stay within it, however
-  // many threads read pictures, and one that needs more waits and runs alone. Half a GiB
-  // keeps two large photos or scans decoding at once and lies well below the free memory
-  // of a desktop with 4 GB; pictures at their store size take a few MB, so a folder of
-  // photos is not slowed by it.
-  static constexpr int64_t kDecodeMemoryBudget = int64_t{512} << 20;
   // A decode estimated to need more is not started: a 16-bit picture at
   // kLargestWholePixels (768 MiB) still fits; a 1 KB progressive JPEG claiming
   // 16384 x 16384 (1.5 GiB of coefficients) does not.
   static constexpr int64_t kLargestDecodeMemory = int64_t{1} << 30;
+  // Every decode holds the memory its header lets estimate (PictureHeader::DecodeMemory)
+  // from this one budget of the process while it runs: the decodes in flight together stay
+  // within it, however many threads read pictures, and one that needs more waits and runs
+  // alone.
   static MemoryBudget& DecodeBudget();
 
 private:
