@@ -1,7 +1,18 @@
 // A dropped file of any content, opened the way the page's drop opens it (at its fit into
 // the store's 500 x 500) and the way the store and the interface pictures are opened (whole).
 // Whatever the bytes, the answer is a picture or nullptr, never a crash or a read out of
-// bounds, in our code or in the decoders it hands the bytes to.
+// bounds in our code, and never more memory or time than fuzz.sh's limits allow.
+//
+// What the search sees: our own code (the format's identification, the header's size and
+// memory estimate, the completeness check of JPEG files, the store's PPM reader) is built
+// with the sanitizers and its branches guide the search. The decoders behind Qt's readers
+// (libjpeg, libpng, libtiff, libwebp, Qt's GIF and BMP readers) are the system's, not
+// instrumented: the search cannot steer into their branches and their reads out of bounds
+// go unseen, unless they crash. Their allocations are seen (the sanitizer's allocator
+// serves them), so a small file that makes a decoder take gigabytes or minutes is found.
+// The seeds hold one file per format and kind the decoders branch on: baseline,
+// progressive, EXIF-turned and larger-than-the-box JPEGs, PNG with and without alpha, GIF,
+// BMP, LZW TIFF, lossy and lossless WebP, and binary and ASCII Netpbm.
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>

@@ -52,17 +52,18 @@ for name in "${names[@]}"; do
     program=$work/start
   fi
   echo "== fuzz_$name for $seconds s${options:+ with$options}"
-  # Readers that take a file get it in the run's own temporary folder. The decoders are
-  # allowed their 2 GB of pixels; the sanitizers' own memory comes on top. A small file may
-  # rightly claim a large picture (a GIF of 260 x 65535 takes seconds under the sanitizers
-  # on a busy machine), so only an input that takes a minute counts as a hang. A smaller
-  # quarantine of freed memory than AddressSanitizer's 256 MB triples the inputs per second
-  # of the file readers, whose read buffers are fresh memory at every input otherwise.
+  # Readers that take a file get it in the run's own temporary folder. The limits are those
+  # of the program itself: no decode may be granted more than a GiB, so an input whose
+  # resident memory passes 2 GB, or one allocation past 1.5 GB, is a bomb the header
+  # checks let through, and an input that takes 10 s is one the pixel cap should have
+  # stopped. A smaller quarantine of freed memory than AddressSanitizer's 256 MB triples the
+  # inputs per second of the file readers, whose read buffers are fresh memory at every
+  # input otherwise.
   if ! (cd "$work" && TMPDIR="$work/tmp" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=64 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$program" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=6144 \
-          -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/" \
+        "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+          -malloc_limit_mb=1536 -print_final_stats=1 -artifact_prefix="$work/" \
           "$work/corpus" >"$work/log" 2>&1); then
     tail -n 60 "$work/log"
     echo "fuzz.sh: fuzz_$name failed; the input and the log are in $work/" >&2

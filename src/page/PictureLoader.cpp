@@ -35,9 +35,13 @@ private:
 // store's size (the shrinking half of sichernO, which then finds nothing left to shrink).
 // nullptr when the file is no picture.
 std::shared_ptr<fw::Picture> openForStore(const fw::FolderItem& item) {
-  // A camera's photo is decoded straight at about the size it is stored at.
-  auto picture = fw::Picture::OpenToFit(item, PictureLoader::kReadSide, PictureLoader::kReadSide);
-  return PictureStore::FitShrinking(picture, PictureStore::kStoreSide, PictureStore::kStoreSide);
+  // A camera's photo is decoded straight at about the size it is stored at. The decode's
+  // memory stays taken until the large picture is shrunk and gone.
+  fw::MemoryBudget::Share decoding;
+  auto picture = fw::Picture::OpenToFit(item, PictureLoader::kReadSide, PictureLoader::kReadSide,
+                                        &decoding);
+  return PictureStore::FitShrinking(picture, PictureStore::kStoreSide,
+                                    PictureStore::kStoreSide);
 }
 
 // An entry opened by a worker ahead of its turn, with the state of the file it read. As

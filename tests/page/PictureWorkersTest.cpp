@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageWriter>
 #include <QImage>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +44,49 @@ std::shared_ptr<fw::Picture> patternPicture(int32_t number, int32_t width, int32
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+
+// The process's peak resident memory in MiB since the kernel's peak was reset to the
+// present (resetPeak).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+int64_t peakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) / 1024;
+  return -1;
+}
+
+// A picture of `width` x `height`, flat in halves so that it makes a small file.
+void writeLarge(const fs::path& path, const char* format, int32_t width, int32_t height,
+                int compression = -1, bool progressive = false) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(qRgb(200, 60, 20));
+  for (int y = 0; y < height / 2; ++y)
+    std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, qRgb(20, 60, 200));
+  QImageWriter writer(QString::fromStdString(path.string()), format);
+  writer.setCompression(compression);
+  writer.setProgressiveScanWrite(progressive);
+  ASSERT_TRUE(writer.write(image));
+}
+
+// A progressive JPEG of a few hundred bytes whose frame header claims 16384 x 16384.
+void writeProgressiveClaim(const fs::path& path) {
+  writeLarge(path, "jpeg", 16, 16, -1, true);
+  std::string bytes = contentOf(path);
+  const size_t frame = bytes.find("\xFF\xC2");
+  ASSERT_NE(frame, std::string::npos);
+  for (size_t at : {frame + 5, frame + 7}) {
+    bytes[at] = '\x40';
+    bytes[at + 1] = '\0';
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Thread counts beside the one that does all the work alone.
@@ -184,6 +230,53 @@ TEST_F(PictureWorkersTest, AnotherNumberOfThreadsTakesOverBetweenTwoRenders) {
   EXPECT_EQ(window.Workers()->Workers(), 2);
   window.zeigen();
   EXPECT_TRUE(window.blattB->Image() == before);
+}
+
+// libjpeg would keep the coefficients of the whole claimed image for each of the odd files,
+// 1.5 GiB, whatever size it is asked to output.
+TEST_F(PictureWorkersTest, AFolderWithSmallProgressiveJPEGsClaimingHugeSidesStoresItsPhotosOnly) {
+  fs::create_directories(dropped());
+  for (int i = 0; i < 3; ++i) writeLarge(dropped() / ("IMG_" + std::to_string(i) + ".jpg"), "jpeg", 4000, 3000);
+  writeProgressiveClaim(dropped() / "IMG_0a.jpg");
+  writeProgressiveClaim(dropped() / "IMG_1a.jpg");
+  window.UseWorkers(8);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  resetPeak();
+  window.laden();
+  EXPECT_EQ(window.z, 3);
+  if (kSanitizer) GTEST_SKIP() << "the sanitizers' own memory counts in the peak";
+  EXPECT_LT(peakMiB(), 400);
+}
+
+// Qt's readers refuse more than 128 MB of pixels by themselves.
+TEST_F(PictureWorkersTest, PicturesUpTo64MegapixelsReachTheStoreAndThePage) {
+  fs::create_directories(dropped());
+  writeLarge(dropped() / "a.png", "png", 6000, 6000);
+  writeLarge(dropped() / "b.tif", "tiff", 8000, 7900, 1);
+  window.UseWorkers(2);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  window.laden();
+  ASSERT_EQ(window.z, 2);
+  for (const auto& [number, height] : {std::pair{0, 500}, std::pair{1, 493}}) {
+    auto stored = fw::Picture::Open(fw::FolderItem(storeFile(number)));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Width(), 500);
+    EXPECT_EQ(stored->Height(), height);
+  }
+  window.rechnen();
+  window.zeigen();
+  // Both halves' colours show on the page.
+  const QImage page = window.blattB->Image().convertToFormat(QImage::Format_RGB32);
+  int64_t blue = 0, red = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb pixel = page.pixel(x, y);
+      blue += std::abs(qRed(pixel) - 20) + std::abs(qBlue(pixel) - 200) < 12;
+      red += std::abs(qRed(pixel) - 200) + std::abs(qBlue(pixel) - 20) < 12;
+    }
+  }
+  EXPECT_GT(blue, 10000);
+  EXPECT_GT(red, 10000);
 }
 
 }  // namespace

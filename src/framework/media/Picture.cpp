@@ -24,6 +24,13 @@ namespace {
 constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
 constexpr int64_t kBytesPerDecodedPixel = 4;
 
+// What the decodes in flight may take together. A quarter GiB lies well below the free
+// memory of any desktop the program runs on, and holds one large picture (a 36 Mpx PNG is
+// estimated at 288 MB and then decodes alone) or many photos read at their fit (a few MB
+// each), so a folder of camera photos keeps every thread busy while one of large pictures
+// is read one picture at a time, as a single thread would, whatever the core count.
+constexpr int64_t kDecodeMemoryBudget = int64_t{256} << 20;
+
 constexpr uint8_t kMarkerStart = 0xFF;
 constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kStartOfScan = 0xDA;
@@ -116,12 +123,13 @@ struct FitBox {
   int32_t Height;
 };
 
-// Decodes the bytes of a file identified as `format`. The header's claimed size is checked
-// before any decoder sees the data: a few bytes can claim gigabytes of pixels. Qt's readers
-// keep their own allocation limit as a second guard. The picture comes upright as its
-// camera tagged it (EXIF or TIFF orientation).
+// Decodes the bytes of a file identified as `format`. The header's claimed size and the
+// memory its decode would take are checked before any decoder sees the data: a few bytes
+// can claim gigabytes. The decode then waits for its memory from the decode budget, which
+// `held` (when given) keeps after it. The picture comes upright as its camera tagged it
+// (EXIF or TIFF orientation).
 std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format format,
-                                std::optional<FitBox> box) {
+                                std::optional<FitBox> box, MemoryBudget::Share* held) {
   const auto declared = PictureHeader::DeclaredSize(format, bytes);
   if (!declared) return nullptr;
   const bool jpeg = format == PictureHeader::Format::JPEG;
@@ -130,34 +138,54 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   if (declared->Pixels() > (reduced ? Picture::kLargestFitPixels : Picture::kLargestWholePixels))
     return nullptr;
 
-  if (format == PictureHeader::Format::Netpbm) {
-    // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
-    QImage stored;
-    switch (PPMReader(Picture::kLargestWholePixels * kBytesPerDecodedPixel).Read(bytes, stored)) {
-      case PPMReader::Result::Read: return std::make_shared<Picture>(std::move(stored));
-      case PPMReader::Result::Broken: return nullptr;
-      case PPMReader::Result::NotMine: break;
-    }
-  }
-
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
   reader.setAutoTransform(true);
+  // Qt's own limit lies below the pictures this program takes; what a decode may allocate
+  // is bounded by its estimate below instead.
+  reader.setAllocationLimit(static_cast<int>(Picture::kLargestDecodeMemory >> 20));
+  std::optional<PictureHeader::Size> output;
   if (reduced) {
     // The box holds the upright picture; libjpeg decodes the stored one, before the turn.
     const QSize stored(static_cast<int>(declared->Width), static_cast<int>(declared->Height));
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize upright = turned ? stored.transposed() : stored;
     const QSize fit = fittedSize(upright, box->Width, box->Height);
-    // Asked for the fitted size, Qt's JPEG reader has libjpeg decode at a half, a quarter or
-    // an eighth that still covers it, and resamples only that small picture to the size.
-    if (fit != upright) reader.setScaledSize(turned ? fit.transposed() : fit);
+    // Asked for the fitted size, Qt's JPEG reader has libjpeg decode at the eighths of it
+    // that still cover it, and resamples only that small picture to the size.
+    if (fit != upright) {
+      const QSize asked = turned ? fit.transposed() : fit;
+      reader.setScaledSize(asked);
+      output = PictureHeader::JPEGReducedSize(*declared, {asked.width(), asked.height()});
+    }
   }
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) return nullptr;
-  return std::make_shared<Picture>(std::move(image));
+  const auto memory = PictureHeader::DecodeMemory(format, bytes, output);
+  if (!memory || *memory > Picture::kLargestDecodeMemory) return nullptr;
+  // Beyond the cap only a reduced decode that costs no more than a picture at the cap.
+  if (declared->Pixels() > Picture::kLargestWholePixels &&
+      *memory > Picture::kLargestWholePixels * kBytesPerDecodedPixel)
+    return nullptr;
+  MemoryBudget::Share share = Picture::DecodeBudget().Acquire(*memory);
+
+  std::shared_ptr<Picture> picture;
+  if (format == PictureHeader::Format::Netpbm) {
+    // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
+    QImage stored;
+    switch (PPMReader(Picture::kLargestWholePixels * kBytesPerDecodedPixel).Read(bytes, stored)) {
+      case PPMReader::Result::Read: picture = std::make_shared<Picture>(std::move(stored)); break;
+      case PPMReader::Result::Broken: return nullptr;
+      case PPMReader::Result::NotMine: break;
+    }
+  }
+  if (!picture) {
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return nullptr;
+    picture = std::make_shared<Picture>(std::move(image));
+  }
+  if (held) *held = std::move(share);
+  return picture;
 }
 
 }  // namespace
@@ -240,16 +268,21 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   std::string bytes;
   PictureHeader::Format format = PictureHeader::Format::None;
   if (!readPictureFile(file, bytes, format)) return nullptr;
-  return decode(bytes, format, std::nullopt);
+  return decode(bytes, format, std::nullopt, nullptr);
 }
 
 std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t width,
-                                            int32_t height) {
+                                            int32_t height, MemoryBudget::Share* held) {
   if (width <= 0 || height <= 0) return nullptr;
   std::string bytes;
   PictureHeader::Format format = PictureHeader::Format::None;
   if (!readPictureFile(file, bytes, format)) return nullptr;
-  return decode(bytes, format, FitBox{width, height});
+  return decode(bytes, format, FitBox{width, height}, held);
+}
+
+MemoryBudget& Picture::DecodeBudget() {
+  static MemoryBudget budget(kDecodeMemoryBudget);
+  return budget;
 }
 
 std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t /*depth*/) {

@@ -9,6 +9,7 @@
 
 #include "framework/core/Durability.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/MemoryBudget.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/RGBSurface.h"
 
@@ -77,19 +78,34 @@ public:
   // shape, sides truncated as the store's fit does, at least 1 pixel), which libjpeg does
   // far quicker than a full decode; any other picture, and one that fits already, is read
   // at its own size. Never enlarges. nullptr for everything Open refuses (a JPEG up to
-  // kLargestFitPixels aside) and for a box that is not positive.
+  // kLargestFitPixels aside, where its reduced decode is cheap) and for a box that is not
+  // positive. With `held`, the decode's memory stays taken from DecodeBudget in it, for
+  // the caller's further work on the large picture.
   static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t width,
-                                            int32_t height);
+                                            int32_t height, MemoryBudget::Share* held = nullptr);
 
-  // A picture decoded whole claiming more pixels is refused before its decoder runs: a few
-  // bytes of GIF or PNG can claim gigabytes. 64 Mi pixels (8192 x 8192, a 600 dpi scan of
-  // a large page) take 256 MiB at 32 bits, which is also the most Qt's readers allocate.
+  // A picture claiming more pixels is refused before its decoder runs: a few bytes of GIF
+  // or PNG can claim gigabytes. 64 Mi pixels (8192 x 8192, a 600 dpi scan of a large page)
+  // take 256 MiB at 32 bits.
   static constexpr int64_t kLargestWholePixels = int64_t{64} << 20;
 
-  // A JPEG read to fit a box claiming more pixels is not decoded at all, not even at a
-  // reduced size: its decoder would still walk every block, and such a header is more
-  // likely damage than a camera (256 million pixels, well above today's largest sensors).
+  // A JPEG read to fit a box may claim more pixels, up to this, where its decode at a
+  // reduced scale takes no more memory than a picture of kLargestWholePixels: a baseline
+  // file, whose reduced decode keeps only the small picture (a progressive one keeps the
+  // coefficients of the whole image). Its decoder still walks every block, and a larger
+  // header is more likely damage than a camera (256 million pixels, well above today's
+  // largest sensors).
   static constexpr int64_t kLargestFitPixels = int64_t{1} << 28;
+
+  // A decode estimated to need more is not started: a 16-bit picture at
+  // kLargestWholePixels (768 MiB) still fits; a 1 KB progressive JPEG claiming
+  // 16384 x 16384 (1.5 GiB of coefficients) does not.
+  static constexpr int64_t kLargestDecodeMemory = int64_t{1} << 30;
+  // Every decode holds the memory its header lets estimate (PictureHeader::DecodeMemory)
+  // from this one budget of the process while it runs: the decodes in flight together stay
+  // within it, however many threads read pictures, and one that needs more waits and runs
+  // alone.
+  static MemoryBudget& DecodeBudget();
 
 private:
   QImage mImage;

@@ -1,6 +1,8 @@
 #include "framework/media/PictureHeader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 
 namespace fw {
@@ -48,6 +50,7 @@ constexpr size_t kBMPFileHeaderSize = 14;
 // TIFF directory entries.
 constexpr uint16_t kImageWidthTag = 256;
 constexpr uint16_t kImageLengthTag = 257;
+constexpr uint16_t kBitsPerSampleTag = 258;
 constexpr uint16_t kShortType = 3;
 constexpr uint16_t kLongType = 4;
 constexpr size_t kTIFFEntrySize = 12;
@@ -113,9 +116,27 @@ bool isFrameMarker(uint8_t marker) {
          marker != kArithmeticExtension && marker != kArithmeticConditioning;
 }
 
-// The segments before the frame header are skipped by their lengths.
-std::optional<Size> jpegSize(BoundedReader reader) {
+// What a JPEG's frame header and first scan header tell about its decoding.
+struct JPEGFrame {
+  Size Declared;
+  int64_t Components = 0;
+  int64_t MostHorizontalSampling = 1;
+  int64_t MostVerticalSampling = 1;
+  // Progressive, or sequential with components in separate scans: libjpeg then keeps the
+  // coefficients of the whole image until the last scan, whatever scale it outputs at.
+  bool MultiScan = false;
+};
+
+bool isProgressiveFrame(uint8_t marker) {
+  return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+// The segments before the frame header are skipped by their lengths. With `scan`, the
+// segments after it too, up to the first scan header; a file cut before that counts as
+// nothing.
+std::optional<JPEGFrame> jpegFrame(BoundedReader reader, bool scan) {
   if (!reader.Skip(2)) return std::nullopt;
+  std::optional<JPEGFrame> frame;
   for (;;) {
     auto start = reader.Byte();
     if (!start || *start != kMarkerStart) return std::nullopt;
@@ -123,18 +144,44 @@ std::optional<Size> jpegSize(BoundedReader reader) {
     while (marker && *marker == kMarkerStart) marker = reader.Byte();  // fill bytes
     if (!marker) return std::nullopt;
     if (*marker == kTemporary || (*marker >= kFirstRestart && *marker <= kLastRestart)) continue;
-    if (*marker == kStartOfScan) return std::nullopt;  // a scan before any frame
     auto length = reader.BigEndian(2);
+    if (*marker == kStartOfScan) {
+      if (!frame || !length) return std::nullopt;  // a scan before any frame
+      auto components = reader.Byte();
+      if (!components) return std::nullopt;
+      if (*components < frame->Components) frame->MultiScan = true;
+      return frame;
+    }
     if (!length || *length < 2) return std::nullopt;
-    if (isFrameMarker(*marker)) {
+    const size_t next = reader.Offset() + *length - 2;
+    if (isFrameMarker(*marker) && !frame) {
       auto precision = reader.Byte();
       auto height = reader.BigEndian(2);
       auto width = reader.BigEndian(2);
       if (!precision || !height || !width) return std::nullopt;
-      return sizeOf(*width, *height);
+      auto size = sizeOf(*width, *height);
+      if (!size) return std::nullopt;
+      frame = JPEGFrame{*size};
+      frame->MultiScan = isProgressiveFrame(*marker);
+      if (!scan) return frame;
+      auto components = reader.Byte();
+      if (!components) return std::nullopt;
+      frame->Components = *components;
+      for (uint32_t i = 0; i < *components; ++i) {
+        auto sampling = reader.Skip(1) ? reader.Byte() : std::nullopt;
+        if (!sampling || !reader.Skip(1)) return std::nullopt;
+        frame->MostHorizontalSampling = std::max<int64_t>(frame->MostHorizontalSampling, *sampling >> 4);
+        frame->MostVerticalSampling = std::max<int64_t>(frame->MostVerticalSampling, *sampling & 0x0F);
+      }
     }
-    if (!reader.Skip(*length - 2)) return std::nullopt;
+    if (!reader.Seek(next)) return std::nullopt;
   }
+}
+
+std::optional<Size> jpegSize(BoundedReader reader) {
+  auto frame = jpegFrame(reader, false);
+  if (!frame) return std::nullopt;
+  return frame->Declared;
 }
 
 std::optional<Size> pngSize(BoundedReader reader) {
@@ -194,28 +241,51 @@ std::optional<Size> bmpSize(BoundedReader reader) {
   return sizeOf(static_cast<int32_t>(*columns), std::llabs(signedRows));
 }
 
-std::optional<Size> tiffSize(BoundedReader reader) {
+struct TIFFDirectory {
+  std::optional<uint32_t> Width, Length;
+  // The bits of the first sample.
+  uint32_t BitsPerSample = 8;
+};
+
+std::optional<TIFFDirectory> tiffDirectory(BoundedReader reader) {
   const bool little = reader.Expect(kTIFFLittleSignature);
   if (!little && !reader.Expect(kTIFFBigSignature)) return std::nullopt;
   auto directory = reader.Unsigned(4, little);
   if (!directory || !reader.Seek(*directory)) return std::nullopt;
   auto entries = reader.Unsigned(2, little);
   if (!entries) return std::nullopt;
-  std::optional<uint32_t> width, length;
+  TIFFDirectory found;
   for (uint32_t i = 0; i < *entries; ++i) {
     const size_t entry = reader.Offset();
     auto tag = reader.Unsigned(2, little);
     auto type = reader.Unsigned(2, little);
-    if (!tag || !type || !reader.Skip(4)) return std::nullopt;
+    auto count = reader.Unsigned(4, little);
+    if (!tag || !type || !count) return std::nullopt;
     std::optional<uint32_t> value;
     if (*type == kShortType) value = reader.Unsigned(2, little);
     if (*type == kLongType) value = reader.Unsigned(4, little);
-    if (*tag == kImageWidthTag) width = value;
-    if (*tag == kImageLengthTag) length = value;
+    if (*tag == kImageWidthTag) found.Width = value;
+    if (*tag == kImageLengthTag) found.Length = value;
+    if (*tag == kBitsPerSampleTag && *type == kShortType) {
+      // Up to two samples' bits lie in the entry itself, more where it points.
+      std::optional<uint32_t> bits = value;
+      if (*count > 2) {
+        BoundedReader at = reader;
+        auto where = at.Seek(uint64_t{entry} + 8) ? at.Unsigned(4, little) : std::nullopt;
+        bits = where && at.Seek(*where) ? at.Unsigned(2, little) : std::nullopt;
+      }
+      if (bits) found.BitsPerSample = *bits;
+    }
     if (!reader.Seek(uint64_t{entry} + kTIFFEntrySize)) return std::nullopt;
   }
-  if (!width || !length) return std::nullopt;
-  return sizeOf(*width, *length);
+  if (!found.Width || !found.Length) return std::nullopt;
+  return found;
+}
+
+std::optional<Size> tiffSize(BoundedReader reader) {
+  auto directory = tiffDirectory(reader);
+  if (!directory) return std::nullopt;
+  return sizeOf(*directory->Width, *directory->Length);
 }
 
 std::optional<Size> webpSize(BoundedReader reader) {
@@ -320,6 +390,92 @@ std::optional<PictureHeader::Size> PictureHeader::DeclaredSize(Format format,
     case Format::None: break;
   }
   return std::nullopt;
+}
+
+namespace {
+
+constexpr int64_t kMostBytes = std::numeric_limits<int64_t>::max();
+
+int64_t saturatedProduct(int64_t a, int64_t b) {
+  int64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? kMostBytes : product;
+}
+
+int64_t saturatedSum(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? kMostBytes : sum;
+}
+
+int64_t roundedUp(int64_t value, int64_t step) {
+  return saturatedProduct((value + step - 1) / step, step);
+}
+
+// Qt's readers decode to 32 bits a pixel, and to 64 where the file has 16-bit samples.
+constexpr int64_t kDecodedBytesPerPixel = 4;
+constexpr int64_t kDeepDecodedBytesPerPixel = 8;
+// The copy of the picture that follows the decode: the conversion to the one layout the
+// pictures are kept in, or Qt's resampling of a reduced JPEG to the size asked for.
+constexpr int64_t kCopyBytesPerPixel = 4;
+// libjpeg keeps 64 coefficients of 2 bytes for every 8 x 8 block of each component.
+constexpr int64_t kCoefficientBytesPerSample = 2;
+constexpr int64_t kBlockSide = 8;
+constexpr int64_t kMostJPEGComponents = 10;
+constexpr uint8_t kDeepBits = 16;
+
+bool isDeep(PictureHeader::Format format, std::string_view bytes) {
+  BoundedReader reader(bytes);
+  if (format == PictureHeader::Format::PNG) {
+    // The bit depth follows the sides in the image header.
+    if (!reader.Seek(kPNGSignature.size() + 8 + 8)) return false;
+    auto depth = reader.Byte();
+    return depth && *depth == kDeepBits;
+  }
+  if (format == PictureHeader::Format::TIFF) {
+    auto directory = tiffDirectory(reader);
+    return directory && directory->BitsPerSample == kDeepBits;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<int64_t> PictureHeader::DecodeMemory(Format format, std::string_view bytes,
+                                                   std::optional<Size> reduced) {
+  const auto declared = DeclaredSize(format, bytes);
+  if (!declared) return std::nullopt;
+  int64_t memory = static_cast<int64_t>(bytes.size());
+  if (format != Format::JPEG) {
+    const int64_t perPixel =
+        (isDeep(format, bytes) ? kDeepDecodedBytesPerPixel : kDecodedBytesPerPixel) + kCopyBytesPerPixel;
+    return saturatedSum(memory, saturatedProduct(declared->Pixels(), perPixel));
+  }
+  const Size output = reduced.value_or(*declared);
+  memory = saturatedSum(
+      memory, saturatedProduct(output.Pixels(), kDecodedBytesPerPixel + kCopyBytesPerPixel));
+  // A frame or scan header out of shape tells nothing of the scans: counted as the most
+  // components in separate scans libjpeg takes.
+  const auto frame = jpegFrame(BoundedReader(bytes), true);
+  if (!frame || frame->MultiScan) {
+    const JPEGFrame counted = frame.value_or(JPEGFrame{*declared, kMostJPEGComponents});
+    // Every component counted at full size, in whole blocks of the largest sampling.
+    const int64_t width = roundedUp(declared->Width, kBlockSide * counted.MostHorizontalSampling);
+    const int64_t height = roundedUp(declared->Height, kBlockSide * counted.MostVerticalSampling);
+    const int64_t coefficients = saturatedProduct(
+        saturatedProduct(width, height),
+        saturatedProduct(counted.Components, kCoefficientBytesPerSample));
+    memory = saturatedSum(memory, coefficients);
+  }
+  return memory;
+}
+
+PictureHeader::Size PictureHeader::JPEGReducedSize(Size declared, Size wanted) {
+  if (declared.Pixels() == 0 || wanted.Pixels() == 0) return declared;
+  // As Qt's reader picks libjpeg's scale: the eighths that cover the smaller reduction.
+  const double reduction =
+      std::min(static_cast<double>(declared.Width) / static_cast<double>(wanted.Width),
+               static_cast<double>(declared.Height) / static_cast<double>(wanted.Height));
+  const int64_t eighths = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(8.0 / reduction)), 1, 8);
+  return Size{(declared.Width * eighths + 7) / 8, (declared.Height * eighths + 7) / 8};
 }
 
 const char* PictureHeader::ReaderFormat(Format format) {

@@ -40,6 +40,20 @@ public:
   // malformed, or declares a side of 0.
   static std::optional<Size> DeclaredSize(Format format, std::string_view bytes);
 
+  // The memory a decode of the file takes at its peak, estimated from its header alone: the
+  // file's bytes, the decoded picture and one converted copy of it (at 16 bits per sample
+  // the decoded picture is twice as wide), and for a progressive JPEG, or one whose
+  // components lie in separate scans, the coefficients of the whole image, which libjpeg
+  // keeps whatever scale it outputs at. A JPEG output at `reduced` (see JPEGReducedSize)
+  // counts that picture instead of its own size. Nothing where DeclaredSize answers
+  // nothing. Saturates rather than overflows.
+  static std::optional<int64_t> DecodeMemory(Format format, std::string_view bytes,
+                                             std::optional<Size> reduced = std::nullopt);
+
+  // The size a JPEG of `declared` is output at by libjpeg when Qt's reader is asked for
+  // `wanted` (no larger): the smallest of its eighths that still covers it.
+  static Size JPEGReducedSize(Size declared, Size wanted);
+
   // The name Qt's image reader knows the format by.
   static const char* ReaderFormat(Format format);
 };

@@ -3,7 +3,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +246,28 @@ std::string pngBomb() {
          pngChunk("IEND", "");
 }
 
+// A tiny progressive JPEG whose frame header claims `side` x `side`: libjpeg would keep
+// the coefficients of that whole image, at any scale it outputs.
+std::string progressiveJPEGClaiming(int side) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(qRgb(90, 140, 30));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  EXPECT_TRUE(writer.write(image));
+  std::string jpeg = bytes.toStdString();
+  const size_t frame = jpeg.find("\xFF\xC2");
+  EXPECT_NE(frame, std::string::npos);
+  if (frame == std::string::npos) return jpeg;
+  for (size_t at : {frame + 5, frame + 7}) {
+    jpeg[at] = static_cast<char>(side >> 8);
+    jpeg[at + 1] = static_cast<char>(side & 0xFF);
+  }
+  return jpeg;
+}
+
 struct BombCase {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;
@@ -273,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
     SmallFilesClaimingHugePictures, PictureBombs,
     testing::Values(BombCase{"GIF", [](const auto& p) { encodedpictures::WriteFile(p, gifBomb()); }},
                     BombCase{"PNG", [](const auto& p) { encodedpictures::WriteFile(p, pngBomb()); }},
+                    // 1.5 GiB of coefficients, whatever the reduced size asked for.
+                    BombCase{"ProgressiveJPEG",
+                             [](const auto& p) { encodedpictures::WriteFile(p, progressiveJPEGClaiming(16384)); }},
                     // Sides whose product overflows 64 bits (found by fuzzing).
                     BombCase{"PNGOfTwoHugeSides",
                              [](const auto& p) {
@@ -288,5 +315,48 @@ INSTANTIATE_TEST_SUITE_P(
                                std::filesystem::resize_file(p, uintmax_t{1} << 30);
                              }}),
     [](const testing::TestParamInfo<BombCase>& info) { return std::string(info.param.name); });
+
+struct LargeCase {
+  const char* name;
+  const char* format;
+  // For TIFF 1, LZW: the file stays small.
+  int compression;
+  int width, height;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
+
+class PicturesUpToTheCap : public testing::TestWithParam<LargeCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+// Qt's readers refuse more than 128 MB of pixels by themselves.
+TEST_P(PicturesUpToTheCap, AreReadWholeAndToFit) {
+  const LargeCase& c = GetParam();
+  ASSERT_LE(int64_t{c.width} * c.height, Picture::kLargestWholePixels);
+  const auto path = folder / "large";
+  {
+    QImage image = twoColoured(c.width, c.height);
+    QImageWriter writer(QString::fromStdString(path.string()), c.format);
+    writer.setCompression(c.compression);
+    ASSERT_TRUE(writer.write(image));
+  }
+  auto picture = Picture::Open(FolderItem(path));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), c.width);
+  EXPECT_EQ(picture->Height(), c.height);
+  expectColour(*picture, c.width - 1, c.height - 1, kRight, "right");
+  picture.reset();
+  picture = Picture::OpenToFit(FolderItem(path), 500, 500);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Large, PicturesUpToTheCap,
+    testing::Values(LargeCase{"PNGOf36Megapixels", "png", -1, 6000, 6000},
+                    LargeCase{"TIFFOf63Megapixels", "tiff", 1, 8000, 7900}),
+    [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "framework/media/EncodedPictures.h"
@@ -70,6 +73,102 @@ TEST(PictureHeader, AnythingElseIsNoPicture) {
                                   // A RIFF file cut before its form type (found by fuzzing).
                                   std::string("RIFF\xff\xff\x1f", 7), std::string("RIFF\0\0\0\0WE", 10)})
     EXPECT_EQ(PictureHeader::Identify(bytes), Format::None) << bytes;
+}
+
+// The header of a JPEG up to its first scan header: a frame of `components`, the first
+// with `sampling` (horizontal in the high half), the others 1 x 1, and a scan of the first
+// `scanned` of them.
+std::string jpegHeader(uint8_t frame, int width, int height, int components, uint8_t sampling,
+                       int scanned) {
+  auto two = [](int value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)}; };
+  std::string bytes("\xFF\xD8\xFF", 3);
+  bytes += static_cast<char>(frame);
+  bytes += two(8 + 3 * components) + '\x08' + two(height) + two(width) + static_cast<char>(components);
+  for (int i = 0; i < components; ++i)
+    bytes += std::string{static_cast<char>(i + 1), static_cast<char>(i == 0 ? sampling : 0x11), '\0'};
+  bytes += std::string("\xFF\xDA", 2) + two(6 + 2 * scanned) + static_cast<char>(scanned);
+  for (int i = 0; i < scanned; ++i) bytes += std::string{static_cast<char>(i + 1), '\0'};
+  return bytes + std::string("\x00\x3F\x00", 3);
+}
+
+QImage deepPicture() {
+  QImage image(37, 23, QImage::Format_RGBA64);
+  image.fill(QColor(10, 200, 30));
+  return image;
+}
+
+struct MemoryCase {
+  const char* name;
+  Format format;
+  std::function<std::string()> bytes;
+  std::optional<PictureHeader::Size> reduced;
+  // Besides the file's own bytes.
+  int64_t memory;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureDecodeMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(PictureDecodeMemory, CountsThePictureItsCopyAndTheCoefficientsLibjpegKeeps) {
+  const MemoryCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  EXPECT_EQ(PictureHeader::DecodeMemory(c.format, bytes, c.reduced),
+            static_cast<int64_t>(bytes.size()) + c.memory);
+}
+
+constexpr uint8_t kBaseline = 0xC0;
+constexpr uint8_t kProgressive = 0xC2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, PictureDecodeMemory,
+    testing::Values(
+        // 4 bytes a pixel decoded, 4 more for its copy.
+        MemoryCase{"PNG", Format::PNG, [] { return encodedpictures::Encoded(picture(false), "png"); }, {}, 37 * 23 * 8},
+        MemoryCase{"TIFF", Format::TIFF, [] { return encodedpictures::Encoded(picture(false), "tiff"); }, {}, 37 * 23 * 8},
+        MemoryCase{"GIFScreen", Format::GIF, [] { return std::string("GIF89a\x10\x00\x20\x00\x00\x00\x00\x3B", 14); }, {}, 16 * 32 * 8},
+        // 16 bits a sample decode to 8 bytes a pixel.
+        MemoryCase{"DeepPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); }, {}, 37 * 23 * 12},
+        MemoryCase{"DeepTIFF", Format::TIFF, [] { return encodedpictures::Encoded(deepPicture(), "tiff"); }, {}, 37 * 23 * 12},
+        MemoryCase{"BaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); }, {}, int64_t{4000} * 3000 * 8},
+        // Decoded at an eighth, libjpeg keeps no more than that.
+        MemoryCase{"ReducedBaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); },
+                   PictureHeader::Size{500, 375}, 500 * 375 * 8},
+        // The whole image's coefficients, 2 bytes a sample in blocks of 16 x 16 at 2 x 2.
+        MemoryCase{"ReducedProgressiveJPEG", Format::JPEG, [] { return jpegHeader(kProgressive, 16384, 16384, 3, 0x22, 3); },
+                   PictureHeader::Size{2048, 2048}, int64_t{2048} * 2048 * 8 + int64_t{16384} * 16384 * 3 * 2},
+        MemoryCase{"ProgressiveJPEGOfOddSides", Format::JPEG, [] { return jpegHeader(kProgressive, 1001, 999, 3, 0x21, 3); },
+                   {}, int64_t{1001} * 999 * 8 + int64_t{1008} * 1000 * 3 * 2},
+        MemoryCase{"GreyProgressiveJPEG", Format::JPEG, [] { return jpegHeader(kProgressive, 1001, 999, 1, 0x11, 1); },
+                   {}, int64_t{1001} * 999 * 8 + int64_t{1008} * 1000 * 2},
+        // Sequential, but its components in scans of their own.
+        MemoryCase{"MultiScanJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 800, 600, 3, 0x11, 1); },
+                   PictureHeader::Size{100, 75}, 100 * 75 * 8 + 800 * 600 * 3 * 2},
+        // Cut before its scan header: as many components in separate scans as libjpeg takes.
+        MemoryCase{"JPEGWithoutScan", Format::JPEG,
+                   [] { const std::string h = jpegHeader(kBaseline, 800, 600, 3, 0x11, 3); return h.substr(0, h.find("\xFF\xDA")); },
+                   {}, 800 * 600 * 8 + 800 * 600 * 10 * 2}),
+    [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+
+TEST(PictureDecodeMemory, SaturatesForSidesWhoseProductOverflows) {
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x10\x06\0\0\0", 29);
+  EXPECT_EQ(PictureHeader::DecodeMemory(Format::PNG, png), INT64_MAX);
+  EXPECT_EQ(PictureHeader::DecodeMemory(Format::PNG, png.substr(0, 20)), std::nullopt);
+}
+
+struct ReducedCase {
+  int64_t width, height, wantedWidth, wantedHeight, reducedWidth, reducedHeight;
+};
+
+// libjpeg's output covers what was asked for in eighths of the picture, rounded up.
+TEST(PictureDecodeMemory, AReducedJPEGIsOutputAtTheEighthsThatCoverTheSizeAsked) {
+  for (const ReducedCase& c : {ReducedCase{4000, 3000, 500, 375, 500, 375}, ReducedCase{4001, 3001, 500, 375, 501, 376},
+                               ReducedCase{900, 600, 500, 333, 563, 375}, ReducedCase{16384, 16384, 500, 500, 2048, 2048},
+                               ReducedCase{8000, 500, 500, 31, 1000, 63}}) {
+    const auto reduced = PictureHeader::JPEGReducedSize({c.width, c.height}, {c.wantedWidth, c.wantedHeight});
+    EXPECT_EQ(reduced.Width, c.reducedWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(reduced.Height, c.reducedHeight) << c.width << " x " << c.height;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/core/FolderItem.h"
+#include "framework/gui/Timer.h"
+#include "framework/gui/Window.h"
+#include "gui_support/FakeDesktop.h"
+#include "page/Window1.h"
+#include "support/TemporaryDirectory.h"
+
+// The peak resident memory of the main window's load of a dropped folder of 16 PNGs of
+// 5600 x 5600 (31 million pixels, 125 MB each decoded, a few hundred KB each on disk), with
+// its pool of picture threads at 1, 8 and 32, beside vipsthumbnail making 500 x 500
+// thumbnails of the same files with its own threads. Every case runs in a process of its
+// own, started for it, whose peak is the kernel's count of the most it held (the waited
+// child's maximum resident set, as VmHWM); the figure is in MB.
+namespace {
+
+constexpr int32_t kPictures = 16;
+constexpr int kSide = 5600;
+constexpr const char* kChildOption = "--window-load-child";
+
+// Flat bands, so the files stay small while the decoded pictures are full size.
+void MakePictures(const std::filesystem::path& folder) {
+  QImage image(kSide, kSide, QImage::Format_RGB32);
+  for (int y = 0; y < kSide; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::fill_n(line, kSide, qRgb(40 + y / 50 % 200, 120, 200 - y / 70 % 150));
+  }
+  const auto first = folder / "PIC_00.png";
+  QImageWriter writer(QString::fromStdString(first.string()), "png");
+  if (!writer.write(image)) throw std::runtime_error("picture not written");
+  for (int32_t i = 1; i < kPictures; ++i)
+    std::filesystem::copy_file(first, folder / ("PIC_" + std::to_string(10 + i) + ".png"));
+}
+
+const testsupport::TemporaryDirectory& Pictures() {
+  static const testsupport::TemporaryDirectory folder;
+  static const bool made = (MakePictures(folder.Path()), true);
+  (void)made;
+  return folder;
+}
+
+std::vector<std::string> PicturePaths() {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(Pictures().Path()))
+    paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// Runs the program and answers its peak resident memory in MB, or -1 when it failed.
+double PeakOfRun(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;  // ru_maxrss is in KiB
+}
+
+void ReportPeak(benchmark::State& state, double peak, const char* what) {
+  if (peak < 0) {
+    state.SkipWithError(what);
+    return;
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+void BM_WindowLoadPeak(benchmark::State& state) {
+  const std::string threads = std::to_string(state.range(0));
+  double peak = -1;
+  for (auto _ : state)
+    peak = PeakOfRun("/proc/self/exe", {kChildOption, Pictures().Path().string(), threads});
+  ReportPeak(state, peak, "the window's load failed");
+  state.SetLabel(threads + " threads");
+}
+
+// vipsthumbnail with its own threads, writing binary PPM as the store does.
+void BM_VipsthumbnailPeak(benchmark::State& state) {
+  testsupport::TemporaryDirectory out;
+  std::vector<std::string> arguments = {"-s", "500x500", "-o", (out.Path() / "%s.ppm").string()};
+  const std::vector<std::string> paths = PicturePaths();
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  double peak = -1;
+  for (auto _ : state) peak = PeakOfRun("vipsthumbnail", arguments);
+  ReportPeak(state, peak, "vipsthumbnail failed (apt-get install libvips-tools)");
+}
+
+// The child: the main window on the tests' fake desktop loads the dropped folder with the
+// given number of picture threads; it succeeds when every picture was stored.
+int WindowLoad(const std::filesystem::path& dropped, int32_t threads) {
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope desktop(root.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  Window1& window = Window1::instance();
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  window.UseWorkers(threads);
+  window.f = std::make_shared<fw::FolderItem>(dropped);
+  window.laden();
+  const bool stored = window.z == kPictures;
+  fw::Window::CloseAll();
+  return stored ? 0 : 1;
+}
+
+BENCHMARK(BM_WindowLoadPeak)->ArgName("threads")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_VipsthumbnailPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+// The main window needs Qt's application; it runs without a display.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], kChildOption) == 0)
+    return WindowLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

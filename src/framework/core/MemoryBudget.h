@@ -1,0 +1,76 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace fw {
+
+// Memory shared out among threads that each need a large piece of it for a while, so that
+// what they hold together stays within the budget however many threads there are. Pieces
+// are granted in the order they were asked for: a large piece waiting is not overtaken by
+// small ones, so it is not starved. A piece larger than the whole budget is granted once
+// nothing else is held, and then alone.
+//
+// A thread holding a piece must not wait for another thread's piece (nor ask for a second
+// one); then every wait ends once the pieces held before it are given back.
+class MemoryBudget {
+public:
+  explicit MemoryBudget(int64_t bytes) : mBudget(bytes) {}
+  MemoryBudget(const MemoryBudget&) = delete;
+  MemoryBudget& operator=(const MemoryBudget&) = delete;
+
+  // A granted piece; given back when it goes (or at Release). One made by default holds
+  // nothing.
+  class Share {
+  public:
+    Share() = default;
+    ~Share() { Release(); }
+    Share(Share&& other) noexcept : mBudget(other.mBudget), mBytes(other.mBytes) {
+      other.mBudget = nullptr;
+    }
+    Share& operator=(Share&& other) noexcept {
+      if (this != &other) {
+        Release();
+        mBudget = other.mBudget;
+        mBytes = other.mBytes;
+        other.mBudget = nullptr;
+      }
+      return *this;
+    }
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+
+    int64_t Bytes() const { return mBudget ? mBytes : 0; }
+    void Release();
+
+  private:
+    friend class MemoryBudget;
+    Share(MemoryBudget* budget, int64_t bytes) : mBudget(budget), mBytes(bytes) {}
+    MemoryBudget* mBudget = nullptr;
+    int64_t mBytes = 0;
+  };
+
+  // Waits until `bytes` (0 or more) fit beside the pieces held, after every earlier request.
+  Share Acquire(int64_t bytes);
+
+  int64_t Budget() const { return mBudget; }
+  // What the pieces held take together.
+  int64_t Held() const;
+  // The requests not yet granted.
+  int32_t Waiting() const;
+
+private:
+  void giveBack(int64_t bytes);
+
+  const int64_t mBudget;
+  mutable std::mutex mMutex;
+  std::condition_variable mChanged;
+  int64_t mHeld = 0;
+  int32_t mPieces = 0;
+  // Requests are numbered as they come; the one numbered mServing is the next granted.
+  uint64_t mNextTicket = 0;
+  uint64_t mServing = 0;
+};
+
+}  // namespace fw
