@@ -30,7 +30,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/tsan -j "$jobs" --target framework_core_tests page_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest))\.' \
+  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|UsableCoresTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest))\.' \
   -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
 
 bash scripts/fuzz.sh 30

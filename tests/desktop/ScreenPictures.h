@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 // Comparisons of what the X server shows with what a window should show.
 namespace screenpictures {
@@ -11,5 +12,11 @@ double MeanDifference(const QImage& a, const QImage& b);
 
 // The share of the pixels that are black; 1 for no picture.
 double BlackShare(const QImage& image);
+
+// A part of the screen as the X server holds it, read from the file Xvfb keeps its screen
+// in (BILDSEITE_SCREEN_FILE, set by under-window-manager.sh): no request to the server,
+// which may be busy with the program under test. A null picture when there is no such
+// file or the part is not on the screen.
+QImage FromScreenFile(const QRect& area);
 
 }  // namespace screenpictures

@@ -45,11 +45,13 @@ await() {
   exit 2
 }
 
-# Xvfb takes a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb takes a free display itself and writes its number once it accepts connections. Its
+# screen lies in a file as well (-fbdir), which tests read without asking the server.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 await "$work/display" "$xvfb" "Xvfb"
 export DISPLAY=":$(head -n 1 "$work/display")"
+export BILDSEITE_SCREEN_FILE="$work/Xvfb_screen0"
 
 # openbox runs its start-up command once it manages the display.
 openbox --sm-disable --startup "sh -c 'echo managed >$work/managed'" >"$work/openbox.log" 2>&1 &

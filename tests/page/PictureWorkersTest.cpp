@@ -5,12 +5,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,53 @@ std::string contentOf(const fs::path& path) {
 
 // Thread counts beside the one that does all the work alone.
 constexpr int32_t kManyWorkers[] = {2, 8};
+
+// Keeps a pool's threads busy with other work, as a folder's large pictures do, until
+// released, or by themselves after a few seconds, so a loop that waits for them is
+// slow instead of stuck.
+class HeldWorkers {
+public:
+  explicit HeldWorkers(fw::WorkerPool& pool) {
+    for (int32_t i = 0; i < pool.Workers(); ++i) {
+      pool.Submit([this] {
+        std::unique_lock lock(mMutex);
+        ++mHeld;
+        mChanged.notify_all();
+        if (!mChanged.wait_for(lock, std::chrono::seconds(3), [this] { return mReleased; }))
+          mOutwaited = true;
+        --mHeld;
+        mChanged.notify_all();
+      });
+    }
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [&] { return mHeld == pool.Workers(); });
+  }
+  ~HeldWorkers() {
+    Release();
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mHeld == 0; });
+  }
+  HeldWorkers(const HeldWorkers&) = delete;
+  HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+  void Release() {
+    std::lock_guard lock(mMutex);
+    mReleased = true;
+    mChanged.notify_all();
+  }
+  // Whether the threads were let go only because nothing released them in time.
+  bool Outwaited() {
+    std::lock_guard lock(mMutex);
+    return mOutwaited;
+  }
+
+private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  int32_t mHeld = 0;
+  bool mReleased = false;
+  bool mOutwaited = false;
+};
 
 class PictureWorkersTest : public pagetest::MainWindowFixture {
 protected:
@@ -155,8 +204,15 @@ TEST_F(PictureWorkersTest, ALoadStoppedInItsPumpStoresNothingMoreThenOrLater) {
   window.UseWorkers(8);
   window.f = std::make_shared<fw::FolderItem>(dropped());
   // "New" in the pump after the first entry: the workers have opened several entries ahead
-  // by then, and none of them may reach the store, the discarded one or the new one.
-  QTimer::singleShot(0, [this] { window.loeschen_MouseUp(window.loeschen(), 10, 10); });
+  // by then, and none of them may reach the store, the discarded one or the new one. (The
+  // load serves events while it waits for the first entry too, so "New" waits for it.)
+  QTimer newAfterFirst;
+  QObject::connect(&newAfterFirst, &QTimer::timeout, [&] {
+    if (window.z < 1) return;
+    newAfterFirst.stop();
+    window.loeschen_MouseUp(window.loeschen(), 10, 10);
+  });
+  newAfterFirst.start(0);
   window.laden();
   EXPECT_FALSE(window.Loading());
   EXPECT_EQ(window.z, 0);
@@ -184,6 +240,38 @@ TEST_F(PictureWorkersTest, AnotherNumberOfThreadsTakesOverBetweenTwoRenders) {
   EXPECT_EQ(window.Workers()->Workers(), 2);
   window.zeigen();
   EXPECT_TRUE(window.blattB->Image() == before);
+}
+
+TEST_F(PictureWorkersTest, ALoadServesTheWindowsEventsWhileItsThreadsAreBusy) {
+  fw::Application application;
+  makeDropped(3);
+  fs::create_directories(store());
+  window.UseWorkers(1);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  HeldWorkers held(*window.Workers());
+  // An event that comes while the load waits for its first picture is served then, and
+  // frees the thread.
+  bool servedWhileHeld = false;
+  QTimer::singleShot(20, [&] {
+    servedWhileHeld = !held.Outwaited();
+    held.Release();
+  });
+  window.laden();
+  EXPECT_TRUE(servedWhileHeld);
+  EXPECT_FALSE(held.Outwaited());
+  EXPECT_EQ(window.z, 3);
+}
+
+TEST_F(PictureWorkersTest, ThePageAndTheOutputPictureAreMadeWithoutWaitingForThreadsBusyElsewhere) {
+  fillStore();
+  const Made free = makeWith(1);
+  HeldWorkers held(*window.Workers());
+  window.zeigen();
+  window.vorpdf();
+  EXPECT_FALSE(held.Outwaited());
+  held.Release();
+  EXPECT_TRUE(window.blattB->Image() == free.page);
+  EXPECT_TRUE(window.pdfbild->Image() == free.output);
 }
 
 }  // namespace
