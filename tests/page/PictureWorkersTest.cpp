@@ -20,6 +20,7 @@
 #include "MainWindowFixture.h"
 #include "framework/gui/Application.h"
 #include "framework/media/Picture.h"
+#include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
 
@@ -49,8 +50,8 @@ std::string contentOf(const fs::path& path) {
 constexpr int32_t kManyWorkers[] = {2, 8};
 
 // Keeps a pool's threads busy with other work, as a folder's large pictures do, until
-// released, or by themselves after a few seconds, so a loop that waits for them is
-// slow instead of stuck.
+// released, or by themselves after a minute, so a loop that waits for them is slow
+// instead of stuck.
 class HeldWorkers {
 public:
   explicit HeldWorkers(fw::WorkerPool& pool) {
@@ -59,7 +60,7 @@ public:
         std::unique_lock lock(mMutex);
         ++mHeld;
         mChanged.notify_all();
-        if (!mChanged.wait_for(lock, std::chrono::seconds(3), [this] { return mReleased; }))
+        if (!mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mReleased; }))
           mOutwaited = true;
         --mHeld;
         mChanged.notify_all();
@@ -204,15 +205,8 @@ TEST_F(PictureWorkersTest, ALoadStoppedInItsPumpStoresNothingMoreThenOrLater) {
   window.UseWorkers(8);
   window.f = std::make_shared<fw::FolderItem>(dropped());
   // "New" in the pump after the first entry: the workers have opened several entries ahead
-  // by then, and none of them may reach the store, the discarded one or the new one. (The
-  // load serves events while it waits for the first entry too, so "New" waits for it.)
-  QTimer newAfterFirst;
-  QObject::connect(&newAfterFirst, &QTimer::timeout, [&] {
-    if (window.z < 1) return;
-    newAfterFirst.stop();
-    window.loeschen_MouseUp(window.loeschen(), 10, 10);
-  });
-  newAfterFirst.start(0);
+  // by then, and none of them may reach the store, the discarded one or the new one.
+  pagetest::AfterTheNextPicture(window, [this] { window.loeschen_MouseUp(window.loeschen(), 10, 10); });
   window.laden();
   EXPECT_FALSE(window.Loading());
   EXPECT_EQ(window.z, 0);
