@@ -256,6 +256,24 @@ TEST_F(PictureWorkersTest, ALoadServesTheWindowsEventsWhileItsThreadsAreBusy) {
   EXPECT_EQ(window.z, 3);
 }
 
+TEST_F(PictureWorkersTest, NewWhileTheLoadWaitsForItsPictureLetsNothingMoreIntoTheStore) {
+  fw::Application application;
+  makeDropped(3);
+  fs::create_directories(store());
+  window.UseWorkers(1);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  HeldWorkers held(*window.Workers());
+  QTimer::singleShot(20, [&] {
+    window.loeschen_MouseUp(window.loeschen(), 10, 10);
+    held.Release();
+  });
+  window.laden();
+  EXPECT_FALSE(window.Loading());
+  EXPECT_EQ(window.z, 0);
+  ASSERT_TRUE(fs::exists(store()));
+  EXPECT_TRUE(fs::is_empty(store()));
+}
+
 TEST_F(PictureWorkersTest, ThePageAndTheOutputPictureAreMadeWithoutWaitingForThreadsBusyElsewhere) {
   fillStore();
   const Made free = makeWith(1);
