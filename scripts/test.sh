@@ -31,7 +31,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/tsan -j "$jobs" --target framework_core_tests page_tests pdf_fonts_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.FontThreadsTest)\.' \
+  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.FontThreadsTest)\.' \
   -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
 
 bash scripts/fuzz.sh 30

@@ -117,7 +117,8 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
                      times4(at(mWindow.h, k)) - (captioned ? kCaptionInset : kPictureInset)});
   }
   // Each store picture is read and fitted (skalieren, the store's fit that Window1 hands
-  // on) on the workers, ahead of the loop that draws them in order.
+  // on) on the workers, ahead of the loop that draws them in order; one they have not
+  // started yet this thread fits itself, as the page's render does.
   fw::OrderedWork<FittedPicture> fitted(
       mWindow.Workers(), last, mWindow.PicturesAhead(),
       [folder = mWindow.ff, boxes = std::move(boxes)](int32_t index) {

@@ -61,7 +61,9 @@ void PageRenderer::Render() {
 
 void PageRenderer::drawCells(fw::Graphics& page) {
   Window1& window = mWindow;
-  // Read and fitted on the workers, ahead of the cells that draw them in order.
+  // Read and fitted on the workers, ahead of the cells that draw them in order. A store
+  // picture is quick to fit, so the render serves no events in its middle: a picture the
+  // workers have not started yet (busy with a load's large pictures) it fits itself.
   fw::OrderedWork<std::shared_ptr<fw::Picture>> fitted(
       window.Workers(), picturesDrawn(), window.PicturesAhead(), fitTask());
   // The pictures are counted across the whole page; a row ends at the first cell past

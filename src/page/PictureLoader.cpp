@@ -53,6 +53,11 @@ struct OpenedEntry {
   std::shared_ptr<fw::Picture> picture;
 };
 
+void pumpEvents() {
+  if (auto* application = fw::Application::Current())
+    application->DoEvents(PictureLoader::kEventPumpMilliseconds);
+}
+
 OpenedEntry openAhead(const fw::FolderItem& item) {
   // Taken before the read: a change while reading shows as a changed stamp at the turn.
   auto stamp = item.Stamp();
@@ -121,17 +126,25 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   fw::OrderedWork<OpenedEntry> opened(
       mWindow.Workers(), count, mWindow.PicturesAhead(),
       [entries](int32_t index) { return openAhead(*entries[static_cast<size_t>(index)]); });
+  // A large picture takes the workers a while, longer still where they share few cores
+  // with the rest of the machine: the window answers meanwhile, as it does in the pump
+  // after each entry.
+  opened.ServeWhileWaiting(pumpEvents);
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
     // takes no more pictures.
     if (mStopRequested || mWindow.z >= kMostPictures) break;
     Bar(count, i);
+    OpenedEntry entry = opened.Next();
+    // The wait served events too: a stop may have come while it lasted.
+    if (mStopRequested) break;
     // An entry gone meanwhile simply does not open.
-    storeOpened(atItsTurn(*entries[static_cast<size_t>(i) - 1], opened.Next()));
-    if (auto* application = fw::Application::Current())
-      application->DoEvents(kEventPumpMilliseconds);
+    storeOpened(atItsTurn(*entries[static_cast<size_t>(i) - 1], std::move(entry)));
+    pumpEvents();
     fw::YieldToBackgroundTasks();
   }
+  // A stop leaves pictures being opened; the window answers until they are done.
+  opened.Cancel();
   strip.Visible(false);
 }
 

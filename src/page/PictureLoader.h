@@ -12,7 +12,8 @@ class Window1;
 
 // Takes dropped pictures into the store: the drop handler, laden and the progress strip.
 // The drop is answered at once and its load starts right after, on the event loop. A
-// folder's load runs the event pump after each entry; from the drop to the load's end a
+// folder's load runs the event pump after each entry and while it waits for the picture
+// threads to open the next one; from the drop to the load's end a
 // further drop is ignored, and Stop (from "New" or the close button) cancels a load not
 // yet started and ends a running one before its next entry.
 class PictureLoader {

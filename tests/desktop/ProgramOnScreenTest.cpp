@@ -298,7 +298,7 @@ class ToolWindowOnScreenTest : public ::testing::TestWithParam<PageCase> {};
 // buttons show their hover look only while the pointer is over one.
 TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  ASSERT_FALSE(screenpictures::ScreenMemory(QRect(0, 0, 1, 1)).isNull())
+  ASSERT_FALSE(screenpictures::FromScreenFile(QRect(0, 0, 1, 1)).isNull())
       << "run through tests/desktop/under-window-manager.sh, which gives Xvfb a screen file";
   const PageCase& page = GetParam();
   StartedProgram program(storeOf(page.pictures, page.picture));
@@ -317,17 +317,17 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
     EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed at once";
 
     const QRect buttons = kToolButtons.translated(tool->topLeft());
-    const QImage atOpening = screenpictures::ScreenMemory(buttons);
+    const QImage atOpening = screenpictures::FromScreenFile(buttons);
     const QPoint onPreview = tool->topLeft() + QPoint(tool->width() / 2,
                                                       (kPreviewTop + tool->height()) / 2);
     pointTo(onPreview);
     std::this_thread::sleep_for(kSettling);
-    const QImage normal = screenpictures::ScreenMemory(buttons);
+    const QImage normal = screenpictures::FromScreenFile(buttons);
     EXPECT_EQ(differingPixels(atOpening, normal), 0)
         << "a button showed its hover look at the opening";
     pointTo(tool->topLeft() + kFirstButton);
     std::this_thread::sleep_for(kSettling);
-    EXPECT_GT(differingPixels(screenpictures::ScreenMemory(buttons), normal), 50)
+    EXPECT_GT(differingPixels(screenpictures::FromScreenFile(buttons), normal), 50)
         << "the button under the pointer shows no hover look";
     pointTo(onPreview);
     std::this_thread::sleep_for(kSettling);

@@ -1,10 +1,9 @@
 #include "desktop/ScreenPictures.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <string>
 
 namespace screenpictures {
 
@@ -35,52 +34,33 @@ double BlackShare(const QImage& image) {
   return static_cast<double>(black) / (static_cast<double>(pixels.width()) * pixels.height());
 }
 
-namespace {
-
-// The XWD header's fields are 32-bit numbers, most significant byte first.
-uint32_t field(const std::string& bytes, size_t index) {
-  const size_t at = 4 * index;
-  if (bytes.size() < at + 4) return 0;
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
-
-constexpr size_t kHeaderSize = 0, kWidth = 4, kHeight = 5, kByteOrder = 7, kBitsPerPixel = 11,
-                 kBytesPerLine = 12, kColours = 19;
-constexpr size_t kColourEntrySize = 12;
-constexpr uint32_t kLeastSignificantFirst = 0;
-
-}  // namespace
-
-QImage ScreenMemory(const QRect& area) {
+QImage FromScreenFile(const QRect& area) {
   const char* name = std::getenv("BILDSEITE_SCREEN_FILE");
   if (name == nullptr) return {};
   std::ifstream file(name, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto width = static_cast<int>(field(bytes, kWidth));
-  const auto height = static_cast<int>(field(bytes, kHeight));
-  const size_t line = field(bytes, kBytesPerLine);
-  const size_t pixels = size_t{field(bytes, kHeaderSize)} + field(bytes, kColours) * kColourEntrySize;
-  if (field(bytes, kBitsPerPixel) != 32 || bytes.size() < pixels + line * static_cast<size_t>(height))
-    return {};
-  const QRect shown = area & QRect(0, 0, width, height);
-  if (shown != area || area.isEmpty()) return {};
-  const bool lowFirst = field(bytes, kByteOrder) == kLeastSignificantFirst;
-  QImage image(area.size(), QImage::Format_RGB32);
+  // The file is an X window dump: a header of 25 big-endian 32-bit fields, the screen's
+  // name, its colours, then the pixels.
+  std::array<unsigned char, 100> header{};
+  if (!file.read(reinterpret_cast<char*>(header.data()), header.size())) return {};
+  const auto field = [&header](size_t i) {
+    return uint32_t{header[4 * i]} << 24 | uint32_t{header[4 * i + 1]} << 16 |
+           uint32_t{header[4 * i + 2]} << 8 | uint32_t{header[4 * i + 3]};
+  };
+  const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                 bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  // Xvfb's 24-bit screen, as under-window-manager.sh makes it, on this machine's byte order.
+  if (bitsPerPixel != 32 || byteOrder != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0u : 1u)) return {};
+  const QRect screen(0, 0, static_cast<int>(width), static_cast<int>(height));
+  if (!screen.contains(area) || area.isEmpty()) return {};
+  constexpr uint32_t kColourSize = 12;
+  const std::streamoff pixels = std::streamoff{headerSize} + std::streamoff{colours} * kColourSize;
+  QImage part(area.size(), QImage::Format_RGB32);
   for (int y = 0; y < area.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < area.width(); ++x) {
-      const size_t at = pixels + line * static_cast<size_t>(area.y() + y) + 4 * static_cast<size_t>(area.x() + x);
-      uint32_t value = 0;
-      for (size_t i = 0; i < 4; ++i) {
-        const auto byte = static_cast<uint8_t>(bytes[at + (lowFirst ? 3 - i : i)]);
-        value = value << 8 | byte;
-      }
-      row[x] = 0xff000000u | (value & 0xffffffu);
-    }
+    file.seekg(pixels + std::streamoff{bytesPerLine} * (area.y() + y) + std::streamoff{4} * area.x());
+    if (!file.read(reinterpret_cast<char*>(part.scanLine(y)), std::streamsize{4} * area.width()))
+      return {};
   }
-  return image;
+  return part;
 }
 
 }  // namespace screenpictures

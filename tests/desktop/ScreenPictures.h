@@ -13,9 +13,10 @@ double MeanDifference(const QImage& a, const QImage& b);
 // The share of the pixels that are black; 1 for no picture.
 double BlackShare(const QImage& image);
 
-// The area of the screen as Xvfb holds it in its memory file (named by the environment's
-// BILDSEITE_SCREEN_FILE, which under-window-manager.sh sets); a null picture when there is
-// no such file or it is not a screen of 32-bit pixels.
-QImage ScreenMemory(const QRect& area);
+// A part of the screen as the X server holds it, read from the file Xvfb keeps its screen
+// in (BILDSEITE_SCREEN_FILE, set by under-window-manager.sh): no request to the server,
+// which may be busy with the program under test. A null picture when there is no such
+// file or the part is not on the screen.
+QImage FromScreenFile(const QRect& area);
 
 }  // namespace screenpictures

@@ -46,10 +46,8 @@ await() {
 }
 
 # Xvfb takes a free display itself and writes its number once it accepts connections. Its
-# screen lies in a file the tests read (XWD format), so what they see is the X server's
-# memory itself, not what an X request answers.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fbdir "$work" 3>"$work/display" \
-  2>"$work/xvfb.log" &
+# screen lies in a file as well (-fbdir), which tests read without asking the server.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$work" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 await "$work/display" "$xvfb" "Xvfb"
 export DISPLAY=":$(head -n 1 "$work/display")"

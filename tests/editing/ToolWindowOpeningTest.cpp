@@ -19,6 +19,7 @@
 #include "editing/fenster3.h"
 #include "framework/gui/Application.h"
 #include "framework/media/Picture.h"
+#include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
 
 // A release on a picture of the page: the tool window against the main window's left or
@@ -222,7 +223,7 @@ TEST_F(ToolWindowOpeningTest, AClickDuringAFolderLoadActsOnThePicturesAlreadySto
   // The drop returns at once and its load is queued; the click queued after it comes in
   // the load's event pump.
   bool loading = false;
-  QTimer::singleShot(0, [&] {
+  pagetest::AfterTheNextPicture(main, [&] {
     loading = main.Loading();
     clickAt(main.blatt(), 100, 100);
   });

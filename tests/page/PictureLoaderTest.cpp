@@ -25,6 +25,7 @@
 #include "MainWindowFixture.h"
 #include "framework/gui/Application.h"
 #include "framework/media/Picture.h"
+#include "page/AfterTheNextPicture.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
@@ -286,7 +287,7 @@ TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNe
   dropOnly(std::vector<fs::path>{first});
   // Runs in the event pump after the first entry, as a drop and a "New" would.
   bool ranInsideTheLoad = false;
-  QTimer::singleShot(0, [&] {
+  pagetest::AfterTheNextPicture(window, [&] {
     ranInsideTheLoad = window.Loading();
     drop(std::vector<fs::path>{second});
     window.StopLoading();
@@ -623,7 +624,7 @@ TEST_F(PictureLoaderTest, EntriesAddedOrRemovedDuringTheLoadNeitherShiftNorRepea
   for (int i = 0; i < 4; ++i) writePicture(source / ("p" + std::to_string(i) + ".jpg"), 30, 20, colourNumber(i));
   window.f = std::make_shared<fw::FolderItem>(source);
   // After the first entry a file manager adds one before it and removes the second.
-  QTimer::singleShot(0, [&] {
+  pagetest::AfterTheNextPicture(window, [&] {
     writePicture(source / "a-new.jpg", 30, 20, colourNumber(6));
     fs::remove(source / "p1.jpg");
   });

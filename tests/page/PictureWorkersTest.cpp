@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "MainWindowFixture.h"
 #include "framework/gui/Application.h"
 #include "framework/media/Picture.h"
+#include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
 
@@ -91,6 +94,53 @@ void writeProgressiveClaim(const fs::path& path) {
 
 // Thread counts beside the one that does all the work alone.
 constexpr int32_t kManyWorkers[] = {2, 8};
+
+// Keeps a pool's threads busy with other work, as a folder's large pictures do, until
+// released, or by themselves after a minute, so a loop that waits for them is slow
+// instead of stuck.
+class HeldWorkers {
+public:
+  explicit HeldWorkers(fw::WorkerPool& pool) {
+    for (int32_t i = 0; i < pool.Workers(); ++i) {
+      pool.Submit([this] {
+        std::unique_lock lock(mMutex);
+        ++mHeld;
+        mChanged.notify_all();
+        if (!mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mReleased; }))
+          mOutwaited = true;
+        --mHeld;
+        mChanged.notify_all();
+      });
+    }
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [&] { return mHeld == pool.Workers(); });
+  }
+  ~HeldWorkers() {
+    Release();
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mHeld == 0; });
+  }
+  HeldWorkers(const HeldWorkers&) = delete;
+  HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+  void Release() {
+    std::lock_guard lock(mMutex);
+    mReleased = true;
+    mChanged.notify_all();
+  }
+  // Whether the threads were let go only because nothing released them in time.
+  bool Outwaited() {
+    std::lock_guard lock(mMutex);
+    return mOutwaited;
+  }
+
+private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  int32_t mHeld = 0;
+  bool mReleased = false;
+  bool mOutwaited = false;
+};
 
 class PictureWorkersTest : public pagetest::MainWindowFixture {
 protected:
@@ -202,7 +252,7 @@ TEST_F(PictureWorkersTest, ALoadStoppedInItsPumpStoresNothingMoreThenOrLater) {
   window.f = std::make_shared<fw::FolderItem>(dropped());
   // "New" in the pump after the first entry: the workers have opened several entries ahead
   // by then, and none of them may reach the store, the discarded one or the new one.
-  QTimer::singleShot(0, [this] { window.loeschen_MouseUp(window.loeschen(), 10, 10); });
+  pagetest::AfterTheNextPicture(window, [this] { window.loeschen_MouseUp(window.loeschen(), 10, 10); });
   window.laden();
   EXPECT_FALSE(window.Loading());
   EXPECT_EQ(window.z, 0);
@@ -277,6 +327,56 @@ TEST_F(PictureWorkersTest, PicturesUpTo64MegapixelsReachTheStoreAndThePage) {
   }
   EXPECT_GT(blue, 10000);
   EXPECT_GT(red, 10000);
+}
+
+TEST_F(PictureWorkersTest, ALoadServesTheWindowsEventsWhileItsThreadsAreBusy) {
+  fw::Application application;
+  makeDropped(3);
+  fs::create_directories(store());
+  window.UseWorkers(1);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  HeldWorkers held(*window.Workers());
+  // An event that comes while the load waits for its first picture is served then, and
+  // frees the thread.
+  bool servedWhileHeld = false;
+  QTimer::singleShot(20, [&] {
+    servedWhileHeld = !held.Outwaited();
+    held.Release();
+  });
+  window.laden();
+  EXPECT_TRUE(servedWhileHeld);
+  EXPECT_FALSE(held.Outwaited());
+  EXPECT_EQ(window.z, 3);
+}
+
+TEST_F(PictureWorkersTest, NewWhileTheLoadWaitsForItsPictureLetsNothingMoreIntoTheStore) {
+  fw::Application application;
+  makeDropped(3);
+  fs::create_directories(store());
+  window.UseWorkers(1);
+  window.f = std::make_shared<fw::FolderItem>(dropped());
+  HeldWorkers held(*window.Workers());
+  QTimer::singleShot(20, [&] {
+    window.loeschen_MouseUp(window.loeschen(), 10, 10);
+    held.Release();
+  });
+  window.laden();
+  EXPECT_FALSE(window.Loading());
+  EXPECT_EQ(window.z, 0);
+  ASSERT_TRUE(fs::exists(store()));
+  EXPECT_TRUE(fs::is_empty(store()));
+}
+
+TEST_F(PictureWorkersTest, ThePageAndTheOutputPictureAreMadeWithoutWaitingForThreadsBusyElsewhere) {
+  fillStore();
+  const Made free = makeWith(1);
+  HeldWorkers held(*window.Workers());
+  window.zeigen();
+  window.vorpdf();
+  EXPECT_FALSE(held.Outwaited());
+  held.Release();
+  EXPECT_TRUE(window.blattB->Image() == free.page);
+  EXPECT_TRUE(window.pdfbild->Image() == free.output);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/pictures/ProjectPictures.h"
 #include "framework/gui/Application.h"
 #include "help/Hilfefenster.h"
+#include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
 
 namespace {
@@ -277,7 +278,7 @@ TEST_F(ToolbarButtonsTest, NewAndCloseDuringAFolderLoadEndItBeforeItsNextEntry) 
     // Its first display must not make a new store while the load pumps events.
     window.Timer1().Mode(fw::Timer::kModeOff);
     bool ranInsideTheLoad = false;
-    QTimer::singleShot(0, [&] {
+    pagetest::AfterTheNextPicture(window, [&] {
       ranInsideTheLoad = window.Loading();
       click(canvas);
     });

@@ -26,6 +26,14 @@ MemoryBudget::Share MemoryBudget::Acquire(int64_t bytes) {
   return Share(this, bytes);
 }
 
+MemoryBudget::Share MemoryBudget::Take(int64_t bytes) {
+  bytes = std::max<int64_t>(bytes, 0);
+  std::lock_guard lock(mMutex);
+  mHeld += bytes;
+  ++mPieces;
+  return Share(this, bytes);
+}
+
 int64_t MemoryBudget::Held() const {
   std::lock_guard lock(mMutex);
   return mHeld;

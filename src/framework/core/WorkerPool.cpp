@@ -1,12 +1,43 @@
 #include "framework/core/WorkerPool.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "framework/core/UsableCores.h"
+
 namespace fw {
+
+namespace {
+
+constexpr int kNicest = 19;
+
+// Called by a worker on itself: a thread's nice value is its own on Linux, and a new thread
+// starts with its maker's. Raising one's own nice value needs no privilege.
+void runBelowTheMaker() {
+  const pid_t self = gettid();
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+  if (nice == -1 && errno != 0) return;
+  if (nice < kNicest) {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(self),
+                std::min(nice + WorkerPool::kNicerBy, kNicest));
+    return;
+  }
+  sched_param parameters{};
+  parameters.sched_priority = 0;
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int32_t workers) {
   const int32_t count = std::clamp(workers, 1, kMostWorkers);
@@ -30,6 +61,7 @@ void WorkerPool::Submit(std::function<void()> job) {
 }
 
 void WorkerPool::run(std::stop_token stop) {
+  runBelowTheMaker();
   for (;;) {
     std::function<void()> job;
     {
@@ -55,8 +87,7 @@ int32_t WorkerPool::ConfiguredWorkers() {
     const auto [rest, error] = std::from_chars(text, end, value);
     if (error == std::errc() && rest == end && value >= 1) return std::min(value, kMostWorkers);
   }
-  const auto hardware = static_cast<int32_t>(std::min(std::thread::hardware_concurrency(), 1024u));
-  return std::clamp(hardware, 1, kMostWorkers);
+  return std::clamp(UsableCores::OfProcess(), 1, kMostWorkers);
 }
 
 }  // namespace fw

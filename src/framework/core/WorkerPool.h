@@ -16,7 +16,9 @@ namespace fw {
 // dropped without running. A job that throws ends itself only, never its thread.
 //
 // Jobs touch no window, canvas or page state: what they make is handed back to the event
-// loop's thread (see OrderedWork), which alone shows it.
+// loop's thread (see OrderedWork), which alone shows it. The threads run below the thread
+// that made the pool in scheduling priority, so a machine busy with their work still gives
+// that thread (the window's) the processor whenever it has something to do.
 class WorkerPool {
 public:
   // The environment variable that sets the number of threads, for measuring and testing
@@ -24,6 +26,9 @@ public:
   static constexpr const char* kWorkersVariable = "BILDSEITE_WORKERS";
   // More threads than this only wait on the disk and each other.
   static constexpr int32_t kMostWorkers = 64;
+  // How much nicer than the thread that makes the pool its threads run; one already at the
+  // nicest value runs them in the idle class instead.
+  static constexpr int32_t kNicerBy = 10;
 
   // At least one thread, at most kMostWorkers.
   explicit WorkerPool(int32_t workers);
@@ -35,7 +40,8 @@ public:
   void Submit(std::function<void()> job);
 
   // The number of threads a pool is made with: kWorkersVariable when it holds a whole
-  // number from 1 on, else the machine's hardware threads; at least 1, at most kMostWorkers.
+  // number from 1 on, else the cores the process may use (UsableCores); at least 1, at
+  // most kMostWorkers.
   static int32_t ConfiguredWorkers();
 
 private:

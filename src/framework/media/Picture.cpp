@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QThread>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSize>
@@ -117,6 +119,11 @@ QSize fittedSize(const QSize& size, int32_t width, int32_t height) {
                std::max(1, conv(static_cast<double>(size.height()) * scale)));
 }
 
+bool onWindowThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application != nullptr && QThread::currentThread() == application->thread();
+}
+
 // The box a JPEG is decoded to fit, when it is read for one.
 struct FitBox {
   int32_t Width;
@@ -167,7 +174,10 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   if (declared->Pixels() > Picture::kLargestWholePixels &&
       *memory > Picture::kLargestWholePixels * kBytesPerDecodedPixel)
     return nullptr;
-  MemoryBudget::Share share = Picture::DecodeBudget().Acquire(*memory);
+  // The window's thread never queues behind the picture threads' large decodes: a click
+  // during a load of large pictures must not wait for them.
+  MemoryBudget::Share share = onWindowThread() ? Picture::DecodeBudget().Take(*memory)
+                                               : Picture::DecodeBudget().Acquire(*memory);
 
   std::shared_ptr<Picture> picture;
   if (format == PictureHeader::Format::Netpbm) {

@@ -79,6 +79,28 @@ TEST(MemoryBudget, APieceLargerThanTheBudgetWaitsForTheOthersAndIsHeldAlone) {
   EXPECT_EQ(budget.Held(), 0);
 }
 
+// The window's thread takes its piece while a large one is held and another waits for it;
+// what it holds still keeps the waiting thread out.
+TEST(MemoryBudget, APieceTakenIsGrantedAtOnceAndStillCounts) {
+  MemoryBudget budget(kBudget);
+  auto large = budget.Acquire(3 * kBudget);
+  std::atomic<bool> laterHeld{false};
+  std::jthread later([&] {
+    auto share = budget.Acquire(10);
+    laterHeld = true;
+  });
+  while (budget.Waiting() < 1) std::this_thread::sleep_for(1ms);
+  auto taken = budget.Take(95);
+  EXPECT_EQ(budget.Held(), 3 * kBudget + 95);
+  large.Release();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(laterHeld);
+  taken.Release();
+  later.join();
+  EXPECT_TRUE(laterHeld);
+  EXPECT_EQ(budget.Held(), 0);
+}
+
 TEST(MemoryBudget, ASharesMemoryGoesBackWhenItGoesOrMovesOnOnce) {
   MemoryBudget budget(kBudget);
   {

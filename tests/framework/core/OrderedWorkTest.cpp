@@ -1,6 +1,10 @@
 #include "framework/core/OrderedWork.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/UsableCores.h"
 #include "framework/core/WorkerPool.h"
 
 namespace {
@@ -149,6 +154,107 @@ TEST(OrderedWorkTest, TheEndOfTheWorkCancelsItSoItsTasksNeverOutliveWhatTheyRefe
   }
 }
 
+// Holds the pool's threads with jobs of another series, as a load's large pictures do; the
+// gate opens by itself after a while, so a taker that waits for them fails instead of
+// hanging.
+class BusyPool {
+public:
+  BusyPool(std::shared_ptr<fw::WorkerPool> pool, int32_t jobs) {
+    for (int32_t i = 0; i < jobs; ++i) pool->Submit([this] { mGate.Pass(); });
+    mGate.WaitForArrivals(jobs);
+    mOpener = std::thread([this] {
+      std::unique_lock lock(mMutex);
+      mReleased.wait_for(lock, 3s, [this] { return mRelease; });
+      mGate.Open();
+    });
+  }
+  ~BusyPool() { Release(); mOpener.join(); }
+  BusyPool(const BusyPool&) = delete;
+  BusyPool& operator=(const BusyPool&) = delete;
+
+  void Release() {
+    std::lock_guard lock(mMutex);
+    mRelease = true;
+    mReleased.notify_all();
+  }
+  Gate& Held() { return mGate; }
+
+private:
+  Gate mGate;
+  std::mutex mMutex;
+  std::condition_variable mReleased;
+  bool mRelease = false;
+  std::thread mOpener;
+};
+
+TEST(OrderedWorkTest, TheTakerDoesATaskNoWorkerHasStartedItselfEachOnce) {
+  auto pool = std::make_shared<fw::WorkerPool>(2);
+  BusyPool busy(pool, 2);
+  std::mutex mutex;
+  std::vector<std::thread::id> ranOn(6);
+  std::atomic<int32_t> runs{0};
+  const auto start = std::chrono::steady_clock::now();
+  {
+    fw::OrderedWork<int32_t> work(pool, 6, 3, [&](int32_t index) {
+      ++runs;
+      std::lock_guard lock(mutex);
+      ranOn[static_cast<size_t>(index)] = std::this_thread::get_id();
+      return index * 2;
+    });
+    for (int32_t index = 0; index < 6; ++index) EXPECT_EQ(work.Next(), index * 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "waited for the busy workers";
+    busy.Release();
+  }
+  // The queued jobs of the tasks done here found them started and did nothing.
+  pool.reset();
+  EXPECT_EQ(runs.load(), 6);
+  for (const auto& thread : ranOn) EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+TEST(OrderedWorkTest, ATakerThatServesWhileWaitingLeavesTheTasksToTheWorkers) {
+  auto pool = std::make_shared<fw::WorkerPool>(1);
+  auto busy = std::make_unique<BusyPool>(pool, 1);
+  std::atomic<int32_t> served{0};
+  std::mutex mutex;
+  std::vector<std::thread::id> ranOn(3);
+  fw::OrderedWork<int32_t> work(pool, 3, 2, [&](int32_t index) {
+    std::lock_guard lock(mutex);
+    ranOn[static_cast<size_t>(index)] = std::this_thread::get_id();
+    return index + 1;
+  });
+  // The events are served while the one thread is held; after a few, it is let go.
+  work.ServeWhileWaiting([&] {
+    if (++served == 5) busy->Release();
+  });
+  EXPECT_EQ(work.Next(), 1);
+  EXPECT_GE(served.load(), 5);
+  EXPECT_EQ(work.Next(), 2);
+  EXPECT_EQ(work.Next(), 3);
+  busy.reset();
+  std::lock_guard lock(mutex);
+  for (const auto& thread : ranOn) EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(OrderedWorkTest, ACancelThatServesWhileWaitingStillWaitsForTheRunningTask) {
+  auto pool = std::make_shared<fw::WorkerPool>(1);
+  Gate gate;
+  std::atomic<bool> finished{false};
+  fw::OrderedWork<int32_t> work(pool, 4, 2, [&](int32_t index) {
+    gate.Pass();
+    finished = true;
+    return index;
+  });
+  gate.WaitForArrivals(1);
+  std::atomic<int32_t> served{0};
+  work.ServeWhileWaiting([&] {
+    if (++served == 3) gate.Open();
+  });
+  work.Cancel();
+  EXPECT_GE(served.load(), 3);
+  EXPECT_TRUE(finished.load());
+  EXPECT_EQ(work.Next(), 0);
+}
+
 TEST(WorkerPoolTest, RunsEveryJobOnItsOwnThreadsAndJoinsThemWhenItGoes) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
@@ -194,11 +300,11 @@ TEST(WorkerPoolTest, JobsStillQueuedWhenThePoolGoesNeverRun) {
 
 struct WorkersCase {
   const char* setting;  // nullptr: not set
-  int32_t expected;     // 0: the machine's hardware threads
+  int32_t expected;     // 0: the cores the process may use
 };
 
-TEST(WorkerPoolTest, TheNumberOfThreadsComesFromTheEnvironmentOrTheMachine) {
-  const int32_t hardware = std::max<int32_t>(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+TEST(WorkerPoolTest, TheNumberOfThreadsComesFromTheEnvironmentOrTheCoresTheProcessMayUse) {
+  const int32_t hardware = fw::UsableCores::OfProcess();
   const WorkersCase cases[] = {{nullptr, 0}, {"1", 1},  {"2", 2},   {"1000", 64},
                                {"0", 0},     {"-3", 0}, {"two", 0}, {"3x", 0}, {"", 0}};
   for (const WorkersCase& c : cases) {
@@ -213,6 +319,61 @@ TEST(WorkerPoolTest, TheNumberOfThreadsComesFromTheEnvironmentOrTheMachine) {
   unsetenv(fw::WorkerPool::kWorkersVariable);
   EXPECT_EQ(fw::WorkerPool(0).Workers(), 1);
   EXPECT_EQ(fw::WorkerPool(500).Workers(), fw::WorkerPool::kMostWorkers);
+}
+
+TEST(WorkerPoolTest, WithoutASettingAProcessHeldToOneCoreGetsOneThread) {
+  unsetenv(fw::WorkerPool::kWorkersVariable);
+  int32_t workers = 0;
+  std::thread held([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+    workers = fw::WorkerPool::ConfiguredWorkers();
+  });
+  held.join();
+  EXPECT_EQ(workers, 1);
+}
+
+struct Priority {
+  int nice = 0;
+  int policy = SCHED_OTHER;
+};
+
+Priority priorityOfThisThread() {
+  Priority priority;
+  errno = 0;
+  priority.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  priority.policy = sched_getscheduler(0);
+  return priority;
+}
+
+TEST(WorkerPoolTest, ThePoolsThreadsRunBelowTheThreadThatMadeIt) {
+  // The maker's nice value, raised first as far as the case asks (any thread may).
+  for (int makerNice : {0, 5, 15, 19}) {
+    SCOPED_TRACE(makerNice);
+    Priority maker;
+    Priority worker;
+    std::thread making([&] {
+      const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+      if (makerNice > own) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), makerNice);
+      maker = priorityOfThisThread();
+      fw::WorkerPool pool(2);
+      std::atomic<bool> done{false};
+      pool.Submit([&] {
+        worker = priorityOfThisThread();
+        done = true;
+      });
+      while (!done.load()) std::this_thread::sleep_for(1ms);
+    });
+    making.join();
+    if (maker.nice < 19) {
+      EXPECT_EQ(worker.nice, std::min(maker.nice + fw::WorkerPool::kNicerBy, 19));
+      EXPECT_EQ(worker.policy, maker.policy);
+    } else {
+      EXPECT_EQ(worker.policy, SCHED_IDLE);
+    }
+  }
 }
 
 }  // namespace
