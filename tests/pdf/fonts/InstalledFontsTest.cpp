@@ -99,12 +99,24 @@ std::string shownText(PDFFont& font) {
   return shown;
 }
 
-TEST(InstalledFontsTest, EveryListedTrueTypeFaceEmbedsIntoAFileReadersAcceptAndItsTextCopiesOut) {
-  std::set<std::string> names;
+// Each face takes four readers about a second; a machine with fonts for every script lists
+// thousands, so beyond this many an even spread over the sorted names is taken.
+constexpr size_t kMostFacesRead = 200;
+
+std::vector<std::string> spreadOf(const std::set<std::string>& names, size_t most) {
+  const std::vector<std::string> all(names.begin(), names.end());
+  if (all.size() <= most) return all;
+  std::vector<std::string> spread;
+  for (size_t i = 0; i < most; ++i) spread.push_back(all[i * all.size() / most]);
+  return spread;
+}
+
+TEST(InstalledFontsTest, ListedTrueTypeFacesEmbedIntoAFileReadersAcceptAndTheirTextCopiesOut) {
+  std::set<std::string> listed;
   for (const auto& face : fw::FontService::Current().ListFaces())
-    if (face.Format == "TrueType" && !lookupName(face).empty()) names.insert(lookupName(face));
-  ASSERT_FALSE(names.empty());
-  for (const auto& name : names) {
+    if (face.Format == "TrueType" && !lookupName(face).empty()) listed.insert(lookupName(face));
+  ASSERT_FALSE(listed.empty());
+  for (const auto& name : spreadOf(listed, kMostFacesRead)) {
     SCOPED_TRACE(name);
     auto font = std::make_shared<PDFFont>(name, false, false);
     font->LoadFontData();
