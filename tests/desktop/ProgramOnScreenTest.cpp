@@ -311,10 +311,14 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   for (const QPoint& click : page.clicks) {
     SCOPED_TRACE("canvas " + std::to_string(click.x()) + ", " + std::to_string(click.y()));
     clickAt(main->topLeft() + kPageCanvas + click);
-    const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel");
-    ASSERT_TRUE(tool.has_value()) << "no tool window opened\n" << program.Output();
+    ASSERT_TRUE(program.AwaitWindow("Ohne Titel").has_value()) << "no tool window opened\n"
+                                                               << program.Output();
     std::this_thread::sleep_for(kSettling);
     EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed at once";
+    // The window shows before its height and top are set; on a slow run the first place
+    // seen is the one it had before.
+    const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel");
+    ASSERT_TRUE(tool.has_value()) << "closed at once\n" << program.Output();
 
     const QRect buttons = kToolButtons.translated(tool->topLeft());
     const QImage atOpening = screenpictures::FromScreenFile(buttons);
