@@ -158,13 +158,14 @@ bool PNGReducedReader::Suits(std::string_view bytes) {
   while (bytes.size() - offset >= kChunkFrame) {
     const uint32_t length = bigEndian(bytes, offset);
     const std::string_view type = bytes.substr(offset + 4, 4);
+    const bool whole = length <= bytes.size() - offset - kChunkFrame;
     if (first) {
-      if (type != kImageHeader || length != kImageHeaderLength) return false;
+      if (type != kImageHeader || length != kImageHeaderLength || !whole) return false;
       if (bytes[offset + 8 + kInterlaceAt] != 0) return false;
       first = false;
     }
     if (type == kExif) return false;
-    if (type == kImageEnd || length > bytes.size() - offset - kChunkFrame) break;
+    if (type == kImageEnd || !whole) break;
     offset += kChunkFrame + length;
   }
   return !first;

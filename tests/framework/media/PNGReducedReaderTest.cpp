@@ -316,6 +316,8 @@ TEST(PNGReducedReader, InterlacedAndEXIFTaggedFilesAreLeftToTheWholeDecode) {
   const size_t end = png.rfind("IEND") - 4;
   EXPECT_FALSE(PNGReducedReader::Suits(png.substr(0, end) + chunk("eXIf", "MM\0*") + png.substr(end)));
   EXPECT_FALSE(PNGReducedReader::Suits("\x89PNG\r\n\x1A\n"));
+  // Cut inside the image header, before the interlace method.
+  EXPECT_FALSE(PNGReducedReader::Suits(png.substr(0, 25)));
 }
 
 }  // namespace
