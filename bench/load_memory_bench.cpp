@@ -35,6 +35,7 @@ namespace {
 constexpr int32_t kPictures = 16;
 constexpr int kSide = 5600;
 constexpr const char* kChildOption = "--window-load-child";
+constexpr const char* kMakeOption = "--make-pictures";
 
 // Flat bands, so the files stay small while the decoded pictures are full size.
 void MakePictures(const std::filesystem::path& folder) {
@@ -50,10 +51,15 @@ void MakePictures(const std::filesystem::path& folder) {
     std::filesystem::copy_file(first, folder / ("PIC_" + std::to_string(10 + i) + ".png"));
 }
 
+double PeakOfRun(const std::string& program, const std::vector<std::string>& arguments);
+
+// Made by a process of their own: a spawned child starts from this process's peak (the
+// kernel carries the high-water mark across the exec), so this one must never hold a
+// 5600 x 5600 picture itself, or every figure below it would read as that picture.
 const testsupport::TemporaryDirectory& Pictures() {
   static const testsupport::TemporaryDirectory folder;
-  static const bool made = (MakePictures(folder.Path()), true);
-  (void)made;
+  static const bool made = PeakOfRun("/proc/self/exe", {kMakeOption, folder.Path().string()}) >= 0;
+  if (!made) throw std::runtime_error("pictures not made");
   return folder;
 }
 
@@ -135,6 +141,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], kChildOption) == 0)
     return WindowLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
+  if (argc == 3 && std::strcmp(argv[1], kMakeOption) == 0) {
+    MakePictures(argv[2]);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

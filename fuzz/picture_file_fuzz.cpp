@@ -4,14 +4,16 @@
 // bounds in our code, and never more memory or time than fuzz.sh's limits allow.
 //
 // What the search sees: our own code (the format's identification, the header's size and
-// memory estimate, the completeness check of JPEG files, the store's PPM reader) is built
-// with the sanitizers and its branches guide the search. The decoders behind Qt's readers
+// memory estimate, the completeness check of JPEG files, the store's PPM reader, the
+// row-by-row reduction of large PNGs and the bytes it hands libpng) is built with the
+// sanitizers and its branches guide the search. The decoders behind Qt's readers
 // (libjpeg, libpng, libtiff, libwebp, Qt's GIF and BMP readers) are the system's, not
 // instrumented: the search cannot steer into their branches and their reads out of bounds
 // go unseen, unless they crash. Their allocations are seen (the sanitizer's allocator
 // serves them), so a small file that makes a decoder take gigabytes or minutes is found.
 // The seeds hold one file per format and kind the decoders branch on: baseline,
-// progressive, EXIF-turned and larger-than-the-box JPEGs, PNG with and without alpha, GIF,
+// progressive, EXIF-turned and larger-than-the-box JPEGs, PNG with and without alpha and a
+// palette PNG more than twice the box (read reduced), GIF,
 // BMP, LZW TIFF, lossy and lossless WebP, and binary and ASCII Netpbm.
 #include <QtGlobal>
 #include <cstddef>

@@ -15,6 +15,7 @@
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Conv.h"
 #include "framework/core/FileReplacement.h"
+#include "framework/media/PNGReducedReader.h"
 #include "framework/media/PPMReader.h"
 #include "framework/media/PictureHeader.h"
 
@@ -168,6 +169,15 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
       output = PictureHeader::JPEGReducedSize(*declared, {asked.width(), asked.height()});
     }
   }
+  // A PNG at least twice the fit is averaged down while its rows are read, as vips does,
+  // instead of being decoded whole first; the fit then shrinks the small picture.
+  int32_t pngFactor = 1;
+  if (box && format == PictureHeader::Format::PNG && PNGReducedReader::Suits(bytes)) {
+    const QSize size(static_cast<int>(declared->Width), static_cast<int>(declared->Height));
+    const QSize fit = fittedSize(size, box->Width, box->Height);
+    pngFactor = PNGReducedReader::Factor(*declared, {fit.width(), fit.height()});
+    if (pngFactor >= 2) output = PNGReducedReader::ReducedSize(*declared, pngFactor);
+  }
   const auto memory = PictureHeader::DecodeMemory(format, bytes, output);
   if (!memory || *memory > Picture::kLargestDecodeMemory) return nullptr;
   // Beyond the cap only a reduced decode that costs no more than a picture at the cap.
@@ -188,6 +198,11 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
       case PPMReader::Result::Broken: return nullptr;
       case PPMReader::Result::NotMine: break;
     }
+  }
+  if (pngFactor >= 2) {
+    QImage image = PNGReducedReader::Read(bytes, pngFactor);
+    if (image.isNull()) return nullptr;
+    picture = std::make_shared<Picture>(std::move(image));
   }
   if (!picture) {
     QImage image;

@@ -76,8 +76,11 @@ public:
   // As Open, for a picture that is to be shown at most width x height: a JPEG whose upright
   // picture is larger than that is decoded at the size it fits into the box (keeping its
   // shape, sides truncated as the store's fit does, at least 1 pixel), which libjpeg does
-  // far quicker than a full decode; any other picture, and one that fits already, is read
-  // at its own size. Never enlarges. nullptr for everything Open refuses (a JPEG up to
+  // far quicker than a full decode; a non-interlaced PNG at least twice its fit is read
+  // at the largest whole fraction of its size that still covers the fit, averaged while
+  // its rows are read (PNGReducedReader), so it never takes the memory of its whole
+  // picture; any other picture, and one that fits already, is read at its own size.
+  // Never enlarges. nullptr for everything Open refuses (a JPEG up to
   // kLargestFitPixels aside, where its reduced decode is cheap) and for a box that is not
   // positive. With `held`, the decode's memory stays taken from DecodeBudget in it, for
   // the caller's further work on the large picture.

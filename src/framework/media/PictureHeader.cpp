@@ -416,6 +416,11 @@ constexpr int64_t kDeepDecodedBytesPerPixel = 8;
 // The copy of the picture that follows the decode: the conversion to the one layout the
 // pictures are kept in, or Qt's resampling of a reduced JPEG to the size asked for.
 constexpr int64_t kCopyBytesPerPixel = 4;
+// A PNG reduced while read holds a few rows of its full width: two raw rows of up to
+// 8 bytes a pixel, one of 4, and sums of 3 x 8 bytes for every box, counted per pixel.
+constexpr int64_t kPNGRowBytesPerPixel = 2 * 8 + 4 + 24;
+// zlib's state and window while the rows are inflated.
+constexpr int64_t kInflateBytes = int64_t{64} << 10;
 // libjpeg keeps 64 coefficients of 2 bytes for every 8 x 8 block of each component.
 constexpr int64_t kCoefficientBytesPerSample = 2;
 constexpr int64_t kBlockSide = 8;
@@ -444,6 +449,14 @@ std::optional<int64_t> PictureHeader::DecodeMemory(Format format, std::string_vi
   const auto declared = DeclaredSize(format, bytes);
   if (!declared) return std::nullopt;
   int64_t memory = static_cast<int64_t>(bytes.size());
+  if (format == Format::PNG && reduced) {
+    // Read row by row: libpng's rows (raw, up to 8 bytes a pixel, and the one before for
+    // its filters), the row made 32-bit and the sums of the boxes, then the small picture
+    // and the fit's copy of it.
+    const int64_t rows = saturatedSum(saturatedProduct(declared->Width, kPNGRowBytesPerPixel), kInflateBytes);
+    const int64_t picture = saturatedProduct(reduced->Pixels(), kDecodedBytesPerPixel + kCopyBytesPerPixel);
+    return saturatedSum(memory, saturatedSum(rows, picture));
+  }
   if (format != Format::JPEG) {
     const int64_t perPixel =
         (isDeep(format, bytes) ? kDeepDecodedBytesPerPixel : kDecodedBytesPerPixel) + kCopyBytesPerPixel;

@@ -45,7 +45,8 @@ public:
   // the decoded picture is twice as wide), and for a progressive JPEG, or one whose
   // components lie in separate scans, the coefficients of the whole image, which libjpeg
   // keeps whatever scale it outputs at. A JPEG output at `reduced` (see JPEGReducedSize)
-  // counts that picture instead of its own size. Nothing where DeclaredSize answers
+  // counts that picture instead of its own size; a PNG reduced to it while its rows are
+  // read (PNGReducedReader) counts that picture and a few rows. Nothing where DeclaredSize answers
   // nothing. Saturates rather than overflows.
   static std::optional<int64_t> DecodeMemory(Format format, std::string_view bytes,
                                              std::optional<Size> reduced = std::nullopt);

@@ -322,6 +322,8 @@ struct LargeCase {
   // For TIFF 1, LZW: the file stays small.
   int compression;
   int width, height;
+  // The width read to fit 500 x 500: a PNG is reduced while read.
+  int fitWidth;
 };
 
 void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.name; }
@@ -350,13 +352,31 @@ TEST_P(PicturesUpToTheCap, AreReadWholeAndToFit) {
   picture.reset();
   picture = Picture::OpenToFit(FolderItem(path), 500, 500);
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->Width(), c.width);
+  EXPECT_EQ(picture->Width(), c.fitWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Large, PicturesUpToTheCap,
-    testing::Values(LargeCase{"PNGOf36Megapixels", "png", -1, 6000, 6000},
-                    LargeCase{"TIFFOf63Megapixels", "tiff", 1, 8000, 7900}),
+    testing::Values(LargeCase{"PNGOf36Megapixels", "png", -1, 6000, 6000, 500},
+                    LargeCase{"TIFFOf63Megapixels", "tiff", 1, 8000, 7900, 8000}),
     [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+
+// The load's large PNGs: a 5600 x 5600 one whole takes 120 MiB of pixels, read to fit
+// 500 x 500 only some rows and a picture of 510 x 510.
+TEST(PictureLargePNG, ReadToFitTakesFarLessMemoryThanItsWholeDecode) {
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "large.png";
+  ASSERT_TRUE(twoColoured(5600, 5600).save(QString::fromStdString(path.string()), "png"));
+  std::shared_ptr<Picture> fitted, whole;
+  const int64_t fittedGrowth = peakGrowthMiB([&] { fitted = Picture::OpenToFit(FolderItem(path), 500, 500); });
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(fitted->Width(), 510);
+  expectColour(*fitted, 509, 509, kRight, "right");
+  fitted.reset();
+  const int64_t wholeGrowth = peakGrowthMiB([&] { whole = Picture::Open(FolderItem(path)); });
+  ASSERT_NE(whole, nullptr);
+  EXPECT_GE(wholeGrowth, 100);
+  EXPECT_LT(fittedGrowth, 12);
+}
 
 }  // namespace

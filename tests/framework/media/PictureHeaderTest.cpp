@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"GIFScreen", Format::GIF, [] { return std::string("GIF89a\x10\x00\x20\x00\x00\x00\x00\x3B", 14); }, {}, 16 * 32 * 8},
         // 16 bits a sample decode to 8 bytes a pixel.
         MemoryCase{"DeepPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); }, {}, 37 * 23 * 12},
+        // Reduced while its rows are read: a few rows of its full width (44 bytes a pixel
+        // and zlib's 64 KiB) and the small picture with its copy.
+        MemoryCase{"ReducedPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); },
+                   PictureHeader::Size{10, 6}, 37 * 44 + 65536 + 10 * 6 * 8},
         MemoryCase{"DeepTIFF", Format::TIFF, [] { return encodedpictures::Encoded(deepPicture(), "tiff"); }, {}, 37 * 23 * 12},
         MemoryCase{"BaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); }, {}, int64_t{4000} * 3000 * 8},
         // Decoded at an eighth, libjpeg keeps no more than that.

@@ -101,8 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Never enlarged, also when it touches the box.
         FitCase{"SmallJPEG", "jpeg", 300, 200, 500, 500, 300, 200},
         FitCase{"JPEGOfTheBoxsSize", "jpeg", 500, 500, 500, 500, 500, 500},
-        // Other formats have no reduced decoding: read whole, the store shrinks them.
-        FitCase{"PNG", "png", 1200, 900, 500, 500, 1200, 900},
+        // A PNG at least twice its fit is read at the whole fraction that still covers it.
+        FitCase{"PNG", "png", 1200, 900, 500, 500, 600, 450},
+        FitCase{"LargePNG", "png", 5600, 4200, 500, 500, 510, 382},
+        // Below twice its fit, and other formats: read whole, the store shrinks them.
+        FitCase{"PNGBelowTwiceItsFit", "png", 900, 600, 500, 500, 900, 600},
         FitCase{"StoreFormat", "ppm", 1200, 900, 500, 500, 1200, 900}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 

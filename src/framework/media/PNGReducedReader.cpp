@@ -1,0 +1,214 @@
+#include "framework/media/PNGReducedReader.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace fw {
+
+namespace {
+
+constexpr std::string_view kSignature("\x89PNG\r\n\x1A\n", 8);
+constexpr std::string_view kImageHeader = "IHDR";
+constexpr std::string_view kImageEnd = "IEND";
+constexpr std::string_view kExif = "eXIf";
+// The chunk's length, its type, and after its data its check sum.
+constexpr size_t kChunkFrame = 12;
+constexpr size_t kImageHeaderLength = 13;
+// In the image header's data: the sides, bit depth, colour type, compression, filter,
+// interlace method.
+constexpr size_t kInterlaceAt = 12;
+constexpr int kChannels = 4;
+
+uint32_t bigEndian(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// The file's bytes as libpng reads them; a read past their end is an error, as for a file
+// cut short.
+struct Source {
+  const char* data;
+  size_t size;
+  size_t offset;
+};
+
+void readBytes(png_structp png, png_bytep out, size_t count) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (count > source->size - source->offset) png_error(png, "cut short");
+  std::memcpy(out, source->data + source->offset, count);
+  source->offset += count;
+}
+
+[[noreturn]] void fail(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+void ignore(png_structp /*png*/, png_const_charp /*message*/) {}
+
+struct Header {
+  uint32_t width;
+  uint32_t height;
+};
+
+// libpng leaves through longjmp on any error: the frames between setjmp and the error
+// hold only trivially destructible values.
+bool readHeader(png_structp png, png_infop info, Header* header) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const png_byte type = png_get_color_type(png, info);
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) return false;
+  // To 8-bit red, green, blue and alpha, whatever is stored, without gamma correction
+  // (Qt's reader applies none either).
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+    png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  png_set_scale_16(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  header->width = png_get_image_width(png, info);
+  header->height = png_get_image_height(png, info);
+  return png_get_bit_depth(png, info) == 8 && png_get_channels(png, info) == kChannels &&
+         png_get_rowbytes(png, info) == size_t{header->width} * kChannels;
+}
+
+// Where the rows are summed and the reduced picture written; all allocated before the rows
+// are read.
+struct Reduction {
+  uint32_t width;
+  uint32_t height;
+  uint32_t factor;
+  png_bytep row;
+  // Red, green and blue of each reduced column, summed over the rows of the box so far.
+  uint64_t* sums;
+  uint32_t reducedWidth;
+  uint8_t* picture;
+  size_t pictureStride;
+};
+
+uint8_t overWhite(uint32_t channel, uint32_t alpha) {
+  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+void emitRow(const Reduction& r, uint32_t reducedY, uint32_t rows) {
+  auto* out = reinterpret_cast<uint32_t*>(r.picture + size_t{reducedY} * r.pictureStride);
+  for (uint32_t x = 0; x < r.reducedWidth; ++x) {
+    const uint32_t columns = std::min(r.factor, r.width - x * r.factor);
+    const uint64_t count = uint64_t{columns} * rows;
+    uint64_t* sum = r.sums + size_t{x} * 3;
+    const auto mean = [count](uint64_t total) { return static_cast<uint32_t>((total + count / 2) / count); };
+    out[x] = 0xFF000000u | mean(sum[0]) << 16 | mean(sum[1]) << 8 | mean(sum[2]);
+    sum[0] = sum[1] = sum[2] = 0;
+  }
+}
+
+bool readRows(png_structp png, const Reduction* reduction) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const Reduction& r = *reduction;
+  uint32_t rowsInBox = 0;
+  for (uint32_t y = 0; y < r.height; ++y) {
+    png_read_row(png, r.row, nullptr);
+    // Each pixel is laid over white before it is averaged, as the whole picture is before
+    // it is shrunk.
+    const png_bytep pixel = r.row;
+    for (uint32_t x = 0; x < r.width; ++x) {
+      const png_bytep p = pixel + size_t{x} * kChannels;
+      uint64_t* sum = r.sums + size_t{x / r.factor} * 3;
+      sum[0] += overWhite(p[0], p[3]);
+      sum[1] += overWhite(p[1], p[3]);
+      sum[2] += overWhite(p[2], p[3]);
+    }
+    if (++rowsInBox == r.factor || y + 1 == r.height) {
+      emitRow(r, y / r.factor, rowsInBox);
+      rowsInBox = 0;
+    }
+  }
+  return true;
+}
+
+// libpng's structures, freed on every way out.
+class ReadStructures {
+public:
+  ReadStructures() {
+    mPNG = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
+    if (mPNG) mInfo = png_create_info_struct(mPNG);
+  }
+  ~ReadStructures() { png_destroy_read_struct(&mPNG, mInfo ? &mInfo : nullptr, nullptr); }
+  ReadStructures(const ReadStructures&) = delete;
+  ReadStructures& operator=(const ReadStructures&) = delete;
+  png_structp PNG() const { return mPNG; }
+  png_infop Info() const { return mInfo; }
+
+private:
+  png_structp mPNG = nullptr;
+  png_infop mInfo = nullptr;
+};
+
+}  // namespace
+
+bool PNGReducedReader::Suits(std::string_view bytes) {
+  if (bytes.substr(0, kSignature.size()) != kSignature) return false;
+  size_t offset = kSignature.size();
+  bool first = true;
+  // The chunks are walked by their lengths up to the end of the image or of the bytes. A
+  // file cut short is read here too, and refused where libpng misses its rows.
+  while (bytes.size() - offset >= kChunkFrame) {
+    const uint32_t length = bigEndian(bytes, offset);
+    const std::string_view type = bytes.substr(offset + 4, 4);
+    const bool whole = length <= bytes.size() - offset - kChunkFrame;
+    if (first) {
+      if (type != kImageHeader || length != kImageHeaderLength || !whole) return false;
+      if (bytes[offset + 8 + kInterlaceAt] != 0) return false;
+      first = false;
+    }
+    if (type == kExif) return false;
+    if (type == kImageEnd || !whole) break;
+    offset += kChunkFrame + length;
+  }
+  return !first;
+}
+
+int32_t PNGReducedReader::Factor(PictureHeader::Size declared, PictureHeader::Size fit) {
+  if (declared.Pixels() == 0 || fit.Pixels() == 0) return 1;
+  const int64_t factor = std::min(declared.Width / fit.Width, declared.Height / fit.Height);
+  return static_cast<int32_t>(std::clamp<int64_t>(factor, 1, INT32_MAX));
+}
+
+PictureHeader::Size PNGReducedReader::ReducedSize(PictureHeader::Size declared, int32_t factor) {
+  const int64_t f = std::max(1, factor);
+  return PictureHeader::Size{(declared.Width + f - 1) / f, (declared.Height + f - 1) / f};
+}
+
+QImage PNGReducedReader::Read(std::string_view bytes, int32_t factor) {
+  if (factor < 1) return QImage();
+  ReadStructures structures;
+  if (!structures.PNG() || !structures.Info()) return QImage();
+  png_set_error_fn(structures.PNG(), nullptr, fail, ignore);
+  Source source{bytes.data(), bytes.size(), 0};
+  png_set_read_fn(structures.PNG(), &source, readBytes);
+  Header header{};
+  if (!readHeader(structures.PNG(), structures.Info(), &header)) return QImage();
+  if (header.width == 0 || header.height == 0) return QImage();
+  const auto reduced = ReducedSize({header.width, header.height}, factor);
+  if (reduced.Width > INT32_MAX || reduced.Height > INT32_MAX) return QImage();
+  QImage picture(static_cast<int>(reduced.Width), static_cast<int>(reduced.Height),
+                 QImage::Format_RGB32);
+  if (picture.isNull()) return QImage();
+  std::vector<png_byte> row(size_t{header.width} * kChannels);
+  std::vector<uint64_t> sums(static_cast<size_t>(reduced.Width) * 3, 0);
+  const Reduction reduction{header.width,
+                            header.height,
+                            static_cast<uint32_t>(factor),
+                            row.data(),
+                            sums.data(),
+                            static_cast<uint32_t>(reduced.Width),
+                            picture.bits(),
+                            static_cast<size_t>(picture.bytesPerLine())};
+  if (!readRows(structures.PNG(), &reduction)) return QImage();
+  return picture;
+}
+
+}  // namespace fw
