@@ -22,6 +22,13 @@ constexpr int32_t kScreenMargin = 50;
 // One picture being made on each thread and two waiting for the event loop to take them.
 constexpr int32_t kPicturesAheadPerWorker = 3;
 
+// Every render reads and fits every store picture again, one after another; the heap's
+// settings for that are made before the picture threads take their first memory.
+std::shared_ptr<fw::WorkerPool> newPicturePool() {
+  fw::KeepPictureMemoryForReuse();
+  return std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers());
+}
+
 }  // namespace
 
 Window1::Window1()
@@ -32,10 +39,7 @@ Window1::Window1()
       mEditing(std::make_unique<StoreEditing>(*this)),
       mOutput(std::make_unique<PageOutput>(*this)),
       mToolbar(std::make_unique<ToolbarButtons>(*this)),
-      mWorkers(std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers())) {
-  // Every render reads and fits every store picture again, one after another.
-  fw::KeepPictureMemoryForReuse();
-}
+      mWorkers(newPicturePool()) {}
 
 Window1::~Window1() = default;
 
