@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 namespace fw {
 
@@ -29,8 +30,17 @@ const char* iconvNameOf(int32_t code) {
   return "UTF-8";
 }
 
+// Opening and closing a converter loads and unloads glibc's module for it. glibc locks
+// that inside the loader, out of sight of the thread checker, which then reports any two
+// threads converting at once; one lock of our own around both keeps them visibly apart.
+std::mutex& converterLoading() {
+  static std::mutex loading;
+  return loading;
+}
+
 struct IconvCloser {
   void operator()(iconv_t* cd) const {
+    const std::lock_guard lock(converterLoading());
     iconv_close(*cd);
     delete cd;
   }
@@ -38,7 +48,11 @@ struct IconvCloser {
 using IconvHandle = std::unique_ptr<iconv_t, IconvCloser>;
 
 IconvHandle openConverter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd;
+  {
+    const std::lock_guard lock(converterLoading());
+    cd = iconv_open(to, from);
+  }
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
   return IconvHandle(new iconv_t(cd));
 }
