@@ -1,6 +1,12 @@
 #include "framework/core/PictureMemory.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,7 +31,26 @@ constexpr int kKeptFreeMemory = 64 << 20;
 constexpr int kMostHeaps = 4;
 #endif
 
+// A huge page of x86-64 and most 64-bit ARM kernels. Smaller blocks are not worth the
+// rounding up.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kSmallestHugePageBlock = 4 * kHugePage;
+
 }  // namespace
+
+void* AllocatePictureMemory(size_t bytes) {
+  if (bytes < kSmallestHugePageBlock) return std::malloc(bytes);
+  if (bytes > SIZE_MAX - kHugePage) return nullptr;
+  const size_t wholePages = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* block = std::aligned_alloc(kHugePage, wholePages);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: where the kernel has no huge pages to give, the block stays in small ones.
+  if (block != nullptr) madvise(block, wholePages, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+void FreePictureMemory(void* block) { std::free(block); }
 
 void KeepPictureMemoryForReuse() {
   static std::once_flag once;

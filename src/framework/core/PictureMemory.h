@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace fw {
 
 // Reading a picture takes a few megabytes for a moment (the file's bytes, the decoded
@@ -10,5 +12,12 @@ namespace fw {
 // them. Takes effect once per process; where the C library has no such setting, nothing
 // changes.
 void KeepPictureMemoryForReuse();
+
+// Memory for a picture's pixels, answered null when there is none. A large block is laid in
+// whole huge pages where the system offers them (Linux's transparent huge pages on request):
+// its first touch then costs the kernel one fault per 2 MiB instead of one per 4 KiB page, a
+// 64 MB picture 32 faults instead of 16384. Given back with FreePictureMemory alone.
+void* AllocatePictureMemory(size_t bytes);
+void FreePictureMemory(void* block);
 
 }  // namespace fw

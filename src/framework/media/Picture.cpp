@@ -15,6 +15,7 @@
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Conv.h"
 #include "framework/core/FileReplacement.h"
+#include "framework/core/PictureMemory.h"
 #include "framework/media/PNGReducedReader.h"
 #include "framework/media/PPMReader.h"
 #include "framework/media/PictureHeader.h"
@@ -321,11 +322,18 @@ std::shared_ptr<Picture> NewPictureFilledBy(int32_t width, int32_t height,
                                             const std::function<bool(std::span<uint32_t> pixels)>& fill) {
   if (width <= 0 || height <= 0) return nullptr;
   // Uninitialised: the reader writes every pixel, so a white fill would be a wasted pass.
-  QImage image(width, height, QImage::Format_RGB32);
-  // A 32-bit row is whole words, so the rows lie end to end.
-  if (image.isNull() || image.bytesPerLine() != qsizetype{width} * 4) return nullptr;
-  const std::span<uint32_t> pixels(reinterpret_cast<uint32_t*>(image.bits()),
-                                   static_cast<size_t>(int64_t{width} * height));
+  // The rows lie end to end, whole 32-bit words each.
+  const int64_t pixelCount = int64_t{width} * height;
+  if (pixelCount > Picture::kLargestWholePixels) return nullptr;
+  auto* memory = static_cast<uchar*>(AllocatePictureMemory(static_cast<size_t>(pixelCount * kBytesPerDecodedPixel)));
+  if (memory == nullptr) return nullptr;
+  QImage image(memory, width, height, qsizetype{width} * kBytesPerDecodedPixel, QImage::Format_RGB32,
+               FreePictureMemory, memory);
+  if (image.isNull()) {
+    FreePictureMemory(memory);
+    return nullptr;
+  }
+  const std::span<uint32_t> pixels(reinterpret_cast<uint32_t*>(image.bits()), static_cast<size_t>(pixelCount));
   if (!fill(pixels)) return nullptr;
   return std::make_shared<Picture>(std::move(image));
 }

@@ -120,7 +120,7 @@ private:
 // 32-bit value 0xFFRRGGBB (opaque, then red, green and blue from the high byte down), rows
 // from the top, left to right, nothing between rows, their content undefined until it
 // writes them; it answers whether it wrote them all. nullptr for a size that is not
-// positive or too large to hold, and when fill answers false.
+// positive, above Picture::kLargestWholePixels or not to be had, and when fill answers false.
 std::shared_ptr<Picture> NewPictureFilledBy(int32_t width, int32_t height,
                                             const std::function<bool(std::span<uint32_t> pixels)>& fill);
 

@@ -4,7 +4,11 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +49,51 @@ TEST(PictureMemoryTest, TheNextPictureReusesTheMemoryOfTheLastWithoutNewPages) {
   // 2.5 MB a picture are 600 new pages each when the memory goes back to the system in
   // between; reused, hardly any.
   EXPECT_LT(minorFaults() - before, 100);
+}
+
+// Whether the kernel lays memory in transparent huge pages at all ("always" or "madvise").
+bool hugePagesOffered() {
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  return std::getline(setting, modes) && modes.find("[never]") == std::string::npos;
+}
+
+// The kernel's verdict on the mapping holding `address`: may it be laid in huge pages?
+int hugePageEligible(const void* address) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t from = 0;
+    uintptr_t to = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> from >> dash >> to && dash == '-') {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("THPeligible:", 0) == 0) {
+      return std::stoi(line.substr(12));
+    }
+  }
+  return -1;
+}
+
+TEST(PictureMemoryTest, ALargePicturesMemoryIsLaidInHugePagesWhereTheSystemHasThem) {
+  if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizers bring their own allocator";
+  if (!hugePagesOffered()) GTEST_SKIP() << "this kernel offers no transparent huge pages";
+  constexpr size_t kPicture = size_t{64} << 20;
+  void* block = fw::AllocatePictureMemory(kPicture);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, kPicture);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size_t{2} << 20), 0u);
+  EXPECT_EQ(hugePageEligible(block), 1);
+  EXPECT_EQ(hugePageEligible(static_cast<char*>(block) + kPicture - 1), 1);
+  fw::FreePictureMemory(block);
+
+  // A small block comes from the heap as any other.
+  void* small = fw::AllocatePictureMemory(4096);
+  ASSERT_NE(small, nullptr);
+  std::memset(small, 1, 4096);
+  fw::FreePictureMemory(small);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ namespace {
 using fw::Color;
 using fw::FolderItem;
 using fw::NewPicture;
+using fw::NewPictureFilledBy;
 using fw::Picture;
 
 const Color kWhite = Color::RGB(255, 255, 255);
@@ -93,6 +95,39 @@ INSTANTIATE_TEST_SUITE_P(Sizes, NewPictureRefused,
                          testing::Values(std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0},
                                          std::pair{-1, 5}, std::pair{5, -1},
                                          std::pair{std::numeric_limits<int32_t>::min(), 1}));
+
+// The pixels a reader writes in place are the picture's, from a few to a block laid in huge
+// pages, and they outlive the picture for a copy still sharing them.
+TEST(Picture, APictureFilledInPlaceKeepsWhatWasWrittenAtEverySize) {
+  const auto valueAt = [](int64_t at) { return 0xFF000000u | static_cast<uint32_t>(at * 2654435761u & 0xFFFFFFu); };
+  for (const auto& [width, height] : {std::pair{3, 2}, std::pair{2048, 1024}, std::pair{4097, 4096}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    int32_t fills = 0;
+    auto picture = NewPictureFilledBy(width, height, [&](std::span<uint32_t> pixels) {
+      ++fills;
+      EXPECT_EQ(pixels.size(), static_cast<size_t>(int64_t{width} * height));
+      for (size_t at = 0; at < pixels.size(); ++at) pixels[at] = valueAt(static_cast<int64_t>(at));
+      return true;
+    });
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(fills, 1);
+    const QImage shared = picture->Image();
+    picture.reset();
+    ASSERT_EQ(shared.size(), QSize(width, height));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1},
+                               std::pair{width - 1, height - 1}, std::pair{width / 2, height / 2}})
+      EXPECT_EQ(shared.pixel(x, y), valueAt(int64_t{y} * width + x)) << x << ", " << y;
+  }
+}
+
+TEST(Picture, APictureFilledInPlaceIsNoneWhenItCannotBeMadeOrFilled) {
+  bool asked = false;
+  const auto fill = [&](std::span<uint32_t>) { return asked = true; };
+  EXPECT_EQ(NewPictureFilledBy(0, 5, fill), nullptr);
+  EXPECT_EQ(NewPictureFilledBy(8193, 8192, fill), nullptr);  // above 64 megapixels
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(NewPictureFilledBy(2048, 2048, [](std::span<uint32_t>) { return false; }), nullptr);
+}
 
 TEST(Picture, AnEmptyPictureHasNoPixels) {
   Picture empty(0, 0);
