@@ -48,7 +48,7 @@ private:
 }  // namespace
 
 BevelButton::BevelButton(Window& owner, std::string name)
-    : RectControl(owner, std::move(name), new BevelButtonWidget(*this, owner.Widget()),
+    : TextControl(owner, std::move(name), new BevelButtonWidget(*this, owner.Widget()),
                   kDesignWidth, kDesignHeight),
       mButtonWidget(static_cast<QAbstractButton*>(Widget())) {
   AcceptFocus(false);
@@ -67,24 +67,6 @@ void BevelButton::Caption(const std::string& text) {
   mButtonWidget->setText(QString::fromStdString(text));
 }
 
-void BevelButton::TextFont(const std::string& family) {
-  mTextFont = family;
-  applyTextFont(family, 0);
-}
-
-void BevelButton::TextColor(Color color) {
-  mTextColor = color;
-  mButtonWidget->update();
-}
-
-void BevelButton::BackColor(Color color) {
-  mBackColor = color;
-  mButtonWidget->update();
-}
-
-void BevelButton::HasBackColor(bool on) {
-  mHasBackColor = on;
-  mButtonWidget->update();
-}
+void BevelButton::applyColors() { mButtonWidget->update(); }
 
 }  // namespace fw

@@ -60,14 +60,14 @@ Qt::Alignment qtAlignment(int32_t alignment) {
 }  // namespace
 
 Label::Label(Window& owner, std::string name)
-    : RectControl(owner, std::move(name), new LabelWidget(*this, owner.Widget()), kDesignWidth,
+    : TextControl(owner, std::move(name), new LabelWidget(*this, owner.Widget()), kDesignWidth,
                   kDesignHeight),
       mLabelWidget(static_cast<QLabel*>(Widget())) {
   mLabelWidget->setTextFormat(Qt::PlainText);
   mLabelWidget->setTextInteractionFlags(Qt::NoTextInteraction);
   mLabelWidget->setAlignment(qtAlignment(mAlignment));
   mLabelWidget->setAttribute(Qt::WA_OpaquePaintEvent, !mTransparent);
-  TextColor(mTextColor);
+  applyColors();
   applyFont();
 }
 
@@ -78,20 +78,10 @@ void Label::Text(const std::string& text) {
   mLabelWidget->setText(shownText(text));
 }
 
-void Label::TextFont(const std::string& family) {
-  mTextFont = family;
-  applyFont();
-}
-
-void Label::TextSize(int32_t pixels) {
-  mTextSize = pixels;
-  applyFont();
-}
-
-void Label::TextColor(Color color) {
-  mTextColor = color;
+// The label paints the window's background under its text, not a back colour of its own.
+void Label::applyColors() {
   QPalette palette = mLabelWidget->palette();
-  palette.setColor(QPalette::WindowText, qtColor(color));
+  palette.setColor(QPalette::WindowText, qtColor(TextColor()));
   mLabelWidget->setPalette(palette);
 }
 
@@ -116,7 +106,5 @@ void Label::Transparent(bool on) {
   mLabelWidget->setAttribute(Qt::WA_OpaquePaintEvent, !on);
   mLabelWidget->update();
 }
-
-void Label::applyFont() { applyTextFont(mTextFont, mTextSize); }
 
 }  // namespace fw

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/gui/RectControl.h"
-#include "framework/media/Color.h"
+#include "framework/gui/TextControl.h"
 
 class QLabel;
 
@@ -16,7 +15,7 @@ namespace fw {
 // Not transparent, a label paints the window's own background under its text (the back
 // colour, then the backdrop at the label's place), covering whatever the window's Paint
 // drew there; transparent, everything under it shows through.
-class Label : public RectControl {
+class Label : public TextControl {
 public:
   static constexpr int32_t kAlignLeft = 0;
   static constexpr int32_t kAlignCenter = 1;
@@ -30,15 +29,7 @@ public:
   // UTF-8, kept byte for byte.
   const std::string& Text() const { return mText; }
   void Text(const std::string& text);
-  // The font family; empty or "System" is the system's font. A family the system lacks
-  // falls back to the nearest one it has.
-  const std::string& TextFont() const { return mTextFont; }
-  void TextFont(const std::string& family);
-  // In pixels; 0 is the system font's size.
-  int32_t TextSize() const { return mTextSize; }
-  void TextSize(int32_t pixels);
-  Color TextColor() const { return mTextColor; }
-  void TextColor(Color color);
+  using TextControl::TextFont, TextControl::TextSize, TextControl::TextColor;
   // kAlignLeft, kAlignCenter or kAlignRight; other values align left.
   int32_t Alignment() const { return mAlignment; }
   void Alignment(int32_t alignment);
@@ -50,13 +41,10 @@ public:
   void Transparent(bool on);
 
 private:
-  void applyFont();
+  void applyColors() override;
 
   QLabel* mLabelWidget;  // Widget(), as a label
   std::string mText;
-  std::string mTextFont;
-  int32_t mTextSize = 0;
-  Color mTextColor{0, 0, 0};
   int32_t mAlignment = kAlignLeft;
   bool mTransparent = false;
 };

@@ -1,14 +1,9 @@
 #include "framework/gui/RectControl.h"
 
-#include <QApplication>
 #include <QPoint>
 #include <QWidget>
 
 namespace fw {
-
-namespace {
-constexpr const char* kSystemFont = "System";
-}  // namespace
 
 RectControl::RectControl(Window& owner, std::string name, QWidget* widget, int32_t width,
                          int32_t height)
@@ -71,13 +66,6 @@ std::string RectControl::HelpTag() const { return mWidget->toolTip().toStdString
 
 void RectControl::HelpTag(const std::string& text) {
   mWidget->setToolTip(QString::fromStdString(text));
-}
-
-void RectControl::applyTextFont(const std::string& family, int32_t pixelSize) {
-  QFont font = QApplication::font();
-  if (!family.empty() && family != kSystemFont) font.setFamily(QString::fromStdString(family));
-  if (pixelSize > 0) font.setPixelSize(pixelSize);
-  mWidget->setFont(font);
 }
 
 }  // namespace fw

@@ -60,10 +60,6 @@ protected:
   // After Width or Height changed the size; for a control that keeps something at its size.
   virtual void Resized() {}
 
-  // The widget's font: the family, where empty or "System" is the system's font; the size
-  // in pixels, where 0 keeps the system's.
-  void applyTextFont(const std::string& family, int32_t pixelSize);
-
 private:
   friend class Window;
 

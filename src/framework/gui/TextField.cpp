@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/gui/Window.h"
+#include "framework/media/QtColor.h"
 
 namespace fw {
 
@@ -13,17 +14,15 @@ namespace {
 constexpr int kDesignWidth = 100;
 constexpr int kDesignHeight = 22;
 
-QColor qtColor(Color color) { return QColor(color.Red, color.Green, color.Blue); }
-
 }  // namespace
 
 TextField::TextField(Window& owner, std::string name)
-    : RectControl(owner, std::move(name), new QLineEdit(owner.Widget()), kDesignWidth,
+    : TextControl(owner, std::move(name), new QLineEdit(owner.Widget()), kDesignWidth,
                   kDesignHeight),
       mLineEdit(static_cast<QLineEdit*>(Widget())) {
   LimitText(0);
   applyColors();
-  applyTextFont(mTextFont, mTextSize);
+  applyFont();
   // The field goes before this control does (RectControl deletes it), so the connection
   // never outlives `this`.
   QObject::connect(mLineEdit, &QLineEdit::textChanged, mLineEdit, [this] { textChanged(); });
@@ -50,30 +49,10 @@ void TextField::LimitText(int32_t characters) {
   mLineEdit->setMaxLength(mLimitText > 0 ? mLimitText : std::numeric_limits<int>::max());
 }
 
-void TextField::TextFont(const std::string& family) {
-  mTextFont = family;
-  applyTextFont(mTextFont, mTextSize);
-}
-
-void TextField::TextSize(int32_t pixels) {
-  mTextSize = pixels;
-  applyTextFont(mTextFont, mTextSize);
-}
-
-void TextField::TextColor(Color color) {
-  mTextColor = color;
-  applyColors();
-}
-
-void TextField::BackColor(Color color) {
-  mBackColor = color;
-  applyColors();
-}
-
 void TextField::applyColors() {
   QPalette palette = mLineEdit->palette();
-  palette.setColor(QPalette::Text, qtColor(mTextColor));
-  palette.setColor(QPalette::Base, qtColor(mBackColor));
+  palette.setColor(QPalette::Text, qtColor(TextColor()));
+  palette.setColor(QPalette::Base, qtColor(BackColor()));
   mLineEdit->setPalette(palette);
 }
 

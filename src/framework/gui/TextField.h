@@ -4,8 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/gui/RectControl.h"
-#include "framework/media/Color.h"
+#include "framework/gui/TextControl.h"
 
 class QLineEdit;
 
@@ -16,7 +15,7 @@ namespace fw {
 //
 // TextChange comes after every change of the text, typed or set by the program (setting
 // the text it already has changes nothing and raises nothing).
-class TextField : public RectControl {
+class TextField : public TextControl {
 public:
   // Created as a hidden child of the window's surface, 100 x 22 at (0, 0), with a border,
   // editable, without a length limit.
@@ -36,29 +35,17 @@ public:
   // The most characters the field takes; 0 is no limit.
   int32_t LimitText() const { return mLimitText; }
   void LimitText(int32_t characters);
-  // The font family; empty or "System" is the system's font.
-  const std::string& TextFont() const { return mTextFont; }
-  void TextFont(const std::string& family);
-  // In pixels; 0 is the system font's size.
-  int32_t TextSize() const { return mTextSize; }
-  void TextSize(int32_t pixels);
-  Color TextColor() const { return mTextColor; }
-  void TextColor(Color color);
-  Color BackColor() const { return mBackColor; }
-  void BackColor(Color color);
+  using TextControl::TextFont, TextControl::TextSize, TextControl::TextColor,
+      TextControl::BackColor;
 
   std::function<void(TextField&)> TextChange;
 
 private:
   void textChanged();
-  void applyColors();
+  void applyColors() override;
 
   QLineEdit* mLineEdit;  // Widget(), as a line edit
   int32_t mLimitText = 0;
-  std::string mTextFont;
-  int32_t mTextSize = 0;
-  Color mTextColor{0, 0, 0};
-  Color mBackColor{255, 255, 255};
 };
 
 }  // namespace fw

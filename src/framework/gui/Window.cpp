@@ -197,18 +197,13 @@ void Window::closeAndRelease(bool raiseClose) {
 
 int32_t Window::Left() const { return mWidget->geometry().x(); }
 
-void Window::Left(int32_t x) {
-  QRect content = mWidget->geometry();
-  content.moveLeft(x);
-  mWidget->setGeometry(content);
-  mPlaced = true;
-}
-
+void Window::Left(int32_t x) { placeAt(x, Top()); }
 int32_t Window::Top() const { return mWidget->geometry().y(); }
+void Window::Top(int32_t y) { placeAt(Left(), y); }
 
-void Window::Top(int32_t y) {
+void Window::placeAt(int32_t x, int32_t y) {
   QRect content = mWidget->geometry();
-  content.moveTop(y);
+  content.moveTo(x, y);
   mWidget->setGeometry(content);
   mPlaced = true;
 }
@@ -238,25 +233,18 @@ void Window::Title(const std::string& title) {
   mWidget->setWindowTitle(QString::fromStdString(title));
 }
 
-void Window::Frame(int32_t type) {
-  mFrame = type;
+// The frame and the title bar's buttons together make the window's flags: a change of any
+// of them sets the flags anew.
+template <class Setting>
+void Window::changeFlags(Setting& setting, const Setting& value) {
+  setting = value;
   applyFlags();
 }
 
-void Window::CloseButton(bool on) {
-  mCloseButton = on;
-  applyFlags();
-}
-
-void Window::MinimizeButton(bool on) {
-  mMinimizeButton = on;
-  applyFlags();
-}
-
-void Window::MaximizeButton(bool on) {
-  mMaximizeButton = on;
-  applyFlags();
-}
+void Window::Frame(int32_t type) { changeFlags(mFrame, type); }
+void Window::CloseButton(bool on) { changeFlags(mCloseButton, on); }
+void Window::MinimizeButton(bool on) { changeFlags(mMinimizeButton, on); }
+void Window::MaximizeButton(bool on) { changeFlags(mMaximizeButton, on); }
 
 void Window::applyFlags() {
   Qt::WindowFlags flags = flagsFor(mFrame);

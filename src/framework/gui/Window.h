@@ -199,6 +199,8 @@ private:
   static void Adopt(std::type_index type, std::unique_ptr<Window> window);
   void Build();
   void placeByDefault();
+  // Left or Top set: the window keeps its place, and the default placement leaves it alone.
+  void placeAt(int32_t x, int32_t y);
   void closeAndRelease(bool raiseClose);
   // Whether the window still takes events: a closed one gets none while it waits for its
   // release, also not from its controls.
@@ -231,6 +233,8 @@ private:
   std::shared_ptr<Picture> mBackdrop;
   std::vector<std::unique_ptr<Control>> mControls;
   std::vector<std::string> mDropTypes;
+  template <class Setting>
+  void changeFlags(Setting& setting, const Setting& value);
   void applyFlags();
   void setSize(int32_t width, int32_t height);
   void applySizeBounds();
