@@ -46,6 +46,27 @@ struct HueTables {
   }
 };
 
+// One segment of Hue: every pixel as the segments before this one left it (`turned`: each
+// whole segment moves red to green, green to blue and blue to red), then each component
+// moved the fraction f of the way towards the one before it. At f = 1 the tables would
+// give the next whole turn; it is taken straight.
+template <class Turned>
+void mixWithinSegment(fw::Picture& picture, double f, Turned&& turned) {
+  if (f == 1.0) {
+    changeEveryPixel(picture, [&turned](Color c) {
+      const Color p = turned(c);
+      return Color::RGB(p.Blue, p.Red, p.Green);
+    });
+    return;
+  }
+  const HueTables t(f);
+  changeEveryPixel(picture, [&t, &turned](Color c) {
+    const Color p = turned(c);
+    return Color::RGB(t.b[p.Red] + t.a[p.Blue], t.b[p.Green] + t.a[p.Red],
+                      t.b[p.Blue] + t.a[p.Green]);
+  });
+}
+
 }  // namespace
 
 void Saturation(const std::shared_ptr<fw::Picture>& picture, int32_t amount) {
@@ -110,39 +131,15 @@ void Hue(const std::shared_ptr<fw::Picture>& picture, int32_t amount) {
   const int32_t seg = fw::conv(static_cast<double>(turned) / 101.0);
   const double f = f1 - double(seg);
 
+  // Segment by segment the order of the components turns on by one.
   switch (seg) {
-    case 0: {
-      if (f == 1.0) {
-        changeEveryPixel(*picture, [](Color c) { return Color::RGB(c.Blue, c.Red, c.Green); });
-        return;
-      }
-      const HueTables t(f);
-      changeEveryPixel(*picture, [&t](Color c) {
-        return Color::RGB(t.b[c.Red] + t.a[c.Blue], t.b[c.Green] + t.a[c.Red],
-                          t.b[c.Blue] + t.a[c.Green]);
-      });
+    case 0: mixWithinSegment(*picture, f, [](Color c) { return c; }); return;
+    case 1:
+      mixWithinSegment(*picture, f, [](Color c) { return Color{c.Blue, c.Red, c.Green}; });
       return;
-    }
-    case 1: {
-      if (f == 1.0) {
-        changeEveryPixel(*picture, [](Color c) { return Color::RGB(c.Green, c.Blue, c.Red); });
-        return;
-      }
-      const HueTables t(f);
-      changeEveryPixel(*picture, [&t](Color c) {
-        return Color::RGB(t.b[c.Blue] + t.a[c.Green], t.b[c.Red] + t.a[c.Blue],
-                          t.b[c.Green] + t.a[c.Red]);
-      });
+    case 2:
+      mixWithinSegment(*picture, f, [](Color c) { return Color{c.Green, c.Blue, c.Red}; });
       return;
-    }
-    case 2: {
-      const HueTables t(f);
-      changeEveryPixel(*picture, [&t](Color c) {
-        return Color::RGB(t.b[c.Green] + t.a[c.Red], t.b[c.Blue] + t.a[c.Green],
-                          t.b[c.Red] + t.a[c.Blue]);
-      });
-      return;
-    }
     default: return;  // beyond two segments: the picture stays as it is
   }
 }

@@ -9,6 +9,9 @@
 #include "editing/fenster5.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
+#include "framework/gui/CanvasDesign.h"
+#include "framework/gui/CanvasHandlers.h"
+#include "framework/media/CopyOfPicture.h"
 #include "framework/media/Graphics.h"
 #include "page/Window1.h"
 
@@ -30,13 +33,6 @@ constexpr int32_t kIconSide = 48;
 constexpr int32_t kColourWindowBelowMain = 5;
 
 int32_t halfOf(int32_t difference) { return fw::conv(static_cast<double>(difference) / 2.0); }
-
-// A new picture holding p drawn at (0, 0), of p's size.
-std::shared_ptr<fw::Picture> copyOf(const fw::Picture& p) {
-  std::shared_ptr<fw::Picture> copy = fw::NewPicture(p.Width(), p.Height(), 32);
-  if (copy) copy->Graphics().DrawPicture(&p, 0, 0);
-  return copy;
-}
 
 }  // namespace
 
@@ -67,82 +63,57 @@ void fenster2::CreateControls() { CreateControls0_(); }
 
 fw::Canvas& fenster2::newButton(const char* name, int32_t left, int32_t top, bool shown) {
   fw::Canvas& button = NewControl<fw::Canvas>(name);
-  button.Left(left);
-  button.Top(top);
-  button.Width(kButtonSide);
-  button.Height(kButtonSide);
-  button.HelpTag("");
-  button.AcceptFocus(false);
-  button.AcceptTabs(false);
-  button.DoubleBuffer(false);
-  button.EraseBackground(true);
-  button.Enabled(shown);
-  button.Visible(shown);
+  fw::CanvasDesign{.left = left,
+                   .top = top,
+                   .width = kButtonSide,
+                   .height = kButtonSide,
+                   .visible = shown,
+                   .enabled = shown}
+      .ApplyTo(button);
   return button;
 }
 
 void fenster2::CreateControls0_() {
   mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  mCanvas1->Left(0);
-  mCanvas1->Top(62);
-  mCanvas1->Width(350);
-  mCanvas1->Height(350);
-  mCanvas1->HelpTag("");
-  mCanvas1->AcceptFocus(false);
-  mCanvas1->AcceptTabs(false);
-  mCanvas1->DoubleBuffer(false);
-  mCanvas1->EraseBackground(true);
-  mCanvas1->Enabled(true);
-  mCanvas1->Visible(true);
+  fw::CanvasDesign{0, 62, 350, 350}.ApplyTo(*mCanvas1);
 
   mKnopf1 = &newButton("knopf1", 78, kButtonTop, true);
-  mKnopf1->MouseExit = [this](fw::Canvas& c) { knopf1_MouseExit(c); };
-  mKnopf1->MouseEnter = [this](fw::Canvas& c) { knopf1_MouseEnter(c); };
-  mKnopf1->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return knopf1_MouseDown(c, x, y);
-  };
-  mKnopf1->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf1_MouseUp(c, x, y); };
-
+  fw::BindHandlers(*mKnopf1, *this,
+                   {.MouseDown = &fenster2::knopf1_MouseDown,
+                    .MouseUp = &fenster2::knopf1_MouseUp,
+                    .MouseEnter = &fenster2::knopf1_MouseEnter,
+                    .MouseExit = &fenster2::knopf1_MouseExit});
   mKnopf2 = &newButton("knopf2", 132, kButtonTop, true);
-  mKnopf2->MouseEnter = [this](fw::Canvas& c) { knopf2_MouseEnter(c); };
-  mKnopf2->MouseExit = [this](fw::Canvas& c) { knopf2_MouseExit(c); };
-  mKnopf2->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return knopf2_MouseDown(c, x, y);
-  };
-  mKnopf2->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf2_MouseUp(c, x, y); };
-
+  fw::BindHandlers(*mKnopf2, *this,
+                   {.MouseDown = &fenster2::knopf2_MouseDown,
+                    .MouseUp = &fenster2::knopf2_MouseUp,
+                    .MouseEnter = &fenster2::knopf2_MouseEnter,
+                    .MouseExit = &fenster2::knopf2_MouseExit});
   mKnopf3 = &newButton("knopf3", 185, kButtonTop, true);
-  mKnopf3->MouseEnter = [this](fw::Canvas& c) { knopf3_MouseEnter(c); };
-  mKnopf3->MouseExit = [this](fw::Canvas& c) { knopf3_MouseExit(c); };
-  mKnopf3->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return knopf3_MouseDown(c, x, y);
-  };
-  mKnopf3->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf3_MouseUp(c, x, y); };
-
+  fw::BindHandlers(*mKnopf3, *this,
+                   {.MouseDown = &fenster2::knopf3_MouseDown,
+                    .MouseUp = &fenster2::knopf3_MouseUp,
+                    .MouseEnter = &fenster2::knopf3_MouseEnter,
+                    .MouseExit = &fenster2::knopf3_MouseExit});
   mKnopf4 = &newButton("knopf4", 239, kButtonTop, true);
-  mKnopf4->MouseEnter = [this](fw::Canvas& c) { knopf4_MouseEnter(c); };
-  mKnopf4->MouseExit = [this](fw::Canvas& c) { knopf4_MouseExit(c); };
-  mKnopf4->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return knopf4_MouseDown(c, x, y);
-  };
-  mKnopf4->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf4_MouseUp(c, x, y); };
-
+  fw::BindHandlers(*mKnopf4, *this,
+                   {.MouseDown = &fenster2::knopf4_MouseDown,
+                    .MouseUp = &fenster2::knopf4_MouseUp,
+                    .MouseEnter = &fenster2::knopf4_MouseEnter,
+                    .MouseExit = &fenster2::knopf4_MouseExit});
   // The colour button lies above the window's top edge, hidden and disabled.
   mKnopf5 = &newButton("knopf5", 234, -60, false);
-  mKnopf5->MouseExit = [this](fw::Canvas& c) { knopf5_MouseExit(c); };
-  mKnopf5->MouseEnter = [this](fw::Canvas& c) { knopf5_MouseEnter(c); };
-  mKnopf5->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return knopf5_MouseDown(c, x, y);
-  };
-  mKnopf5->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf5_MouseUp(c, x, y); };
-
+  fw::BindHandlers(*mKnopf5, *this,
+                   {.MouseDown = &fenster2::knopf5_MouseDown,
+                    .MouseUp = &fenster2::knopf5_MouseUp,
+                    .MouseEnter = &fenster2::knopf5_MouseEnter,
+                    .MouseExit = &fenster2::knopf5_MouseExit});
   mKnopf6 = &newButton("knopf6", 293, kButtonTop, true);
-  mKnopf6->MouseEnter = [this](fw::Canvas& c) { knopf6_MouseEnter(c); };
-  mKnopf6->MouseExit = [this](fw::Canvas& c) { knopf6_MouseExit(c); };
-  mKnopf6->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return knopf6_MouseDown(c, x, y);
-  };
-  mKnopf6->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { knopf6_MouseUp(c, x, y); };
+  fw::BindHandlers(*mKnopf6, *this,
+                   {.MouseDown = &fenster2::knopf6_MouseDown,
+                    .MouseUp = &fenster2::knopf6_MouseUp,
+                    .MouseEnter = &fenster2::knopf6_MouseEnter,
+                    .MouseExit = &fenster2::knopf6_MouseExit});
 }
 
 bool fenster2::OpenFor(Window1& main) {
@@ -348,8 +319,8 @@ void fenster2::knopf4_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
 // copies, a darkened one and a plain one, and `bild` stays as it is.
 void fenster2::knopf6_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   if (!bild) return;
-  std::shared_ptr<fw::Picture> dim = copyOf(*bild);
-  std::shared_ptr<fw::Picture> plain = copyOf(*bild);
+  std::shared_ptr<fw::Picture> dim = fw::CopyOfPicture(bild);
+  std::shared_ptr<fw::Picture> plain = fw::CopyOfPicture(bild);
   if (!dim || !plain) return;
   ImagePlayEffectsLibrary::Brightness(dim, kCropDimming);
   fenster5::instance().bild = dim;

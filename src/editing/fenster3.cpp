@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/pictures/ProjectPictures.h"
+#include "framework/gui/CanvasDesign.h"
+#include "framework/gui/CanvasHandlers.h"
 #include "framework/media/Graphics.h"
 #include "page/Window1.h"
 
@@ -45,18 +47,8 @@ void fenster3::CreateControls() { CreateControls0_(); }
 
 void fenster3::CreateControls0_() {
   mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  mCanvas1->Left(0);
-  mCanvas1->Top(50);
-  mCanvas1->Width(350);
-  mCanvas1->Height(350);
-  mCanvas1->HelpTag("");
-  mCanvas1->AcceptFocus(false);
-  mCanvas1->AcceptTabs(false);
-  mCanvas1->DoubleBuffer(false);
-  mCanvas1->EraseBackground(true);
-  mCanvas1->Enabled(true);
-  mCanvas1->Visible(true);
-  mCanvas1->Paint = [this](fw::Canvas& c, fw::Graphics& g) { Canvas1_Paint(c, g); };
+  fw::CanvasDesign{0, 50, 350, 350}.ApplyTo(*mCanvas1);
+  fw::BindHandlers(*mCanvas1, *this, {.Paint = &fenster3::Canvas1_Paint});
 
   mEdit1 = &NewControl<fw::TextField>("edit1");
   mEdit1->Left(5);

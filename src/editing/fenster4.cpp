@@ -4,6 +4,9 @@
 
 #include "app/pictures/ProjectPictures.h"
 #include "editing/ImagePlayEffectsLibrary.h"
+#include "framework/gui/CanvasDesign.h"
+#include "framework/gui/CanvasHandlers.h"
+#include "framework/media/CopyOfPicture.h"
 #include "framework/media/Color.h"
 #include "page/Window1.h"
 
@@ -21,32 +24,6 @@ constexpr int32_t kZeroOffset = 46;
 constexpr int32_t kLeftColumnKnob = 82;
 constexpr int32_t kRightColumnKnob = 233;
 const fw::Color kSeparator = fw::Color::RGB(25, 25, 25);
-
-struct CanvasDesign {
-  int32_t left, top, width, height;
-};
-
-void applyDesign(fw::Canvas& canvas, const CanvasDesign& design) {
-  canvas.Left(design.left);
-  canvas.Top(design.top);
-  canvas.Width(design.width);
-  canvas.Height(design.height);
-  canvas.HelpTag("");
-  canvas.Enabled(true);
-  canvas.AcceptFocus(false);
-  canvas.AcceptTabs(false);
-  canvas.DoubleBuffer(false);
-  canvas.EraseBackground(true);
-  canvas.Visible(true);
-}
-
-// A new 32-bit picture holding `source` at its own size; nullptr without a source.
-std::shared_ptr<fw::Picture> copyOf(const std::shared_ptr<fw::Picture>& source) {
-  if (!source) return nullptr;
-  auto copy = fw::NewPicture(source->Width(), source->Height(), 32);
-  if (copy) copy->Graphics().DrawPicture(source.get(), 0, 0);
-  return copy;
-}
 
 // Draws `source` into `target` at (0, 0), where both are there.
 void drawInto(const std::shared_ptr<fw::Picture>& target,
@@ -90,77 +67,81 @@ void fenster4::Layout() {
 
 void fenster4::CreateControls() { CreateControls0_(); }
 
-void fenster4::bindKnob(fw::Canvas& knob, bool (fenster4::*down)(fw::Canvas&, int32_t, int32_t),
-                        void (fenster4::*drag)(fw::Canvas&, int32_t, int32_t),
-                        void (fenster4::*up)(fw::Canvas&, int32_t, int32_t),
-                        void (fenster4::*enter)(fw::Canvas&), void (fenster4::*exit)(fw::Canvas&)) {
-  knob.MouseDrag = [this, drag](fw::Canvas& c, int32_t x, int32_t y) { (this->*drag)(c, x, y); };
-  knob.MouseDown = [this, down](fw::Canvas& c, int32_t x, int32_t y) {
-    return (this->*down)(c, x, y);
-  };
-  knob.MouseUp = [this, up](fw::Canvas& c, int32_t x, int32_t y) { (this->*up)(c, x, y); };
-  knob.MouseEnter = [this, enter](fw::Canvas& c) { (this->*enter)(c); };
-  knob.MouseExit = [this, exit](fw::Canvas& c) { (this->*exit)(c); };
-}
-
 void fenster4::CreateControls0_() {
   mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  applyDesign(*mCanvas1, {0, kPreviewTop, 350, 350});
+  fw::CanvasDesign{0, kPreviewTop, 350, 350}.ApplyTo(*mCanvas1);
   mCanvas1->LockLeft(true);
   mCanvas1->LockTop(true);
   mCanvas1->LockRight(true);
   mCanvas1->LockBottom(true);
-  mCanvas1->Paint = [this](fw::Canvas& c, fw::Graphics& g) { Canvas1_Paint(c, g); };
+  fw::BindHandlers(*mCanvas1, *this, {.Paint = &fenster4::Canvas1_Paint});
 
-  auto track = [this](const char* name, const CanvasDesign& design) {
+  auto track = [this](const char* name, const fw::CanvasDesign& design) {
     fw::Canvas& made = NewControl<fw::Canvas>(name);
     made.Backdrop(ProjectPictures::regler1());
-    applyDesign(made, design);
+    design.ApplyTo(made);
     return &made;
   };
   // Knobs lie inside their tracks; their places are given in window coordinates as well.
-  auto knob = [this](const char* name, fw::Canvas& onTrack, const CanvasDesign& design) {
+  auto knob = [this](const char* name, fw::Canvas& onTrack, const fw::CanvasDesign& design) {
     fw::Canvas& made = NewControl<fw::Canvas>(name, onTrack);
     made.Backdrop(ProjectPictures::ledC());
-    applyDesign(made, design);
+    design.ApplyTo(made);
     return &made;
   };
 
   mC1 = track("c1", {36, 21, 110, 20});
   mLed1 = knob("led1", *mC1, {kLeftColumnKnob, 21, 19, 20});
-  bindKnob(*mLed1, &fenster4::led1_MouseDown, &fenster4::led1_MouseDrag, &fenster4::led1_MouseUp,
-           &fenster4::led1_MouseEnter, &fenster4::led1_MouseExit);
+  fw::BindHandlers(*mLed1, *this,
+                   {.MouseDown = &fenster4::led1_MouseDown,
+                    .MouseDrag = &fenster4::led1_MouseDrag,
+                    .MouseUp = &fenster4::led1_MouseUp,
+                    .MouseEnter = &fenster4::led1_MouseEnter,
+                    .MouseExit = &fenster4::led1_MouseExit});
   mC3 = track("c3", {187, 21, 110, 20});
   mLed3 = knob("led3", *mC3, {kRightColumnKnob, 21, 19, 20});
-  bindKnob(*mLed3, &fenster4::led3_MouseDown, &fenster4::led3_MouseDrag, &fenster4::led3_MouseUp,
-           &fenster4::led3_MouseEnter, &fenster4::led3_MouseExit);
+  fw::BindHandlers(*mLed3, *this,
+                   {.MouseDown = &fenster4::led3_MouseDown,
+                    .MouseDrag = &fenster4::led3_MouseDrag,
+                    .MouseUp = &fenster4::led3_MouseUp,
+                    .MouseEnter = &fenster4::led3_MouseEnter,
+                    .MouseExit = &fenster4::led3_MouseExit});
   mC2 = track("c2", {36, 61, 110, 20});
   mLed2 = knob("led2", *mC2, {kLeftColumnKnob, 61, 19, 20});
-  bindKnob(*mLed2, &fenster4::led2_MouseDown, &fenster4::led2_MouseDrag, &fenster4::led2_MouseUp,
-           &fenster4::led2_MouseEnter, &fenster4::led2_MouseExit);
+  fw::BindHandlers(*mLed2, *this,
+                   {.MouseDown = &fenster4::led2_MouseDown,
+                    .MouseDrag = &fenster4::led2_MouseDrag,
+                    .MouseUp = &fenster4::led2_MouseUp,
+                    .MouseEnter = &fenster4::led2_MouseEnter,
+                    .MouseExit = &fenster4::led2_MouseExit});
   mC4 = track("c4", {187, 61, 110, 20});
   mLed4 = knob("led4", *mC4, {kRightColumnKnob, 61, 19, 20});
-  bindKnob(*mLed4, &fenster4::led4_MouseDown, &fenster4::led4_MouseDrag, &fenster4::led4_MouseUp,
-           &fenster4::led4_MouseEnter, &fenster4::led4_MouseExit);
+  fw::BindHandlers(*mLed4, *this,
+                   {.MouseDown = &fenster4::led4_MouseDown,
+                    .MouseDrag = &fenster4::led4_MouseDrag,
+                    .MouseUp = &fenster4::led4_MouseUp,
+                    .MouseEnter = &fenster4::led4_MouseEnter,
+                    .MouseExit = &fenster4::led4_MouseExit});
 
   const std::shared_ptr<fw::Picture> icons[4] = {ProjectPictures::ein1(), ProjectPictures::ein2(),
                                                  ProjectPictures::ein3(), ProjectPictures::ein4()};
-  const CanvasDesign iconPlaces[4] = {
+  const fw::CanvasDesign iconPlaces[4] = {
       {16, 23, 17, 17}, {16, 63, 17, 17}, {167, 22, 17, 17}, {167, 63, 17, 17}};
   for (int32_t index = 0; index < 4; ++index) {
     auto& icon = NewControl<Canvas2Control>("Canvas2", index);
     icon.Backdrop(icons[index]);
-    applyDesign(icon, iconPlaces[index]);
+    iconPlaces[index].ApplyTo(icon);
     mCanvas2[index] = &icon;
   }
 
   mUnd = &NewControl<fw::Canvas>("und");
   mUnd->Backdrop(ProjectPictures::undo());
-  applyDesign(*mUnd, {306, 48, 32, 32});
-  mUnd->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { und_MouseUp(c, x, y); };
-  mUnd->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return und_MouseDown(c, x, y); };
-  mUnd->MouseEnter = [this](fw::Canvas& c) { und_MouseEnter(c); };
-  mUnd->MouseExit = [this](fw::Canvas& c) { und_MouseExit(c); };
+  fw::CanvasDesign{306, 48, 32, 32}.ApplyTo(*mUnd);
+  fw::BindHandlers(*mUnd, *this,
+                   {.MouseDown = &fenster4::und_MouseDown,
+                    .MouseUp = &fenster4::und_MouseUp,
+                    .MouseEnter = &fenster4::und_MouseEnter,
+                    .MouseExit = &fenster4::und_MouseExit});
 
   mBrightness = {mC1, mLed1, &ac1, &xc1, ImagePlayEffectsLibrary::Brightness};
   mContrast = {mC2, mLed2, &ac2, &xc2, [](const std::shared_ptr<fw::Picture>& p, int32_t amount) {
@@ -281,8 +262,8 @@ void fenster4::Event_Paint(fw::Graphics& g) {
 // Each activation takes the picture under edit afresh, with its undo and working copies.
 void fenster4::Event_Activate() {
   bild = Window1::instance().fbild;
-  orginal = copyOf(bild);
-  bild1 = copyOf(bild);
+  orginal = fw::CopyOfPicture(bild);
+  bild1 = fw::CopyOfPicture(bild);
 }
 
 // The commit: the four amounts, each once and in this order whatever order the sliders

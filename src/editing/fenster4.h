@@ -109,10 +109,6 @@ private:
     std::function<void(const std::shared_ptr<fw::Picture>&, int32_t)> effect;
   };
 
-  void bindKnob(fw::Canvas& knob, bool (fenster4::*down)(fw::Canvas&, int32_t, int32_t),
-                void (fenster4::*drag)(fw::Canvas&, int32_t, int32_t),
-                void (fenster4::*up)(fw::Canvas&, int32_t, int32_t),
-                void (fenster4::*enter)(fw::Canvas&), void (fenster4::*exit)(fw::Canvas&));
   bool knobDown(Slider& slider, int32_t x);
   void knobDrag(Slider& slider, int32_t x);
   void knobUp(Slider& slider);

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/pictures/ProjectPictures.h"
+#include "framework/gui/CanvasDesign.h"
+#include "framework/gui/CanvasHandlers.h"
 #include "page/Window1.h"
 
 namespace {
@@ -15,23 +17,6 @@ constexpr int32_t kDesignHeight = 412;
 constexpr int32_t kSeparatorY = CropGeometry::kCanvasTop - 1;
 const fw::Color kSeparatorColor = fw::Color::RGB(25, 25, 25);
 const fw::Color kOutlineColor = fw::Color::RGB(0, 0, 0);
-
-struct CanvasDesign {
-  int32_t left, top, width, height;
-};
-
-void applyDesign(fw::Canvas& canvas, const CanvasDesign& design,
-                 std::shared_ptr<fw::Picture> backdrop) {
-  canvas.Left(design.left);
-  canvas.Top(design.top);
-  canvas.Width(design.width);
-  canvas.Height(design.height);
-  canvas.Backdrop(std::move(backdrop));
-  canvas.Enabled(true);
-  canvas.AcceptFocus(false);
-  canvas.EraseBackground(true);
-  canvas.Visible(true);
-}
 
 // A look drawn over the control's backdrop until the next refresh with erasing.
 void drawLook(fw::Canvas& c, const std::shared_ptr<fw::Picture>& look) {
@@ -62,63 +47,65 @@ void fenster5::CreateControls() { CreateControls0_(); }
 // coordinates, as the canvas starts at the window's left edge.
 void fenster5::CreateControls0_() {
   mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  applyDesign(*mCanvas1, {0, CropGeometry::kCanvasTop, 350, 350}, nullptr);
-  mCanvas1->Paint = [this](fw::Canvas& c, fw::Graphics& g) { Canvas1_Paint(c, g); };
+  fw::CanvasDesign{0, CropGeometry::kCanvasTop, 350, 350}.ApplyTo(*mCanvas1);
+  fw::BindHandlers(*mCanvas1, *this, {.Paint = &fenster5::Canvas1_Paint});
 
-  mVe = &NewControl<fw::Canvas>("ve");
-  applyDesign(*mVe, {163, 163, 24, 24}, ProjectPictures::ver());
-  mVe->MouseEnter = [this](fw::Canvas& c) { ve_MouseEnter(c); };
-  mVe->MouseExit = [this](fw::Canvas& c) { ve_MouseExit(c); };
-  mVe->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return ve_MouseDown(c, x, y); };
-  mVe->MouseDrag = [this](fw::Canvas& c, int32_t x, int32_t y) { ve_MouseDrag(c, x, y); };
-  mVe->Paint = [this](fw::Canvas& c, fw::Graphics& g) { ve_Paint(c, g); };
-  mVe->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { ve_MouseUp(c, x, y); };
+  auto newDrawnControl = [this](const char* name, std::shared_ptr<fw::Picture> look,
+                          const fw::CanvasDesign& design) -> fw::Canvas& {
+    fw::Canvas& made = NewControl<fw::Canvas>(name);
+    made.Backdrop(std::move(look));
+    design.ApplyTo(made);
+    return made;
+  };
+  mVe = &newDrawnControl("ve", ProjectPictures::ver(), {163, 163, 24, 24});
+  fw::BindHandlers(*mVe, *this,
+                   {.Paint = &fenster5::ve_Paint,
+                    .MouseDown = &fenster5::ve_MouseDown,
+                    .MouseDrag = &fenster5::ve_MouseDrag,
+                    .MouseUp = &fenster5::ve_MouseUp,
+                    .MouseEnter = &fenster5::ve_MouseEnter,
+                    .MouseExit = &fenster5::ve_MouseExit});
+  mCpl = &newDrawnControl("cpl", ProjectPictures::pl(), {60, 76, 16, 16});
+  fw::BindHandlers(*mCpl, *this,
+                   {.MouseDown = &fenster5::cpl_MouseDown,
+                    .MouseDrag = &fenster5::cpl_MouseDrag,
+                    .MouseUp = &fenster5::cpl_MouseUp,
+                    .MouseEnter = &fenster5::cpl_MouseEnter,
+                    .MouseExit = &fenster5::cpl_MouseExit});
+  mCpo = &newDrawnControl("cpo", ProjectPictures::po(), {88, 76, 16, 16});
+  fw::BindHandlers(*mCpo, *this,
+                   {.MouseDown = &fenster5::cpo_MouseDown,
+                    .MouseDrag = &fenster5::cpo_MouseDrag,
+                    .MouseUp = &fenster5::cpo_MouseUp,
+                    .MouseEnter = &fenster5::cpo_MouseEnter,
+                    .MouseExit = &fenster5::cpo_MouseExit});
+  mCpr = &newDrawnControl("cpr", ProjectPictures::pr(), {115, 76, 16, 16});
+  fw::BindHandlers(*mCpr, *this,
+                   {.MouseDown = &fenster5::cpr_MouseDown,
+                    .MouseDrag = &fenster5::cpr_MouseDrag,
+                    .MouseUp = &fenster5::cpr_MouseUp,
+                    .MouseEnter = &fenster5::cpr_MouseEnter,
+                    .MouseExit = &fenster5::cpr_MouseExit});
+  mCpu = &newDrawnControl("cpu", ProjectPictures::pu(), {143, 76, 16, 16});
+  fw::BindHandlers(*mCpu, *this,
+                   {.MouseDown = &fenster5::cpu_MouseDown,
+                    .MouseDrag = &fenster5::cpu_MouseDrag,
+                    .MouseUp = &fenster5::cpu_MouseUp,
+                    .MouseEnter = &fenster5::cpu_MouseEnter,
+                    .MouseExit = &fenster5::cpu_MouseExit});
 
-  mCpl = &NewControl<fw::Canvas>("cpl");
-  applyDesign(*mCpl, {60, 76, 16, 16}, ProjectPictures::pl());
-  mCpl->MouseEnter = [this](fw::Canvas& c) { cpl_MouseEnter(c); };
-  mCpl->MouseExit = [this](fw::Canvas& c) { cpl_MouseExit(c); };
-  mCpl->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return cpl_MouseDown(c, x, y); };
-  mCpl->MouseDrag = [this](fw::Canvas& c, int32_t x, int32_t y) { cpl_MouseDrag(c, x, y); };
-  mCpl->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { cpl_MouseUp(c, x, y); };
-
-  mCpo = &NewControl<fw::Canvas>("cpo");
-  applyDesign(*mCpo, {88, 76, 16, 16}, ProjectPictures::po());
-  mCpo->MouseEnter = [this](fw::Canvas& c) { cpo_MouseEnter(c); };
-  mCpo->MouseExit = [this](fw::Canvas& c) { cpo_MouseExit(c); };
-  mCpo->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return cpo_MouseDown(c, x, y); };
-  mCpo->MouseDrag = [this](fw::Canvas& c, int32_t x, int32_t y) { cpo_MouseDrag(c, x, y); };
-  mCpo->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { cpo_MouseUp(c, x, y); };
-
-  mCpr = &NewControl<fw::Canvas>("cpr");
-  applyDesign(*mCpr, {115, 76, 16, 16}, ProjectPictures::pr());
-  mCpr->MouseEnter = [this](fw::Canvas& c) { cpr_MouseEnter(c); };
-  mCpr->MouseExit = [this](fw::Canvas& c) { cpr_MouseExit(c); };
-  mCpr->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return cpr_MouseDown(c, x, y); };
-  mCpr->MouseDrag = [this](fw::Canvas& c, int32_t x, int32_t y) { cpr_MouseDrag(c, x, y); };
-  mCpr->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { cpr_MouseUp(c, x, y); };
-
-  mCpu = &NewControl<fw::Canvas>("cpu");
-  applyDesign(*mCpu, {143, 76, 16, 16}, ProjectPictures::pu());
-  mCpu->MouseEnter = [this](fw::Canvas& c) { cpu_MouseEnter(c); };
-  mCpu->MouseExit = [this](fw::Canvas& c) { cpu_MouseExit(c); };
-  mCpu->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return cpu_MouseDown(c, x, y); };
-  mCpu->MouseDrag = [this](fw::Canvas& c, int32_t x, int32_t y) { cpu_MouseDrag(c, x, y); };
-  mCpu->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { cpu_MouseUp(c, x, y); };
-
-  mUnd = &NewControl<fw::Canvas>("und");
-  applyDesign(*mUnd, {298, 18, 32, 32}, ProjectPictures::undo());
-  mUnd->MouseEnter = [this](fw::Canvas& c) { und_MouseEnter(c); };
-  mUnd->MouseExit = [this](fw::Canvas& c) { und_MouseExit(c); };
-  mUnd->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return und_MouseDown(c, x, y); };
-  mUnd->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { und_MouseUp(c, x, y); };
-
-  mGut = &NewControl<fw::Canvas>("gut");
-  applyDesign(*mGut, {248, 18, 32, 32}, ProjectPictures::ok());
-  mGut->MouseEnter = [this](fw::Canvas& c) { gut_MouseEnter(c); };
-  mGut->MouseExit = [this](fw::Canvas& c) { gut_MouseExit(c); };
-  mGut->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return gut_MouseDown(c, x, y); };
-  mGut->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { gut_MouseUp(c, x, y); };
+  mUnd = &newDrawnControl("und", ProjectPictures::undo(), {298, 18, 32, 32});
+  fw::BindHandlers(*mUnd, *this,
+                   {.MouseDown = &fenster5::und_MouseDown,
+                    .MouseUp = &fenster5::und_MouseUp,
+                    .MouseEnter = &fenster5::und_MouseEnter,
+                    .MouseExit = &fenster5::und_MouseExit});
+  mGut = &newDrawnControl("gut", ProjectPictures::ok(), {248, 18, 32, 32});
+  fw::BindHandlers(*mGut, *this,
+                   {.MouseDown = &fenster5::gut_MouseDown,
+                    .MouseUp = &fenster5::gut_MouseUp,
+                    .MouseEnter = &fenster5::gut_MouseEnter,
+                    .MouseExit = &fenster5::gut_MouseExit});
 }
 
 void fenster5::rect(const CropGeometry::Rect& r) {

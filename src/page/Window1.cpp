@@ -2,6 +2,8 @@
 
 #include "app/pictures/ProjectPictures.h"
 #include "framework/core/PictureMemory.h"
+#include "framework/gui/CanvasDesign.h"
+#include "framework/gui/CanvasHandlers.h"
 #include "framework/gui/DesktopServices.h"
 #include "page/PageGrid.h"
 #include "page/PageOutput.h"
@@ -61,26 +63,6 @@ void Window1::CreateControls() { CreateControls0_(); }
 
 namespace {
 
-struct CanvasDesign {
-  int32_t left, top, width, height;
-  bool visible;
-  const char* helpTag;
-};
-
-void applyDesign(fw::Canvas& canvas, const CanvasDesign& design) {
-  canvas.Left(design.left);
-  canvas.Top(design.top);
-  canvas.Width(design.width);
-  canvas.Height(design.height);
-  canvas.HelpTag(design.helpTag);
-  canvas.Enabled(true);
-  canvas.AcceptFocus(false);
-  canvas.AcceptTabs(false);
-  canvas.DoubleBuffer(false);
-  canvas.EraseBackground(true);
-  canvas.Visible(design.visible);
-}
-
 void applyDesign(fw::Timer& timer, int32_t mode, int32_t period) {
   timer.Period(period);
   timer.Mode(mode);
@@ -90,43 +72,41 @@ void applyDesign(fw::Timer& timer, int32_t mode, int32_t period) {
 
 void Window1::CreateControls0_() {
   mBlatt = &NewControl<fw::Canvas>("blatt");
-  applyDesign(*mBlatt, {1, 71, 420, 600, true, ""});
+  fw::CanvasDesign{1, 71, 420, 600}.ApplyTo(*mBlatt);
   mBlatt->DoubleBuffer(true);
   mBlatt->EraseBackground(false);
-  mBlatt->Paint = [this](fw::Canvas& c, fw::Graphics& g) { blatt_Paint(c, g); };
-  mBlatt->MouseMove = [this](fw::Canvas& c, int32_t x, int32_t y) { blatt_MouseMove(c, x, y); };
-  mBlatt->MouseExit = [this](fw::Canvas& c) { blatt_MouseExit(c); };
-  mBlatt->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return blatt_MouseDown(c, x, y);
-  };
-  mBlatt->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { blatt_MouseUp(c, x, y); };
+  fw::BindHandlers(*mBlatt, *this,
+                   {.Paint = &Window1::blatt_Paint,
+                    .MouseDown = &Window1::blatt_MouseDown,
+                    .MouseUp = &Window1::blatt_MouseUp,
+                    .MouseMove = &Window1::blatt_MouseMove,
+                    .MouseExit = &Window1::blatt_MouseExit});
 
   mDrucken = &NewControl<fw::Canvas>("drucken");
-  applyDesign(*mDrucken, {300, 12, 50, 50, false, "Print"});
-  mDrucken->MouseExit = [this](fw::Canvas& c) { drucken_MouseExit(c); };
-  mDrucken->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return drucken_MouseDown(c, x, y);
-  };
-  mDrucken->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { drucken_MouseUp(c, x, y); };
-  mDrucken->MouseEnter = [this](fw::Canvas& c) { drucken_MouseEnter(c); };
-  mDrucken->Paint = [this](fw::Canvas& c, fw::Graphics& g) { drucken_Paint(c, g); };
+  fw::CanvasDesign{300, 12, 50, 50, false, "Print"}.ApplyTo(*mDrucken);
+  fw::BindHandlers(*mDrucken, *this,
+                   {.Paint = &Window1::drucken_Paint,
+                    .MouseDown = &Window1::drucken_MouseDown,
+                    .MouseUp = &Window1::drucken_MouseUp,
+                    .MouseEnter = &Window1::drucken_MouseEnter,
+                    .MouseExit = &Window1::drucken_MouseExit});
 
   mAus = &NewControl<fw::Canvas>("aus");
   mAus->Backdrop(ProjectPictures::ledA());
-  applyDesign(*mAus, {4, 4, 16, 16, true, ""});
-  mAus->MouseEnter = [this](fw::Canvas& c) { aus_MouseEnter(c); };
-  mAus->MouseExit = [this](fw::Canvas& c) { aus_MouseExit(c); };
-  mAus->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) { return aus_MouseDown(c, x, y); };
-  mAus->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { aus_MouseUp(c, x, y); };
+  fw::CanvasDesign{4, 4, 16, 16}.ApplyTo(*mAus);
+  fw::BindHandlers(*mAus, *this,
+                   {.MouseDown = &Window1::aus_MouseDown,
+                    .MouseUp = &Window1::aus_MouseUp,
+                    .MouseEnter = &Window1::aus_MouseEnter,
+                    .MouseExit = &Window1::aus_MouseExit});
 
   mLoeschen = &NewControl<fw::Canvas>("loeschen");
-  applyDesign(*mLoeschen, {192, 12, 50, 50, false, "New"});
-  mLoeschen->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return loeschen_MouseDown(c, x, y);
-  };
-  mLoeschen->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { loeschen_MouseUp(c, x, y); };
-  mLoeschen->MouseEnter = [this](fw::Canvas& c) { loeschen_MouseEnter(c); };
-  mLoeschen->MouseExit = [this](fw::Canvas& c) { loeschen_MouseExit(c); };
+  fw::CanvasDesign{192, 12, 50, 50, false, "New"}.ApplyTo(*mLoeschen);
+  fw::BindHandlers(*mLoeschen, *this,
+                   {.MouseDown = &Window1::loeschen_MouseDown,
+                    .MouseUp = &Window1::loeschen_MouseUp,
+                    .MouseEnter = &Window1::loeschen_MouseEnter,
+                    .MouseExit = &Window1::loeschen_MouseExit});
 
   mTimer1 = &NewControl<fw::Timer>("Timer1");
   mTimer1->Action = [this](fw::Timer& timer) { Timer1_Action(timer); };
@@ -136,44 +116,41 @@ void Window1::CreateControls0_() {
   applyDesign(*mTimer2, fw::Timer::kModeOff, 200);
 
   mHilfe = &NewControl<fw::Canvas>("hilfe");
-  applyDesign(*mHilfe, {372, 12, 42, 50, true, "Help"});
-  mHilfe->MouseExit = [this](fw::Canvas& c) { hilfe_MouseExit(c); };
-  mHilfe->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return hilfe_MouseDown(c, x, y);
-  };
-  mHilfe->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { hilfe_MouseUp(c, x, y); };
-  mHilfe->MouseEnter = [this](fw::Canvas& c) { hilfe_MouseEnter(c); };
-  mHilfe->Paint = [this](fw::Canvas& c, fw::Graphics& g) { hilfe_Paint(c, g); };
+  fw::CanvasDesign{372, 12, 42, 50, true, "Help"}.ApplyTo(*mHilfe);
+  fw::BindHandlers(*mHilfe, *this,
+                   {.Paint = &Window1::hilfe_Paint,
+                    .MouseDown = &Window1::hilfe_MouseDown,
+                    .MouseUp = &Window1::hilfe_MouseUp,
+                    .MouseEnter = &Window1::hilfe_MouseEnter,
+                    .MouseExit = &Window1::hilfe_MouseExit});
 
   mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
   mCanvas1->Backdrop(ProjectPictures::titel1());
-  applyDesign(*mCanvas1, {35, 12, 150, 30, true, ""});
+  fw::CanvasDesign{35, 12, 150, 30}.ApplyTo(*mCanvas1);
 
   mCanvas2 = &NewControl<fw::Canvas>("Canvas2");
-  applyDesign(*mCanvas2, {35, 44, 150, 15, true, ""});
-  mCanvas2->MouseEnter = [this](fw::Canvas& c) { Canvas2_MouseEnter(c); };
-  mCanvas2->MouseExit = [this](fw::Canvas& c) { Canvas2_MouseExit(c); };
-  mCanvas2->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return Canvas2_MouseDown(c, x, y);
-  };
-  mCanvas2->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { Canvas2_MouseUp(c, x, y); };
+  fw::CanvasDesign{35, 44, 150, 15}.ApplyTo(*mCanvas2);
+  fw::BindHandlers(*mCanvas2, *this,
+                   {.MouseDown = &Window1::Canvas2_MouseDown,
+                    .MouseUp = &Window1::Canvas2_MouseUp,
+                    .MouseEnter = &Window1::Canvas2_MouseEnter,
+                    .MouseExit = &Window1::Canvas2_MouseExit});
 
   mSichern = &NewControl<fw::Canvas>("sichern");
-  applyDesign(*mSichern, {246, 12, 50, 50, false, "PDF"});
-  mSichern->MouseDown = [this](fw::Canvas& c, int32_t x, int32_t y) {
-    return sichern_MouseDown(c, x, y);
-  };
-  mSichern->MouseEnter = [this](fw::Canvas& c) { sichern_MouseEnter(c); };
-  mSichern->MouseExit = [this](fw::Canvas& c) { sichern_MouseExit(c); };
-  mSichern->MouseUp = [this](fw::Canvas& c, int32_t x, int32_t y) { sichern_MouseUp(c, x, y); };
-  mSichern->Paint = [this](fw::Canvas& c, fw::Graphics& g) { sichern_Paint(c, g); };
+  fw::CanvasDesign{246, 12, 50, 50, false, "PDF"}.ApplyTo(*mSichern);
+  fw::BindHandlers(*mSichern, *this,
+                   {.Paint = &Window1::sichern_Paint,
+                    .MouseDown = &Window1::sichern_MouseDown,
+                    .MouseUp = &Window1::sichern_MouseUp,
+                    .MouseEnter = &Window1::sichern_MouseEnter,
+                    .MouseExit = &Window1::sichern_MouseExit});
 
   mTimer3 = &NewControl<fw::Timer>("Timer3");
   mTimer3->Action = [this](fw::Timer& timer) { Timer3_Action(timer); };
   applyDesign(*mTimer3, fw::Timer::kModeOff, 500);
 
   mCanvas3 = &NewControl<fw::Canvas>("Canvas3");
-  applyDesign(*mCanvas3, {5, 64, 410, 5, false, ""});
+  fw::CanvasDesign{5, 64, 410, 5, false}.ApplyTo(*mCanvas3);
 }
 
 void Window1::Timer1_Action(fw::Timer& /*timer*/) {

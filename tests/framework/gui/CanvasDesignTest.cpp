@@ -1,0 +1,94 @@
+#include "framework/gui/CanvasDesign.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/gui/Canvas.h"
+#include "framework/gui/Window.h"
+
+namespace {
+
+using fw::Canvas;
+using fw::Window;
+
+// Two canvases: one of a design that says everything, one of a design that gives only a
+// place, with settings opposite to the designs' before they are applied.
+class DesignWindow : public Window {
+public:
+  Canvas* described = nullptr;
+  Canvas* placed = nullptr;
+
+protected:
+  void Layout() override {
+    Width(200);
+    Height(150);
+  }
+  void CreateControls() override {
+    described = &opposite("described");
+    fw::CanvasDesign{.left = 10,
+                     .top = 20,
+                     .width = 30,
+                     .height = 40,
+                     .visible = false,
+                     .helpTag = "Print",
+                     .enabled = false}
+        .ApplyTo(*described);
+    placed = &opposite("placed");
+    fw::CanvasDesign{50, 60, 70, 80}.ApplyTo(*placed);
+  }
+
+private:
+  Canvas& opposite(const char* name) {
+    Canvas& canvas = NewControl<Canvas>(name);
+    canvas.AcceptFocus(true);
+    canvas.AcceptTabs(true);
+    canvas.DoubleBuffer(true);
+    canvas.EraseBackground(false);
+    canvas.HelpTag("before");
+    canvas.Enabled(false);
+    return canvas;
+  }
+};
+
+class CanvasDesignTest : public testing::Test {
+protected:
+  void SetUp() override {
+    window = &Window::Implicit<DesignWindow>();
+    window->Show();
+  }
+  void TearDown() override { Window::CloseAll(); }
+
+  DesignWindow* window = nullptr;
+};
+
+void expectDrawnControlSettings(const Canvas& canvas) {
+  EXPECT_FALSE(canvas.AcceptFocus());
+  EXPECT_FALSE(canvas.AcceptTabs());
+  EXPECT_FALSE(canvas.DoubleBuffer());
+  EXPECT_TRUE(canvas.EraseBackground());
+}
+
+TEST_F(CanvasDesignTest, ADesignSetsPlaceVisibilityStateAndToolTip) {
+  const Canvas& canvas = *window->described;
+  EXPECT_EQ(canvas.Left(), 10);
+  EXPECT_EQ(canvas.Top(), 20);
+  EXPECT_EQ(canvas.Width(), 30);
+  EXPECT_EQ(canvas.Height(), 40);
+  EXPECT_FALSE(canvas.Visible());
+  EXPECT_FALSE(canvas.Enabled());
+  EXPECT_EQ(canvas.HelpTag(), "Print");
+  expectDrawnControlSettings(canvas);
+}
+
+TEST_F(CanvasDesignTest, APlaceAloneMakesAShownEnabledCanvasWithoutToolTip) {
+  const Canvas& canvas = *window->placed;
+  EXPECT_EQ(canvas.Left(), 50);
+  EXPECT_EQ(canvas.Top(), 60);
+  EXPECT_EQ(canvas.Width(), 70);
+  EXPECT_EQ(canvas.Height(), 80);
+  EXPECT_TRUE(canvas.Visible());
+  EXPECT_TRUE(canvas.Enabled());
+  EXPECT_EQ(canvas.HelpTag(), "");
+  expectDrawnControlSettings(canvas);
+}
+
+}  // namespace
