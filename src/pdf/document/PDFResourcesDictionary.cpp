@@ -5,7 +5,6 @@
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
 #include "pdf/document/PDFXObject.h"
-#include "pdf/fonts/PDFFont.h"
 #include "pdf/foundation/PDFName.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/StringBuffer.h"
@@ -52,13 +51,13 @@ void PDFResourcesDictionary::ClearReferences_() {
   XObjects = {};
 }
 
-std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> PDFResourcesDictionary::namedFonts() {
-  std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> named;
+std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> PDFResourcesDictionary::namedFonts() {
+  std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> named;
   // A dictionary with one key twice is broken; two fonts of one face (or two faces with
   // one PostScript name) would otherwise give just that.
   std::set<std::string> taken;
   for (int32_t i = 0; i < Fonts.Count(); ++i) {
-    const std::shared_ptr<PDFFont>& font = Fonts.ValueAt(i);
+    const std::shared_ptr<PDFResourceFont>& font = Fonts.ValueAt(i);
     fw::Deref(font);
     bool listed = false;
     for (const auto& entry : named) listed = listed || entry.first == font;
@@ -72,7 +71,7 @@ std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> PDFResourcesDictio
   return named;
 }
 
-std::string PDFResourcesDictionary::FontResourceName(const std::shared_ptr<PDFFont>& font) {
+std::string PDFResourcesDictionary::FontResourceName(const std::shared_ptr<PDFResourceFont>& font) {
   for (const auto& [listed, name] : namedFonts())
     if (listed == font) return name;
   return "";

@@ -3,7 +3,7 @@
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
 #include "pdf/document/PDFDocumentException.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
 #include "pdf/fonts/PDFTrueTypeCMap.h"
 #include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
@@ -27,7 +27,7 @@ constexpr int32_t kEncodingRoman = 0;
 
 }  // namespace
 
-PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFont>& font) : mFont(font) {
+PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {
   fw::RequireObject(font);
   FontDescriptor = std::make_shared<PDFFontDescriptor>(font);
   FillWidthsArray();
@@ -40,7 +40,7 @@ PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFont>& font) : mFont(font) {
                                PDFDocumentException::kFontTableMissing);
 }
 
-PDFFont& PDFCIDFont::font() { return fw::Deref(mFont.lock()); }
+PDFFontFace& PDFCIDFont::font() { return fw::Deref(mFont.lock()); }
 
 std::string PDFCIDFont::fontName() { return font().FontName(); }
 
@@ -90,12 +90,8 @@ void PDFCIDFont::GetFontMetrics() { fw::Deref(FontDescriptor).GetFontMetrics(); 
 
 void PDFCIDFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
   fw::Deref(FontDescriptor).AddObjects_(objects, nullptr);
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
-
-int32_t PDFCIDFont::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFCIDFont::GetByteOffset_() { return mByteOffset; }
 
 std::string PDFCIDFont::GetWidthsArray() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
@@ -109,8 +105,7 @@ std::string PDFCIDFont::GetWidthsArray() {
   return widths;
 }
 
-std::string PDFCIDFont::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFCIDFont::MakePDFCode() {
   const std::string defaultWidth = PDFUtil::FStr(DefaultWidth(), 0);
   // /W only where some glyph's width is not the default: a fixed-pitch font needs none.
   bool everyWidthIsDefault = true;

@@ -173,6 +173,8 @@ std::shared_ptr<PDFFontMetrics> PDFFont::GetFontMetrics() { return fw::Deref(CID
 
 double PDFFont::GetGlyphWidth(int32_t glyph) { return fw::Deref(CIDFont).GlyphWidth(glyph); }
 
+int32_t PDFFont::UnitsPerEM() { return fw::Deref(CIDFont).UnitsPerEM; }
+
 double PDFFont::GetCharacterWidth(int32_t code) {
   auto& cache = fw::Deref(mCachedCharacterWidths);
   if (const auto found = cache.find(code); found != cache.end()) return found->second;
@@ -248,11 +250,10 @@ void PDFFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocum
     mWidthsForSimpleFont = std::make_shared<PDFFontGlyphMetricsArray>(CIDFont);
     mWidthsForSimpleFont->AddObjects_(objects, nullptr);
   }
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
 
-std::string PDFFont::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFFont::MakePDFCode() {
   auto number = [](PDFObject& object) { return PDFUtil::FStr(object.GetObjectIndex_(), 3); };
   StringBuffer text;
   text.Append(PDFUtil::FStr(mObjectIndex, 3));
@@ -297,10 +298,6 @@ std::string PDFFont::GetPDFCode_(int64_t byteOffset) {
   text.Append(PDFUtil::kLF);
   return text.Operator_Convert();
 }
-
-int32_t PDFFont::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFFont::GetByteOffset_() { return mByteOffset; }
 
 void PDFFont::ClearReferences_() {
   CIDFont = nullptr;

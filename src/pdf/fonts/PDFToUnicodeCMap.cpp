@@ -4,8 +4,7 @@
 
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
-#include "pdf/fonts/PDFCIDFont.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
 #include "pdf/fonts/PDFTrueTypeCMapSubtableType4.h"
 #include "pdf/fonts/PDFUtilFonts.h"
@@ -65,7 +64,7 @@ void flush(StringBuffer& text, std::string& pending, int32_t& count, const char*
 
 }  // namespace
 
-PDFToUnicodeCMap::PDFToUnicodeCMap(const std::shared_ptr<PDFFont>& font) : mFont(font) {}
+PDFToUnicodeCMap::PDFToUnicodeCMap(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {}
 
 std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     const std::shared_ptr<PDFTrueTypeCMapSubtable>& subtable) {
@@ -130,11 +129,10 @@ std::string PDFToUnicodeCMap::MakeCMapText(const std::vector<Pair>& pairs) {
   return text.Operator_Convert();
 }
 
-std::string PDFToUnicodeCMap::GetPDFCode_(int64_t byteOffset) {
+std::string PDFToUnicodeCMap::MakePDFCode() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
-  mByteOffset = byteOffset;
-  PDFFont& font = fw::Deref(mFont.lock());
-  const std::string cmap = MakeCMapText(GatherPairs(fw::Deref(font.CIDFont).DefaultEncodingTable()));
+  PDFFontFace& font = fw::Deref(mFont.lock());
+  const std::string cmap = MakeCMapText(GatherPairs(font.GetDefaultEncodingTable()));
 
   std::string text;
   text.reserve(cmap.size() + 96);
@@ -152,13 +150,5 @@ std::string PDFToUnicodeCMap::GetPDFCode_(int64_t byteOffset) {
   text += PDFUtil::kLF;
   return text;
 }
-
-void PDFToUnicodeCMap::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-int32_t PDFToUnicodeCMap::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFToUnicodeCMap::GetByteOffset_() { return mByteOffset; }
 
 void PDFToUnicodeCMap::ClearReferences_() { mFont.reset(); }
