@@ -24,12 +24,8 @@ std::string PDFDocumentFooter::GetPDFCode_(int64_t byteOffset) {
   text.append("/Size ");
   text.append(PDFUtil::FStr(table.GetDocumentObjectCount() + 1.0, 3));
   text.append(" ");
-  text.append("/Root ");
-  text.append(PDFUtil::FStr(fw::Deref(DocumentCatalogObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
-  text.append("/Info ");
-  text.append(PDFUtil::FStr(fw::Deref(DocumentInfoObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
+  text.append("/Root " + PDFUtil::Reference(fw::Deref(DocumentCatalogObject).GetObjectIndex_()) + " ");
+  text.append("/Info " + PDFUtil::Reference(fw::Deref(DocumentInfoObject).GetObjectIndex_()) + " ");
   text.append(">>");
   text.append(PDFUtil::kLF);
   text.append("startxref");

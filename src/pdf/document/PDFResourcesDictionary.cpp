@@ -20,8 +20,8 @@ std::string PDFResourcesDictionary::MakePDFCode() {
     xobjectEntries.Append("/XObj");
     xobjectEntries.Append(PDFUtil::FStr(static_cast<double>(i), 3));
     xobjectEntries.Append(" ");
-    xobjectEntries.Append(PDFUtil::FStr(fw::Deref(XObjects[i]).GetObjectIndex_(), 3));
-    xobjectEntries.Append(" 0 R ");
+    xobjectEntries.Append(PDFUtil::Reference(fw::Deref(XObjects[i]).GetObjectIndex_()));
+    xobjectEntries.Append(" ");
   }
   if (xobjectEntries.ByteLength() > 0) {
     text.Append("/XObject << ");
@@ -35,8 +35,8 @@ std::string PDFResourcesDictionary::MakePDFCode() {
       text.Append("/");
       text.Append(PDFUtil::EscapeName(name));
       text.Append(" ");
-      text.Append(PDFUtil::FStr(font->GetObjectIndex_(), 3));
-      text.Append(" 0 R ");
+      text.Append(PDFUtil::Reference(font->GetObjectIndex_()));
+      text.Append(" ");
     }
     text.Append(">> ");
   }

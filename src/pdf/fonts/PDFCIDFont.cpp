@@ -125,9 +125,7 @@ std::string PDFCIDFont::MakePDFCode() {
   text.Append(PDFUtil::EscapeName(font().PostScriptName()));
   text.Append(" ");
   text.Append("/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> ");
-  text.Append("/FontDescriptor ");
-  text.Append(PDFUtil::FStr(fw::Deref(FontDescriptor).GetObjectIndex_(), 3));
-  text.Append(" 0 R ");
+  text.Append("/FontDescriptor " + PDFUtil::Reference(fw::Deref(FontDescriptor).GetObjectIndex_()) + " ");
   text.Append("/CIDToGIDMap /Identity ");
   text.Append("/DW ");
   text.Append(defaultWidth);

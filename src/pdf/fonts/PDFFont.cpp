@@ -254,7 +254,7 @@ void PDFFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocum
 }
 
 std::string PDFFont::MakePDFCode() {
-  auto number = [](PDFObject& object) { return PDFUtil::FStr(object.GetObjectIndex_(), 3); };
+  auto reference = [](PDFObject& object) { return PDFUtil::Reference(object.GetObjectIndex_()); };
   StringBuffer text;
   text.Append(PDFUtil::FStr(mObjectIndex, 3));
   text.Append(" 0 obj << ");
@@ -265,12 +265,8 @@ std::string PDFFont::MakePDFCode() {
     text.Append(PDFUtil::EscapeName(PostScriptName()));
     text.Append(" ");
     text.Append("/Encoding /Identity-H ");
-    text.Append("/DescendantFonts [ ");
-    text.Append(number(fw::Deref(CIDFont)));
-    text.Append(" 0 R ] ");
-    text.Append("/ToUnicode ");
-    text.Append(number(fw::Deref(ToUnicode)));
-    text.Append(" 0 R ");
+    text.Append("/DescendantFonts [ " + reference(fw::Deref(CIDFont)) + " ] ");
+    text.Append("/ToUnicode " + reference(fw::Deref(ToUnicode)) + " ");
   } else if (IsStandardFont()) {
     // Only the standard names may go without widths and descriptor.
     text.Append("/Subtype /Type1 ");
@@ -287,12 +283,8 @@ std::string PDFFont::MakePDFCode() {
     text.Append(" ");
     text.Append("/Encoding /WinAnsiEncoding ");
     text.Append("/FirstChar 0 /LastChar 255 ");
-    text.Append("/Widths ");
-    text.Append(number(fw::Deref(mWidthsForSimpleFont)));
-    text.Append(" 0 R ");
-    text.Append("/FontDescriptor ");
-    text.Append(number(fw::Deref(fw::Deref(CIDFont).FontDescriptor)));
-    text.Append(" 0 R ");
+    text.Append("/Widths " + reference(fw::Deref(mWidthsForSimpleFont)) + " ");
+    text.Append("/FontDescriptor " + reference(fw::Deref(fw::Deref(CIDFont).FontDescriptor)) + " ");
   }
   text.Append(">> endobj");
   text.Append(PDFUtil::kLF);

@@ -87,9 +87,7 @@ std::string PDFFontDescriptor::MakePDFCode() {
   text.Append(" /MissingWidth ");
   text.Append(exact(metrics.AvgAdvanceWidth));
   if (font().ShouldEmbed) {
-    text.Append(" /FontFile2 ");
-    text.Append(PDFUtil::FStr(fw::Deref(mFontFile).GetObjectIndex_(), 3));
-    text.Append(" 0 R");
+    text.Append(" /FontFile2 " + PDFUtil::Reference(fw::Deref(mFontFile).GetObjectIndex_()));
   }
   text.Append(" >> endobj");
   text.Append(PDFUtil::kLF);
