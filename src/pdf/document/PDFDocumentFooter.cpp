@@ -6,16 +6,7 @@
 #include "pdf/document/PDFDocumentInfoObject.h"
 #include "pdf/foundation/PDFUtil.h"
 
-int64_t PDFDocumentFooter::GetByteOffset_() { return mByteOffset; }
-
-void PDFDocumentFooter::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  AppendTo(objects);
-}
-
-int32_t PDFDocumentFooter::GetObjectIndex_() { return -1; }
-
-std::string PDFDocumentFooter::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFDocumentFooter::MakePDFCode() {
   PDFDocumentCrossReferenceTable& table = fw::Deref(XrefTable);
   std::string text;
   text.append("trailer");
