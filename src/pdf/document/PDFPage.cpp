@@ -14,6 +14,16 @@
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/StringBuffer.h"
 
+namespace {
+
+// A margin takes its room from the visible length, so the physical length stays.
+void moveMargin(double& margin, double& visibleLength, double newMargin) {
+  visibleLength += margin - newMargin;
+  margin = newMargin;
+}
+
+}  // namespace
+
 PDFPage::PDFPage(double width, double height, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
                  int32_t marginBottom)
     : VisibleWidth(width), VisibleHeight(height) {
@@ -123,25 +133,10 @@ double PDFPage::MarginRight() { return mMarginRight; }
 double PDFPage::MarginTop() { return mMarginTop; }
 double PDFPage::MarginBottom() { return mMarginBottom; }
 
-void PDFPage::MarginLeft(double margin) {
-  VisibleWidth += mMarginLeft - margin;
-  mMarginLeft = margin;
-}
-
-void PDFPage::MarginRight(double margin) {
-  VisibleWidth += mMarginRight - margin;
-  mMarginRight = margin;
-}
-
-void PDFPage::MarginTop(double margin) {
-  VisibleHeight += mMarginTop - margin;
-  mMarginTop = margin;
-}
-
-void PDFPage::MarginBottom(double margin) {
-  VisibleHeight += mMarginBottom - margin;
-  mMarginBottom = margin;
-}
+void PDFPage::MarginLeft(double margin) { moveMargin(mMarginLeft, VisibleWidth, margin); }
+void PDFPage::MarginRight(double margin) { moveMargin(mMarginRight, VisibleWidth, margin); }
+void PDFPage::MarginTop(double margin) { moveMargin(mMarginTop, VisibleHeight, margin); }
+void PDFPage::MarginBottom(double margin) { moveMargin(mMarginBottom, VisibleHeight, margin); }
 
 double PDFPage::PhysicalWidth() { return (MarginLeft() + VisibleWidth) + MarginRight(); }
 double PDFPage::PhysicalHeight() { return (MarginTop() + VisibleHeight) + MarginBottom(); }
