@@ -20,11 +20,6 @@ constexpr int64_t kHheaNumberOfHMetrics = 34;
 constexpr int64_t kHeadUnitsPerEm = 18;
 constexpr int64_t kLongMetricSize = 4;
 
-constexpr int32_t kPlatformWindows = 3;
-constexpr int32_t kEncodingUnicodeBMP = 1;
-constexpr int32_t kPlatformMacintosh = 1;
-constexpr int32_t kEncodingRoman = 0;
-
 }  // namespace
 
 PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {
@@ -32,9 +27,9 @@ PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {
   FontDescriptor = std::make_shared<PDFFontDescriptor>(font);
   FillWidthsArray();
   auto cmap = GetCMap();
-  if (cmap) mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformWindows, kEncodingUnicodeBMP);
+  if (cmap) mDefaultEncodingTable = cmap->GetEncodingTable(PDFUtil::kPlatformWindows, PDFUtil::kEncodingUnicodeBMP);
   if (cmap && !mDefaultEncodingTable)
-    mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformMacintosh, kEncodingRoman);
+    mDefaultEncodingTable = cmap->GetEncodingTable(PDFUtil::kPlatformMacintosh, PDFUtil::kEncodingRoman);
   if (!mDefaultEncodingTable)
     throw PDFDocumentException("Could not find a usable encoding table for font " + fontName() + ".",
                                PDFDocumentException::kFontTableMissing);

@@ -31,9 +31,6 @@ constexpr int32_t kCodeOfSpace = 32;
 constexpr int64_t kNameHeaderSize = 6;
 constexpr int64_t kNameRecordSize = 12;
 constexpr int32_t kPostScriptNameID = 6;
-constexpr int32_t kPlatformUnicode = 0;
-constexpr int32_t kPlatformMacintosh = 1;
-constexpr int32_t kPlatformWindows = 3;
 
 // fsType of the 'OS/2' table: the low four bits are exclusive permission levels, of which
 // "restricted licence" forbids embedding; the bitmap-only bit leaves no outlines to embed.
@@ -205,10 +202,10 @@ void PDFFont::FindPostScriptName() {
     const int64_t start = stringStart + sfnt::U16(data, record + 10);
     if (!sfnt::Fits(data, start, length)) continue;
     std::string bytes = data.StringValue(start, length);
-    if (platform == kPlatformUnicode || platform == kPlatformWindows) {
+    if (platform == PDFUtil::kPlatformUnicode || platform == PDFUtil::kPlatformWindows) {
       if (bytes.size() % 2 != 0) bytes.push_back('\0');
       mPostScriptFontName = fw::ConvertEncoding(bytes, fw::Encodings::UTF16BE(), fw::Encodings::UTF8());
-    } else if (platform == kPlatformMacintosh) {
+    } else if (platform == PDFUtil::kPlatformMacintosh) {
       mPostScriptFontName = fw::ConvertEncoding(bytes, fw::Encodings::MacRoman(), fw::Encodings::UTF8());
     } else {
       mPostScriptFontName = bytes;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kPlatformMacintosh = 1;
 constexpr int32_t kCodeCount = 256;
 
 }  // namespace
@@ -24,7 +23,8 @@ double PDFFontGlyphMetricsArray::WidthOfCode(int32_t code) {
   PDFCIDFont& cidFont = fw::Deref(mCIDFont);
   const PDFTrueTypeCMapSubtable& subtable = fw::Deref(cidFont.DefaultEncodingTable());
   std::optional<int32_t> character = PDFUtil::WinAnsiToUnicode(code);
-  if (character && subtable.PlatformID == kPlatformMacintosh) character = PDFUtil::UnicodeToMacRoman(*character);
+  if (character && subtable.PlatformID == PDFUtil::kPlatformMacintosh)
+    character = PDFUtil::UnicodeToMacRoman(*character);
   return character ? cidFont.CharacterWidth(*character) : cidFont.GlyphWidth(0);
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kPlatformMacintosh = 1;
 constexpr int32_t kSingleByteCodes = 256;
 constexpr int32_t kBasicPlaneCodes = 0x10000;
 constexpr int32_t kGlyphLimit = 0x10000;
@@ -32,7 +31,7 @@ std::string hex4(int32_t value) { return PDFUtil::FHex(value, 4); }
 // subtables are asked for the whole plane.
 std::vector<int32_t> candidateCodes(PDFTrueTypeCMapSubtable& subtable) {
   std::vector<int32_t> codes;
-  if (subtable.PlatformID == kPlatformMacintosh) {
+  if (subtable.PlatformID == PDFUtil::kPlatformMacintosh) {
     for (int32_t code = 0; code < kSingleByteCodes; ++code) codes.push_back(code);
     return codes;
   }
@@ -74,7 +73,7 @@ std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     for (int32_t code = kFirstDrawnGlyph; code < kSingleByteCodes; ++code) pairs.push_back({code, code});
     return pairs;
   }
-  const bool macRoman = subtable->PlatformID == kPlatformMacintosh;
+  const bool macRoman = subtable->PlatformID == PDFUtil::kPlatformMacintosh;
   // Codes are asked in ascending order, so the first code that reaches a glyph is its lowest.
   std::vector<int32_t> unicodeOfGlyph(kGlyphLimit, -1);
   for (const int32_t code : candidateCodes(*subtable)) {
