@@ -7,7 +7,6 @@
 #include "framework/core/OutOfBoundsException.h"
 #include "pdf/document/PDFContentStream.h"
 #include "pdf/document/PDFDocumentInfoForPDFPage.h"
-#include "pdf/document/PDFDocumentPagesObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/foundation/PDFGraphicsState.h"
 #include "pdf/foundation/PDFPageContentObject.h"
