@@ -10,14 +10,8 @@ std::string PDFDocumentCatalogObject::MakePDFCode() {
   text.append(PDFUtil::FStr(mObjectIndex, 3));
   text.append(" 0 obj << ");
   text.append("/Type /Catalog ");
-  text.append("/Pages ");
-  text.append(PDFUtil::FStr(fw::Deref(PagesObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
-  if (OutlinesObject) {
-    text.append("/Outlines ");
-    text.append(PDFUtil::FStr(OutlinesObject->GetObjectIndex_(), 3));
-    text.append(" 0 R ");
-  }
+  text.append("/Pages " + PDFUtil::Reference(fw::Deref(PagesObject).GetObjectIndex_()) + " ");
+  if (OutlinesObject) text.append("/Outlines " + PDFUtil::Reference(OutlinesObject->GetObjectIndex_()) + " ");
   text.append(">> endobj");
   text.append(PDFUtil::kLF);
   return text;

@@ -29,18 +29,8 @@ std::string tenDigitOffset(int64_t offset) {
 
 }  // namespace
 
-int64_t PDFDocumentCrossReferenceTable::GetByteOffset_() { return mByteOffset; }
-
-void PDFDocumentCrossReferenceTable::AddObjects_(PDFObjectList& objects,
-                                                 const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  AppendTo(objects);
-}
-
-int32_t PDFDocumentCrossReferenceTable::GetObjectIndex_() { return -1; }
-
-std::string PDFDocumentCrossReferenceTable::GetPDFCode_(int64_t byteOffset) {
+std::string PDFDocumentCrossReferenceTable::MakePDFCode() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
-  mByteOffset = byteOffset;
   mDocumentObjectCount = 0;
 
   // The head line carries the count, so the entries are gathered first.

@@ -4,20 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFUnnumberedObject.h"
 
 // The file's one cross-reference section: a free head and one 20-byte entry with the byte
 // offset of every numbered element of the write list, in list order.
-class PDFDocumentCrossReferenceTable : public PDFObject {
+class PDFDocumentCrossReferenceTable : public PDFUnnumberedObject {
 public:
-  int64_t GetByteOffset_() override;
-  // Appends itself; it takes no number.
-  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  // Always -1.
-  int32_t GetObjectIndex_() override;
-  // Counts the entries anew. An offset past ten digits raises PDFDocumentException
-  // kFileTooLarge.
-  std::string GetPDFCode_(int64_t byteOffset) override;
   // The in-use entries of the last text (the free head not counted); 0 before it.
   virtual int32_t GetDocumentObjectCount();
   // Empties ObjectArray, which may hold the table itself.
@@ -27,6 +19,9 @@ public:
   PDFObjectList ObjectArray;
 
 protected:
-  int64_t mByteOffset = 0;
+  // Counts the entries anew. An offset past ten digits raises PDFDocumentException
+  // kFileTooLarge.
+  std::string MakePDFCode() override;
+
   int32_t mDocumentObjectCount = 0;
 };

@@ -6,16 +6,7 @@
 #include "pdf/document/PDFDocumentInfoObject.h"
 #include "pdf/foundation/PDFUtil.h"
 
-int64_t PDFDocumentFooter::GetByteOffset_() { return mByteOffset; }
-
-void PDFDocumentFooter::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  AppendTo(objects);
-}
-
-int32_t PDFDocumentFooter::GetObjectIndex_() { return -1; }
-
-std::string PDFDocumentFooter::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFDocumentFooter::MakePDFCode() {
   PDFDocumentCrossReferenceTable& table = fw::Deref(XrefTable);
   std::string text;
   text.append("trailer");
@@ -24,12 +15,8 @@ std::string PDFDocumentFooter::GetPDFCode_(int64_t byteOffset) {
   text.append("/Size ");
   text.append(PDFUtil::FStr(table.GetDocumentObjectCount() + 1.0, 3));
   text.append(" ");
-  text.append("/Root ");
-  text.append(PDFUtil::FStr(fw::Deref(DocumentCatalogObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
-  text.append("/Info ");
-  text.append(PDFUtil::FStr(fw::Deref(DocumentInfoObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
+  text.append("/Root " + PDFUtil::Reference(fw::Deref(DocumentCatalogObject).GetObjectIndex_()) + " ");
+  text.append("/Info " + PDFUtil::Reference(fw::Deref(DocumentInfoObject).GetObjectIndex_()) + " ");
   text.append(">>");
   text.append(PDFUtil::kLF);
   text.append("startxref");

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-class PDFDocumentPagesObject;
+#include "pdf/foundation/PDFObject.h"
+
 class PDFResourcesDictionary;
 
 // What the writer hands to every page while it builds the write list; one per write.
@@ -11,8 +12,9 @@ class PDFDocumentInfoForPDFPage {
 public:
   // Resources shared by all pages; none, so that every page makes its own.
   std::shared_ptr<PDFResourcesDictionary> ResourcesObject;
-  // The page tree root of this write, every page's /Parent.
-  std::shared_ptr<PDFDocumentPagesObject> PagesObject;
+  // The page tree root of this write, every page's /Parent: a page refers to it by its
+  // number alone.
+  std::shared_ptr<PDFObject> PagesObject;
   bool EmbedFonts = false;
   // Nothing reads it: streams are written uncompressed.
   bool Compress = false;

@@ -16,8 +16,8 @@ namespace {
 
 std::string numberText(int32_t number) { return PDFUtil::FStr(number, 3); }
 
-std::string objectNumberOf(const std::weak_ptr<PDFDocumentOutlineNode>& node) {
-  return numberText(fw::Deref(node.lock()).GetObjectIndex_());
+std::string referenceTo(const std::weak_ptr<PDFDocumentOutlineNode>& node) {
+  return PDFUtil::Reference(fw::Deref(node.lock()).GetObjectIndex_());
 }
 
 }  // namespace
@@ -163,14 +163,14 @@ void PDFDocumentOutlineNode::SetPrevSibling_(const std::shared_ptr<PDFDocumentOu
 void PDFDocumentOutlineNode::SetParent_(const std::shared_ptr<PDFDocumentOutlineNode>& node) { mParent = node; }
 
 std::string PDFDocumentOutlineNode::AppendPDFCodeAsRootNode() {
-  const std::string topLevel = numberText(fw::Deref(mTopLevelNode).GetObjectIndex_());
+  const std::string topLevel = PDFUtil::Reference(fw::Deref(mTopLevelNode).GetObjectIndex_());
   std::string text;
   text.append(numberText(mObjectIndex));
   text.append(" 0 obj");
   text.append(PDFUtil::kLF);
   text.append("<< /Type /Outlines ");
-  text.append("/First " + topLevel + " 0 R ");
-  text.append("/Last " + topLevel + " 0 R ");
+  text.append("/First " + topLevel + " ");
+  text.append("/Last " + topLevel + " ");
   text.append(">>");
   text.append(PDFUtil::kLF);
   text.append("endobj");
@@ -186,12 +186,12 @@ std::string PDFDocumentOutlineNode::AppendPDFCodeAsChildNode() {
   text.append("<< /Title (");
   text.append(PDFUtil::EncodeStringForPDF(Title));
   text.append(") ");
-  text.append("/Parent " + objectNumberOf(mParent) + " 0 R ");
-  if (!mPrevSibling.expired()) text.append("/Prev " + objectNumberOf(mPrevSibling) + " 0 R ");
-  if (!mNextSibling.expired()) text.append("/Next " + objectNumberOf(mNextSibling) + " 0 R ");
+  text.append("/Parent " + referenceTo(mParent) + " ");
+  if (!mPrevSibling.expired()) text.append("/Prev " + referenceTo(mPrevSibling) + " ");
+  if (!mNextSibling.expired()) text.append("/Next " + referenceTo(mNextSibling) + " ");
   if (Count() > 0) {
-    text.append("/First " + numberText(fw::Deref(Child(0)).GetObjectIndex_()) + " 0 R ");
-    text.append("/Last " + numberText(fw::Deref(Child(Count() - 1)).GetObjectIndex_()) + " 0 R ");
+    text.append("/First " + PDFUtil::Reference(fw::Deref(Child(0)).GetObjectIndex_()) + " ");
+    text.append("/Last " + PDFUtil::Reference(fw::Deref(Child(Count() - 1)).GetObjectIndex_()) + " ");
     // Negative: the item is shown closed.
     text.append("/Count " + numberText(-Count()) + " ");
   }
@@ -199,8 +199,8 @@ std::string PDFDocumentOutlineNode::AppendPDFCodeAsChildNode() {
     // Destinations count from the bottom of the physical page.
     const double y = TargetPage->PhysicalHeight() - PositionOnPage->Y;
     text.append("/Dest [ ");
-    text.append(numberText(TargetPage->GetObjectIndex_()));
-    text.append(" 0 R /XYZ ");
+    text.append(PDFUtil::Reference(TargetPage->GetObjectIndex_()));
+    text.append(" /XYZ ");
     text.append(PDFUtil::FStr(PositionOnPage->X, 3));
     text.append(" ");
     text.append(PDFUtil::FStr(y, 3));

@@ -18,16 +18,10 @@ std::string PDFDocumentPagesObject::MakePDFCode() {
   std::string text;
   text.append(PDFUtil::FStr(mObjectIndex, 3));
   text.append(" 0 obj << /Type /Pages ");
-  if (ResourcesDictionary) {
-    text.append("/Resources ");
-    text.append(PDFUtil::FStr(ResourcesDictionary->GetObjectIndex_(), 3));
-    text.append(" 0 R ");
-  }
+  if (ResourcesDictionary)
+    text.append("/Resources " + PDFUtil::Reference(ResourcesDictionary->GetObjectIndex_()) + " ");
   text.append("/Kids [ ");
-  for (const auto& page : Pages) {
-    text.append(PDFUtil::FStr(fw::Deref(page).GetObjectIndex_(), 3));
-    text.append(" 0 R ");
-  }
+  for (const auto& page : Pages) text.append(PDFUtil::Reference(fw::Deref(page).GetObjectIndex_()) + " ");
   text.append("] /Count ");
   text.append(PDFUtil::FStr(static_cast<double>(Pages.size()), 3));
   text.append(" >> endobj");

@@ -7,12 +7,21 @@
 #include "framework/core/OutOfBoundsException.h"
 #include "pdf/document/PDFContentStream.h"
 #include "pdf/document/PDFDocumentInfoForPDFPage.h"
-#include "pdf/document/PDFDocumentPagesObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/foundation/PDFGraphicsState.h"
 #include "pdf/foundation/PDFPageContentObject.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/StringBuffer.h"
+
+namespace {
+
+// A margin takes its room from the visible length, so the physical length stays.
+void moveMargin(double& margin, double& visibleLength, double newMargin) {
+  visibleLength += margin - newMargin;
+  margin = newMargin;
+}
+
+}  // namespace
 
 PDFPage::PDFPage(double width, double height, int32_t marginLeft, int32_t marginRight, int32_t marginTop,
                  int32_t marginBottom)
@@ -78,20 +87,14 @@ std::string PDFPage::MakePDFCode() {
   text.append(PDFUtil::FStr(mObjectIndex, 3));
   text.append(" 0 obj ");
   text.append("<< /Type /Page ");
-  text.append("/Parent ");
-  text.append(PDFUtil::FStr(fw::Deref(mParentPagesObject.lock()).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
+  text.append("/Parent " + PDFUtil::Reference(fw::Deref(mParentPagesObject.lock()).GetObjectIndex_()) + " ");
   text.append("/MediaBox [ 0 0 ");
   text.append(PDFUtil::FStr(PhysicalWidth(), 3));
   text.append(" ");
   text.append(PDFUtil::FStr(PhysicalHeight(), 3));
   text.append(" ] ");
-  text.append("/Contents ");
-  text.append(PDFUtil::FStr(fw::Deref(mContentsObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
-  text.append("/Resources ");
-  text.append(PDFUtil::FStr(fw::Deref(mResourcesObject).GetObjectIndex_(), 3));
-  text.append(" 0 R ");
+  text.append("/Contents " + PDFUtil::Reference(fw::Deref(mContentsObject).GetObjectIndex_()) + " ");
+  text.append("/Resources " + PDFUtil::Reference(fw::Deref(mResourcesObject).GetObjectIndex_()) + " ");
   text.append(">> ");
   text.append("endobj");
   text.append(PDFUtil::kLF);
@@ -129,25 +132,10 @@ double PDFPage::MarginRight() { return mMarginRight; }
 double PDFPage::MarginTop() { return mMarginTop; }
 double PDFPage::MarginBottom() { return mMarginBottom; }
 
-void PDFPage::MarginLeft(double margin) {
-  VisibleWidth += mMarginLeft - margin;
-  mMarginLeft = margin;
-}
-
-void PDFPage::MarginRight(double margin) {
-  VisibleWidth += mMarginRight - margin;
-  mMarginRight = margin;
-}
-
-void PDFPage::MarginTop(double margin) {
-  VisibleHeight += mMarginTop - margin;
-  mMarginTop = margin;
-}
-
-void PDFPage::MarginBottom(double margin) {
-  VisibleHeight += mMarginBottom - margin;
-  mMarginBottom = margin;
-}
+void PDFPage::MarginLeft(double margin) { moveMargin(mMarginLeft, VisibleWidth, margin); }
+void PDFPage::MarginRight(double margin) { moveMargin(mMarginRight, VisibleWidth, margin); }
+void PDFPage::MarginTop(double margin) { moveMargin(mMarginTop, VisibleHeight, margin); }
+void PDFPage::MarginBottom(double margin) { moveMargin(mMarginBottom, VisibleHeight, margin); }
 
 double PDFPage::PhysicalWidth() { return (MarginLeft() + VisibleWidth) + MarginRight(); }
 double PDFPage::PhysicalHeight() { return (MarginTop() + VisibleHeight) + MarginBottom(); }

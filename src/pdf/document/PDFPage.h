@@ -8,7 +8,6 @@
 #include "pdf/foundation/PDFNumberedObject.h"
 
 class PDFContentStream;
-class PDFDocumentPagesObject;
 class PDFPageContentObject;
 class PDFResourcesDictionary;
 
@@ -75,8 +74,8 @@ protected:
 
   std::vector<std::shared_ptr<PDFPageContentObject>> mContents;
   std::shared_ptr<PDFResourcesDictionary> mResourcesObject;
-  // The page tree root lists the page; the page only looks back at it.
-  std::weak_ptr<PDFDocumentPagesObject> mParentPagesObject;
+  // The page tree root lists the page; the page only looks back at it, for its number.
+  std::weak_ptr<PDFObject> mParentPagesObject;
   std::shared_ptr<PDFContentStream> mContentsObject;
   bool mAlreadyAdded = false;
   bool mWriteStarted = false;

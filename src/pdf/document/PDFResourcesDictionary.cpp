@@ -5,7 +5,6 @@
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
 #include "pdf/document/PDFXObject.h"
-#include "pdf/fonts/PDFFont.h"
 #include "pdf/foundation/PDFName.h"
 #include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/StringBuffer.h"
@@ -21,8 +20,8 @@ std::string PDFResourcesDictionary::MakePDFCode() {
     xobjectEntries.Append("/XObj");
     xobjectEntries.Append(PDFUtil::FStr(static_cast<double>(i), 3));
     xobjectEntries.Append(" ");
-    xobjectEntries.Append(PDFUtil::FStr(fw::Deref(XObjects[i]).GetObjectIndex_(), 3));
-    xobjectEntries.Append(" 0 R ");
+    xobjectEntries.Append(PDFUtil::Reference(fw::Deref(XObjects[i]).GetObjectIndex_()));
+    xobjectEntries.Append(" ");
   }
   if (xobjectEntries.ByteLength() > 0) {
     text.Append("/XObject << ");
@@ -36,8 +35,8 @@ std::string PDFResourcesDictionary::MakePDFCode() {
       text.Append("/");
       text.Append(PDFUtil::EscapeName(name));
       text.Append(" ");
-      text.Append(PDFUtil::FStr(font->GetObjectIndex_(), 3));
-      text.Append(" 0 R ");
+      text.Append(PDFUtil::Reference(font->GetObjectIndex_()));
+      text.Append(" ");
     }
     text.Append(">> ");
   }
@@ -52,13 +51,13 @@ void PDFResourcesDictionary::ClearReferences_() {
   XObjects = {};
 }
 
-std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> PDFResourcesDictionary::namedFonts() {
-  std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> named;
+std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> PDFResourcesDictionary::namedFonts() {
+  std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> named;
   // A dictionary with one key twice is broken; two fonts of one face (or two faces with
   // one PostScript name) would otherwise give just that.
   std::set<std::string> taken;
   for (int32_t i = 0; i < Fonts.Count(); ++i) {
-    const std::shared_ptr<PDFFont>& font = Fonts.ValueAt(i);
+    const std::shared_ptr<PDFResourceFont>& font = Fonts.ValueAt(i);
     fw::Deref(font);
     bool listed = false;
     for (const auto& entry : named) listed = listed || entry.first == font;
@@ -72,7 +71,7 @@ std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> PDFResourcesDictio
   return named;
 }
 
-std::string PDFResourcesDictionary::FontResourceName(const std::shared_ptr<PDFFont>& font) {
+std::string PDFResourcesDictionary::FontResourceName(const std::shared_ptr<PDFResourceFont>& font) {
   for (const auto& [listed, name] : namedFonts())
     if (listed == font) return name;
   return "";

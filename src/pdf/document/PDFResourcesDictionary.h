@@ -9,8 +9,7 @@
 #include "framework/core/Dictionary.h"
 #include "pdf/foundation/PDFNumberedObject.h"
 #include "pdf/foundation/PDFPageContentObject.h"
-
-class PDFFont;
+#include "pdf/foundation/PDFResourceFont.h"
 
 // A page's resources: the procedure sets, the XObjects its content draws and its fonts.
 // Neither the XObjects nor the fonts are entered into the write list here: the content
@@ -26,13 +25,13 @@ public:
   // Each font is named by its PostScript name; the keys are the filler's and not written.
   // Where two fonts share a PostScript name, the later one is named apart (see
   // FontResourceName); a font entered under several keys is named once.
-  fw::Dictionary<std::string, std::shared_ptr<PDFFont>> Fonts;
+  fw::Dictionary<std::string, std::shared_ptr<PDFResourceFont>> Fonts;
 
   // The name under which the font stands in these resources, as its content must select it
   // (Tf): its PostScript name, or for a later font of a name already taken that name with
   // "_" and a count appended (the first free of "_2", "_3", ...). "" for a font not in Fonts.
   // The names depend on the fonts entered so far, so ask once every font is in.
-  std::string FontResourceName(const std::shared_ptr<PDFFont>& font);
+  std::string FontResourceName(const std::shared_ptr<PDFResourceFont>& font);
 
 protected:
   // A none XObject or font raises fw::NilObjectException.
@@ -40,5 +39,5 @@ protected:
 
 private:
   // Each distinct font of Fonts, in order, with its resource name.
-  std::vector<std::pair<std::shared_ptr<PDFFont>, std::string>> namedFonts();
+  std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> namedFonts();
 };

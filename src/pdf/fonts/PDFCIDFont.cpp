@@ -3,7 +3,7 @@
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
 #include "pdf/document/PDFDocumentException.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
 #include "pdf/fonts/PDFTrueTypeCMap.h"
 #include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
@@ -20,27 +20,22 @@ constexpr int64_t kHheaNumberOfHMetrics = 34;
 constexpr int64_t kHeadUnitsPerEm = 18;
 constexpr int64_t kLongMetricSize = 4;
 
-constexpr int32_t kPlatformWindows = 3;
-constexpr int32_t kEncodingUnicodeBMP = 1;
-constexpr int32_t kPlatformMacintosh = 1;
-constexpr int32_t kEncodingRoman = 0;
-
 }  // namespace
 
-PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFont>& font) : mFont(font) {
+PDFCIDFont::PDFCIDFont(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {
   fw::RequireObject(font);
   FontDescriptor = std::make_shared<PDFFontDescriptor>(font);
   FillWidthsArray();
   auto cmap = GetCMap();
-  if (cmap) mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformWindows, kEncodingUnicodeBMP);
+  if (cmap) mDefaultEncodingTable = cmap->GetEncodingTable(PDFUtil::kPlatformWindows, PDFUtil::kEncodingUnicodeBMP);
   if (cmap && !mDefaultEncodingTable)
-    mDefaultEncodingTable = cmap->GetEncodingTable(kPlatformMacintosh, kEncodingRoman);
+    mDefaultEncodingTable = cmap->GetEncodingTable(PDFUtil::kPlatformMacintosh, PDFUtil::kEncodingRoman);
   if (!mDefaultEncodingTable)
     throw PDFDocumentException("Could not find a usable encoding table for font " + fontName() + ".",
                                PDFDocumentException::kFontTableMissing);
 }
 
-PDFFont& PDFCIDFont::font() { return fw::Deref(mFont.lock()); }
+PDFFontFace& PDFCIDFont::font() { return fw::Deref(mFont.lock()); }
 
 std::string PDFCIDFont::fontName() { return font().FontName(); }
 
@@ -90,12 +85,8 @@ void PDFCIDFont::GetFontMetrics() { fw::Deref(FontDescriptor).GetFontMetrics(); 
 
 void PDFCIDFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
   fw::Deref(FontDescriptor).AddObjects_(objects, nullptr);
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
-
-int32_t PDFCIDFont::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFCIDFont::GetByteOffset_() { return mByteOffset; }
 
 std::string PDFCIDFont::GetWidthsArray() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
@@ -109,8 +100,7 @@ std::string PDFCIDFont::GetWidthsArray() {
   return widths;
 }
 
-std::string PDFCIDFont::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFCIDFont::MakePDFCode() {
   const std::string defaultWidth = PDFUtil::FStr(DefaultWidth(), 0);
   // /W only where some glyph's width is not the default: a fixed-pitch font needs none.
   bool everyWidthIsDefault = true;
@@ -130,9 +120,7 @@ std::string PDFCIDFont::GetPDFCode_(int64_t byteOffset) {
   text.Append(PDFUtil::EscapeName(font().PostScriptName()));
   text.Append(" ");
   text.Append("/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> ");
-  text.Append("/FontDescriptor ");
-  text.Append(PDFUtil::FStr(fw::Deref(FontDescriptor).GetObjectIndex_(), 3));
-  text.Append(" 0 R ");
+  text.Append("/FontDescriptor " + PDFUtil::Reference(fw::Deref(FontDescriptor).GetObjectIndex_()) + " ");
   text.Append("/CIDToGIDMap /Identity ");
   text.Append("/DW ");
   text.Append(defaultWidth);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 
-class PDFFont;
+class PDFFontFace;
 class PDFFontDescriptor;
 class PDFFontMetrics;
 class PDFTrueTypeCMap;
@@ -17,19 +17,16 @@ class PDFTrueTypeFontTable;
 // The CIDFontType2 descendant of an embedded Type0 font, and for every font the holder of
 // its glyph widths (thousandths of an em), its units per em and the cmap subtable through
 // which character codes become glyphs. Tables and cmap are reached through its descriptor.
-class PDFCIDFont : public PDFObject {
+class PDFCIDFont : public PDFNumberedObject {
 public:
   // Makes the descriptor (which reads the font file), reads the widths and chooses the
   // Windows Unicode subtable, else the Macintosh Roman one. PDFDocumentException 5 for a
   // missing 'hhea', 'head' or 'hmtx' table or no usable subtable; 10 for tables shorter
   // than their fields or 0 units per em.
-  explicit PDFCIDFont(const std::shared_ptr<PDFFont>& font);
+  explicit PDFCIDFont(const std::shared_ptr<PDFFontFace>& font);
 
-  std::string GetPDFCode_(int64_t byteOffset) override;
   // The descriptor (with the font file before it when embedded), then the CID font.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  int32_t GetObjectIndex_() override;
-  int64_t GetByteOffset_() override;
   // Drops the descriptor, the subtable and the font; widths and numbers stay.
   void ClearReferences_() override;
 
@@ -50,19 +47,18 @@ public:
   int32_t UnitsPerEM = 0;
 
 protected:
+  std::string MakePDFCode() override;
   // "0 [ ", every stored width rounded and followed by a blank, "]".
   virtual std::string GetWidthsArray();
   virtual void FillWidthsArray();
   // The width of every glyph past the long metrics, written as /DW: the last stored width.
   double DefaultWidth();
 
-  int64_t mByteOffset = 0;
-  int32_t mObjectIndex = 0;
   // The font holds its CID font: this way back owns nothing.
-  std::weak_ptr<PDFFont> mFont;
+  std::weak_ptr<PDFFontFace> mFont;
   std::shared_ptr<PDFTrueTypeCMapSubtable> mDefaultEncodingTable;
 
 private:
-  PDFFont& font();
+  PDFFontFace& font();
   std::string fontName();
 };

@@ -31,9 +31,6 @@ constexpr int32_t kCodeOfSpace = 32;
 constexpr int64_t kNameHeaderSize = 6;
 constexpr int64_t kNameRecordSize = 12;
 constexpr int32_t kPostScriptNameID = 6;
-constexpr int32_t kPlatformUnicode = 0;
-constexpr int32_t kPlatformMacintosh = 1;
-constexpr int32_t kPlatformWindows = 3;
 
 // fsType of the 'OS/2' table: the low four bits are exclusive permission levels, of which
 // "restricted licence" forbids embedding; the bitmap-only bit leaves no outlines to embed.
@@ -173,6 +170,8 @@ std::shared_ptr<PDFFontMetrics> PDFFont::GetFontMetrics() { return fw::Deref(CID
 
 double PDFFont::GetGlyphWidth(int32_t glyph) { return fw::Deref(CIDFont).GlyphWidth(glyph); }
 
+int32_t PDFFont::UnitsPerEM() { return fw::Deref(CIDFont).UnitsPerEM; }
+
 double PDFFont::GetCharacterWidth(int32_t code) {
   auto& cache = fw::Deref(mCachedCharacterWidths);
   if (const auto found = cache.find(code); found != cache.end()) return found->second;
@@ -203,10 +202,10 @@ void PDFFont::FindPostScriptName() {
     const int64_t start = stringStart + sfnt::U16(data, record + 10);
     if (!sfnt::Fits(data, start, length)) continue;
     std::string bytes = data.StringValue(start, length);
-    if (platform == kPlatformUnicode || platform == kPlatformWindows) {
+    if (platform == PDFUtil::kPlatformUnicode || platform == PDFUtil::kPlatformWindows) {
       if (bytes.size() % 2 != 0) bytes.push_back('\0');
       mPostScriptFontName = fw::ConvertEncoding(bytes, fw::Encodings::UTF16BE(), fw::Encodings::UTF8());
-    } else if (platform == kPlatformMacintosh) {
+    } else if (platform == PDFUtil::kPlatformMacintosh) {
       mPostScriptFontName = fw::ConvertEncoding(bytes, fw::Encodings::MacRoman(), fw::Encodings::UTF8());
     } else {
       mPostScriptFontName = bytes;
@@ -248,12 +247,11 @@ void PDFFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocum
     mWidthsForSimpleFont = std::make_shared<PDFFontGlyphMetricsArray>(CIDFont);
     mWidthsForSimpleFont->AddObjects_(objects, nullptr);
   }
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
 
-std::string PDFFont::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
-  auto number = [](PDFObject& object) { return PDFUtil::FStr(object.GetObjectIndex_(), 3); };
+std::string PDFFont::MakePDFCode() {
+  auto reference = [](PDFObject& object) { return PDFUtil::Reference(object.GetObjectIndex_()); };
   StringBuffer text;
   text.Append(PDFUtil::FStr(mObjectIndex, 3));
   text.Append(" 0 obj << ");
@@ -264,12 +262,8 @@ std::string PDFFont::GetPDFCode_(int64_t byteOffset) {
     text.Append(PDFUtil::EscapeName(PostScriptName()));
     text.Append(" ");
     text.Append("/Encoding /Identity-H ");
-    text.Append("/DescendantFonts [ ");
-    text.Append(number(fw::Deref(CIDFont)));
-    text.Append(" 0 R ] ");
-    text.Append("/ToUnicode ");
-    text.Append(number(fw::Deref(ToUnicode)));
-    text.Append(" 0 R ");
+    text.Append("/DescendantFonts [ " + reference(fw::Deref(CIDFont)) + " ] ");
+    text.Append("/ToUnicode " + reference(fw::Deref(ToUnicode)) + " ");
   } else if (IsStandardFont()) {
     // Only the standard names may go without widths and descriptor.
     text.Append("/Subtype /Type1 ");
@@ -286,21 +280,13 @@ std::string PDFFont::GetPDFCode_(int64_t byteOffset) {
     text.Append(" ");
     text.Append("/Encoding /WinAnsiEncoding ");
     text.Append("/FirstChar 0 /LastChar 255 ");
-    text.Append("/Widths ");
-    text.Append(number(fw::Deref(mWidthsForSimpleFont)));
-    text.Append(" 0 R ");
-    text.Append("/FontDescriptor ");
-    text.Append(number(fw::Deref(fw::Deref(CIDFont).FontDescriptor)));
-    text.Append(" 0 R ");
+    text.Append("/Widths " + reference(fw::Deref(mWidthsForSimpleFont)) + " ");
+    text.Append("/FontDescriptor " + reference(fw::Deref(fw::Deref(CIDFont).FontDescriptor)) + " ");
   }
   text.Append(">> endobj");
   text.Append(PDFUtil::kLF);
   return text.Operator_Convert();
 }
-
-int32_t PDFFont::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFFont::GetByteOffset_() { return mByteOffset; }
 
 void PDFFont::ClearReferences_() {
   CIDFont = nullptr;

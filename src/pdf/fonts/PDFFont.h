@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/fonts/PDFFontFace.h"
 
 class PDFCIDFont;
 class PDFFontGlyphMetricsArray;
@@ -31,19 +31,19 @@ class PDFTrueTypeFontTable;
 // Threads: a font and its parts belong to one thread at a time, like the document it is
 // written with. Documents with fonts of their own may be made and written on separate
 // threads at once; the font service and the writer's font cache they reach are safe for that.
-class PDFFont : public PDFObject {
+class PDFFont : public PDFFontFace {
 public:
   // Stores the name and flags, then looks the face up: PDFDocumentException 7 when none fits.
   PDFFont(const std::string& name, bool bold, bool italic);
 
-  virtual bool Bold();
-  virtual std::string FontName();
-  virtual bool Italic();
+  bool Bold() override;
+  std::string FontName() override;
+  bool Italic() override;
   // Equal family names (byte for byte) and equal flags, as the lookup left them.
   virtual bool Matches(const std::shared_ptr<PDFFont>& other);
-  virtual std::string PostScriptName();
+  std::string PostScriptName() override;
   // The font service's handle of the face found; never 0 once constructed.
-  virtual int32_t ATSFontHandle();
+  int32_t ATSFontHandle() override;
   virtual double SpaceWidth();
   // Whether the found face's file exists.
   virtual bool LocateFontFile_();
@@ -54,13 +54,14 @@ public:
   virtual void LoadFontData();
   // Forwarded to the CID font; each raises fw::NilObjectException before LoadFontData and
   // after the write.
-  virtual std::shared_ptr<PDFTrueTypeFontTable> GetTable(const std::string& tag);
+  std::shared_ptr<PDFTrueTypeFontTable> GetTable(const std::string& tag) override;
   virtual std::shared_ptr<PDFTrueTypeCMap> GetCMap();
-  virtual std::shared_ptr<PDFTrueTypeCMapSubtable> GetDefaultEncodingTable();
+  std::shared_ptr<PDFTrueTypeCMapSubtable> GetDefaultEncodingTable() override;
   virtual std::shared_ptr<PDFFontMetrics> GetFontMetrics();
   virtual double GetGlyphWidth(int32_t glyph);
+  int32_t UnitsPerEM() override;
   // The width of a character code through the font's subtable, kept once asked.
-  virtual double GetCharacterWidth(int32_t code);
+  double GetCharacterWidth(int32_t code) override;
   // The sum of the widths of the string's characters (UTF-8), thousandths of an em.
   virtual double GetNormalizedStringWidth(const std::string& text);
   // False when the font's licence allows no embedding, or only of its bitmaps, and for a
@@ -71,21 +72,18 @@ public:
   // must be given. A font already written (its parts dropped) is refused with
   // PDFDocumentException kAlreadyWritten.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  // Records the offset and answers the font dictionary of the form chosen.
-  std::string GetPDFCode_(int64_t byteOffset) override;
-  int32_t GetObjectIndex_() override;
-  int64_t GetByteOffset_() override;
   // Drops the CID font, the width cache, the widths array and the ToUnicode map.
   void ClearReferences_() override;
 
   std::shared_ptr<PDFCIDFont> CIDFont;
-  // Decided when the font enters a write list.
-  bool ShouldEmbed = false;
 
 protected:
   // A font whose face is supplied otherwise: no lookup is made. For stand-ins in tests of
   // the objects that hold fonts.
   PDFFont() = default;
+
+  // The font dictionary of the form chosen.
+  std::string MakePDFCode() override;
 
   // One of the five standard PDF families: "Times", "Helvetica", "Courier", "Symbol",
   // "Zapf Dingbats".
@@ -101,10 +99,8 @@ protected:
   bool mBold = false;
   std::string mFontName;
   bool mItalic = false;
-  int64_t mByteOffset = 0;
   std::string mPostScriptFontName;
   int32_t mATSFontHandle = 0;
-  int32_t mObjectIndex = 0;
   double mSpaceWidth = 0.0;
   std::shared_ptr<std::unordered_map<int32_t, double>> mCachedCharacterWidths;
   std::shared_ptr<PDFFontGlyphMetricsArray> mWidthsForSimpleFont;

@@ -1,7 +1,7 @@
 #include "pdf/fonts/PDFFontDescriptor.h"
 
 #include "framework/core/NilObjectException.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFFontFile.h"
 #include "pdf/fonts/PDFFontMetrics.h"
 #include "pdf/foundation/PDFName.h"
@@ -20,11 +20,11 @@ constexpr double kNonsymbolicFlags = 32.0;
 
 }  // namespace
 
-PDFFontDescriptor::PDFFontDescriptor(const std::shared_ptr<PDFFont>& font) : mFont(font) {
+PDFFontDescriptor::PDFFontDescriptor(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {
   mFontFile = std::make_shared<PDFFontFile>(font, true);
 }
 
-PDFFont& PDFFontDescriptor::font() { return fw::Deref(mFont.lock()); }
+PDFFontFace& PDFFontDescriptor::font() { return fw::Deref(mFont.lock()); }
 
 bool PDFFontDescriptor::usesStandardLatinCodes() {
   // A font is loaded only through a Unicode or Mac Roman subtable, so every font written
@@ -42,15 +42,10 @@ void PDFFontDescriptor::GetFontMetrics() { Metrics = std::make_shared<PDFFontMet
 
 void PDFFontDescriptor::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
   if (font().ShouldEmbed) fw::Deref(mFontFile).AddObjects_(objects, nullptr);
-  mObjectIndex = AppendTo(objects);
+  TakeNumberIn(objects);
 }
 
-int32_t PDFFontDescriptor::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFFontDescriptor::GetByteOffset_() { return mByteOffset; }
-
-std::string PDFFontDescriptor::GetPDFCode_(int64_t byteOffset) {
-  mByteOffset = byteOffset;
+std::string PDFFontDescriptor::MakePDFCode() {
   const PDFFontMetrics& metrics = fw::Deref(Metrics);
   auto whole = [](float value) { return PDFUtil::FStr(value, 0); };
   auto exact = [](float value) { return PDFUtil::FStr(value, 3); };
@@ -92,9 +87,7 @@ std::string PDFFontDescriptor::GetPDFCode_(int64_t byteOffset) {
   text.Append(" /MissingWidth ");
   text.Append(exact(metrics.AvgAdvanceWidth));
   if (font().ShouldEmbed) {
-    text.Append(" /FontFile2 ");
-    text.Append(PDFUtil::FStr(fw::Deref(mFontFile).GetObjectIndex_(), 3));
-    text.Append(" 0 R");
+    text.Append(" /FontFile2 " + PDFUtil::Reference(fw::Deref(mFontFile).GetObjectIndex_()));
   }
   text.Append(" >> endobj");
   text.Append(PDFUtil::kLF);

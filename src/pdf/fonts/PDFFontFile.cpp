@@ -11,7 +11,7 @@
 #include "framework/fonts/FontService.h"
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/fonts/MacResourceMap.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFReadOnlyRAMStream.h"
 #include "pdf/fonts/PDFTrueTypeCMap.h"
 #include "pdf/fonts/PDFTrueTypeFontTable.h"
@@ -60,7 +60,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-PDFFontFile::PDFFontFile(std::shared_ptr<PDFFont> font, bool parse) : mFont(font) {
+PDFFontFile::PDFFontFile(std::shared_ptr<PDFFontFace> font, bool parse) : mFont(font) {
   fw::RequireObject(font);
   if (parse) ParseFontFile();
 }
@@ -162,7 +162,7 @@ std::shared_ptr<fw::MemoryBlock> PDFFontFile::chooseSfntResource(std::string for
   const auto map = MacResourceMap::Read(std::move(forkBytes));
   if (!map || map->ResourceCount(kSfntResource) == 0) failToParse();
   const auto heldFont = mFont.lock();
-  PDFFont& font = fw::Deref(heldFont);
+  PDFFontFace& font = fw::Deref(heldFont);
   std::optional<int32_t> chosen;
   for (int32_t i = 0; i < map->ResourceCount(kSfntResource) && !chosen; ++i) {
     if (suitsStyle(map->ResourceName(kSfntResource, i), font.Bold(), font.Italic()))
@@ -319,9 +319,9 @@ std::string PDFFontFile::GetFontFileDataForPDF() {
   return font;
 }
 
-std::string PDFFontFile::GetPDFCode_(int64_t byteOffset) {
+std::string PDFFontFile::MakePDFCode() {
   std::string text;
-  WritePDFCode_(byteOffset, [&text](std::string_view piece) { text += piece; });
+  WritePDFCode_(mByteOffset, [&text](std::string_view piece) { text += piece; });
   return text;
 }
 
@@ -352,14 +352,6 @@ void PDFFontFile::WritePDFCode_(int64_t byteOffset, const PDFTextSink& write) {
   text += PDFUtil::kLF;
   write(text);
 }
-
-void PDFFontFile::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-int32_t PDFFontFile::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFFontFile::GetByteOffset_() { return mByteOffset; }
 
 void PDFFontFile::ClearReferences_() {
   CMap = nullptr;

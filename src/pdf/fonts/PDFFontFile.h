@@ -8,9 +8,9 @@
 #include "framework/core/Dictionary.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/MemoryBlock.h"
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 
-class PDFFont;
+class PDFFontFace;
 class PDFTrueTypeCMap;
 class PDFTrueTypeFontTable;
 
@@ -18,19 +18,15 @@ class PDFTrueTypeFontTable;
 // written into the PDF under /FontFile2: a stream of the font rebuilt from the tables the
 // embedding needs, sorted by tag. Every read of the font's bytes is bounded; bytes that
 // end too early or point outside the font give error 10.
-class PDFFontFile : public PDFObject {
+class PDFFontFile : public PDFNumberedObject {
 public:
   // Stores the font and, when asked, reads and parses its file at once; every failure of
   // that passes to the caller as PDFDocumentException.
-  PDFFontFile(std::shared_ptr<PDFFont> font, bool parse);
+  PDFFontFile(std::shared_ptr<PDFFontFace> font, bool parse);
 
-  // Records the offset and answers the stream object, rebuilding the font.
-  std::string GetPDFCode_(int64_t byteOffset) override;
-  // The same text, its font's tables passed on from the font file's bytes, uncopied.
+  // Records the offset and passes the stream object on, its font's tables from the font
+  // file's bytes, uncopied.
   void WritePDFCode_(int64_t byteOffset, const PDFTextSink& write) override;
-  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  int32_t GetObjectIndex_() override;
-  int64_t GetByteOffset_() override;
   void ClearReferences_() override;
 
   // The table of that four-byte tag, or none.
@@ -43,6 +39,8 @@ public:
   static constexpr int64_t kLargestFontFile = int64_t{256} * 1024 * 1024;
 
 protected:
+  // The same text in one piece, rebuilding the font.
+  std::string MakePDFCode() override;
   // The file of the font's face; none when it names no existing item.
   virtual std::shared_ptr<fw::FolderItem> GetFontFile();
   // Locates, classifies and reads the file, then parses its bytes.
@@ -66,9 +64,7 @@ protected:
   virtual std::shared_ptr<fw::MemoryBlock> ReadDatafork_sfnt_file(const std::shared_ptr<fw::FolderItem>& file);
 
   // The font owns its file object through its descriptor: this way back owns nothing.
-  std::weak_ptr<PDFFont> mFont;
-  int32_t mObjectIndex = 0;
-  int64_t mByteOffset = 0;
+  std::weak_ptr<PDFFontFace> mFont;
   std::shared_ptr<fw::Dictionary<std::string, std::shared_ptr<PDFTrueTypeFontTable>>> mFontTables;
 
 private:

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kPlatformMacintosh = 1;
 constexpr int32_t kCodeCount = 256;
 
 }  // namespace
@@ -24,13 +23,13 @@ double PDFFontGlyphMetricsArray::WidthOfCode(int32_t code) {
   PDFCIDFont& cidFont = fw::Deref(mCIDFont);
   const PDFTrueTypeCMapSubtable& subtable = fw::Deref(cidFont.DefaultEncodingTable());
   std::optional<int32_t> character = PDFUtil::WinAnsiToUnicode(code);
-  if (character && subtable.PlatformID == kPlatformMacintosh) character = PDFUtil::UnicodeToMacRoman(*character);
+  if (character && subtable.PlatformID == PDFUtil::kPlatformMacintosh)
+    character = PDFUtil::UnicodeToMacRoman(*character);
   return character ? cidFont.CharacterWidth(*character) : cidFont.GlyphWidth(0);
 }
 
-std::string PDFFontGlyphMetricsArray::GetPDFCode_(int64_t byteOffset) {
+std::string PDFFontGlyphMetricsArray::MakePDFCode() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
-  mByteOffset = byteOffset;
   StringBuffer text;
   text.Append(PDFUtil::FStr(mObjectIndex, 3));
   text.Append(" 0 obj [ ");
@@ -42,13 +41,5 @@ std::string PDFFontGlyphMetricsArray::GetPDFCode_(int64_t byteOffset) {
   text.Append(PDFUtil::kLF);
   return text.Operator_Convert();
 }
-
-void PDFFontGlyphMetricsArray::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-int32_t PDFFontGlyphMetricsArray::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFFontGlyphMetricsArray::GetByteOffset_() { return mByteOffset; }
 
 void PDFFontGlyphMetricsArray::ClearReferences_() { mCIDFont = nullptr; }

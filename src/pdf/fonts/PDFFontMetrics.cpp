@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "framework/core/NilObjectException.h"
-#include "pdf/fonts/PDFCIDFont.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFTrueTypeFontTable.h"
 #include "pdf/fonts/PDFUtilFonts.h"
 #include "pdf/fonts/SfntReading.h"
@@ -25,11 +24,11 @@ int32_t signed16(const fw::MemoryBlock& data, int64_t offset) {
 
 }  // namespace
 
-PDFFontMetrics::PDFFontMetrics(PDFFont& font) { GetInfoFromFontFile(font); }
+PDFFontMetrics::PDFFontMetrics(PDFFontFace& font) { GetInfoFromFontFile(font); }
 
-void PDFFontMetrics::GetInfoFromFontFile(PDFFont& font) {
+void PDFFontMetrics::GetInfoFromFontFile(PDFFontFace& font) {
   const std::string name = font.FontName();
-  const double unitsPerEm = fw::Deref(font.CIDFont).UnitsPerEM;
+  const double unitsPerEm = font.UnitsPerEM();
   auto scaled = [unitsPerEm](int32_t value) { return static_cast<float>(value / unitsPerEm * 1000.0); };
 
   const fw::MemoryBlock& post = *PDFUtil::RequireTableBytes(font.GetTable("post"), "post", kPostFieldsEnd, name).Data;

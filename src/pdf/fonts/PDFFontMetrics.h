@@ -2,17 +2,17 @@
 
 #include <memory>
 
-class PDFFont;
+class PDFFontFace;
 
 // The font-wide metrics of one TrueType font in the units of the PDF font descriptor:
 // lengths in thousandths of an em, the italic angle in degrees. Read from the font's
 // 'post', 'hhea', 'head' and 'OS/2' tables when made; never changed afterwards.
 class PDFFontMetrics {
 public:
-  // The font must be loaded as far as its CID font (whose UnitsPerEM is the divisor).
+  // The font must be loaded as far as its CID font (whose units per em are the divisor).
   // PDFDocumentException 5 for a font without 'post', 10 for a 'post', 'hhea' or 'head'
   // table shorter than the fields read.
-  explicit PDFFontMetrics(PDFFont& font);
+  explicit PDFFontMetrics(PDFFontFace& font);
   virtual ~PDFFontMetrics() = default;
 
   float Ascent = 0.0f;
@@ -40,5 +40,5 @@ public:
   float FontBBoxTop = 0.0f;
 
 protected:
-  virtual void GetInfoFromFontFile(PDFFont& font);
+  virtual void GetInfoFromFontFile(PDFFontFace& font);
 };

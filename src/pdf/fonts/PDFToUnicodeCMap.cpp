@@ -4,8 +4,7 @@
 
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/NilObjectException.h"
-#include "pdf/fonts/PDFCIDFont.h"
-#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontFace.h"
 #include "pdf/fonts/PDFTrueTypeCMapSubtable.h"
 #include "pdf/fonts/PDFTrueTypeCMapSubtableType4.h"
 #include "pdf/fonts/PDFUtilFonts.h"
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kPlatformMacintosh = 1;
 constexpr int32_t kSingleByteCodes = 256;
 constexpr int32_t kBasicPlaneCodes = 0x10000;
 constexpr int32_t kGlyphLimit = 0x10000;
@@ -33,7 +31,7 @@ std::string hex4(int32_t value) { return PDFUtil::FHex(value, 4); }
 // subtables are asked for the whole plane.
 std::vector<int32_t> candidateCodes(PDFTrueTypeCMapSubtable& subtable) {
   std::vector<int32_t> codes;
-  if (subtable.PlatformID == kPlatformMacintosh) {
+  if (subtable.PlatformID == PDFUtil::kPlatformMacintosh) {
     for (int32_t code = 0; code < kSingleByteCodes; ++code) codes.push_back(code);
     return codes;
   }
@@ -65,7 +63,7 @@ void flush(StringBuffer& text, std::string& pending, int32_t& count, const char*
 
 }  // namespace
 
-PDFToUnicodeCMap::PDFToUnicodeCMap(const std::shared_ptr<PDFFont>& font) : mFont(font) {}
+PDFToUnicodeCMap::PDFToUnicodeCMap(const std::shared_ptr<PDFFontFace>& font) : mFont(font) {}
 
 std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     const std::shared_ptr<PDFTrueTypeCMapSubtable>& subtable) {
@@ -75,7 +73,7 @@ std::vector<PDFToUnicodeCMap::Pair> PDFToUnicodeCMap::GatherPairs(
     for (int32_t code = kFirstDrawnGlyph; code < kSingleByteCodes; ++code) pairs.push_back({code, code});
     return pairs;
   }
-  const bool macRoman = subtable->PlatformID == kPlatformMacintosh;
+  const bool macRoman = subtable->PlatformID == PDFUtil::kPlatformMacintosh;
   // Codes are asked in ascending order, so the first code that reaches a glyph is its lowest.
   std::vector<int32_t> unicodeOfGlyph(kGlyphLimit, -1);
   for (const int32_t code : candidateCodes(*subtable)) {
@@ -130,11 +128,10 @@ std::string PDFToUnicodeCMap::MakeCMapText(const std::vector<Pair>& pairs) {
   return text.Operator_Convert();
 }
 
-std::string PDFToUnicodeCMap::GetPDFCode_(int64_t byteOffset) {
+std::string PDFToUnicodeCMap::MakePDFCode() {
   const fw::AutoBusyCursor::Suspension busyCursorOff;
-  mByteOffset = byteOffset;
-  PDFFont& font = fw::Deref(mFont.lock());
-  const std::string cmap = MakeCMapText(GatherPairs(fw::Deref(font.CIDFont).DefaultEncodingTable()));
+  PDFFontFace& font = fw::Deref(mFont.lock());
+  const std::string cmap = MakeCMapText(GatherPairs(font.GetDefaultEncodingTable()));
 
   std::string text;
   text.reserve(cmap.size() + 96);
@@ -152,13 +149,5 @@ std::string PDFToUnicodeCMap::GetPDFCode_(int64_t byteOffset) {
   text += PDFUtil::kLF;
   return text;
 }
-
-void PDFToUnicodeCMap::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>&) {
-  mObjectIndex = AppendTo(objects);
-}
-
-int32_t PDFToUnicodeCMap::GetObjectIndex_() { return mObjectIndex; }
-
-int64_t PDFToUnicodeCMap::GetByteOffset_() { return mByteOffset; }
 
 void PDFToUnicodeCMap::ClearReferences_() { mFont.reset(); }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/foundation/PDFObject.h"
+#include "pdf/foundation/PDFNumberedObject.h"
 
-class PDFFont;
+class PDFFontFace;
 class PDFTrueTypeCMapSubtable;
 
 // The ToUnicode stream of an embedded font, whose character codes are glyph indices: for
@@ -15,14 +15,10 @@ class PDFTrueTypeCMapSubtable;
 // characters that reach one glyph the lowest code wins. A Windows Unicode subtable gives
 // every Basic Multilingual Plane character it maps; a Macintosh Roman one its 256 codes,
 // each written as its Unicode value. The text is built afresh at every write.
-class PDFToUnicodeCMap : public PDFObject {
+class PDFToUnicodeCMap : public PDFNumberedObject {
 public:
-  explicit PDFToUnicodeCMap(const std::shared_ptr<PDFFont>& font);
+  explicit PDFToUnicodeCMap(const std::shared_ptr<PDFFontFace>& font);
 
-  std::string GetPDFCode_(int64_t byteOffset) override;
-  void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
-  int32_t GetObjectIndex_() override;
-  int64_t GetByteOffset_() override;
   void ClearReferences_() override;
 
   // A glyph and the Unicode value written for it.
@@ -37,8 +33,8 @@ public:
   static std::string MakeCMapText(const std::vector<Pair>& pairs);
 
 protected:
-  int32_t mObjectIndex = 0;
-  int64_t mByteOffset = 0;
+  std::string MakePDFCode() override;
+
   // The font holds its map: this way back owns nothing.
-  std::weak_ptr<PDFFont> mFont;
+  std::weak_ptr<PDFFontFace> mFont;
 };

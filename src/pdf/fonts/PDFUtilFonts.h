@@ -15,6 +15,14 @@ class PDFTrueTypeFontTable;
 // The functions the font classes add to the PDF text module.
 namespace PDFUtil {
 
+// The platform IDs of the records of a font's 'cmap' and 'name' tables, and the encoding
+// IDs the font classes choose a subtable by.
+inline constexpr int32_t kPlatformUnicode = 0;
+inline constexpr int32_t kPlatformMacintosh = 1;
+inline constexpr int32_t kPlatformWindows = 3;
+inline constexpr int32_t kEncodingRoman = 0;
+inline constexpr int32_t kEncodingUnicodeBMP = 1;
+
 // The subtable of the encoding record at recordOffset of a whole cmap table, of the class
 // its format asks for. None when the record's subtable header does not lie inside the table
 // (the record is skipped); PDFDocumentException 6 for a format that is not supported.

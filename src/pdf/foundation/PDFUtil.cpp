@@ -72,6 +72,8 @@ std::string FStr(double value, int32_t decimals) {
   return text;
 }
 
+std::string Reference(int32_t objectNumber) { return FStr(objectNumber, 3) + " 0 R"; }
+
 std::string EncodeStringForPDF(std::string_view text) {
   const std::string utf16 = fw::ConvertEncoding(text, fw::Encodings::UTF8(), fw::Encodings::UTF16BE());
   std::string out = "\xFE\xFF";

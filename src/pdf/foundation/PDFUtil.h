@@ -16,6 +16,9 @@ namespace PDFUtil {
 // exponent, and never "-0".
 std::string FStr(double value, int32_t decimals);
 
+// An indirect reference to the object of that number: "12 0 R".
+std::string Reference(int32_t objectNumber);
+
 // The line end of the PDF text: one line feed.
 inline constexpr std::string_view kLF = "\n";
 
