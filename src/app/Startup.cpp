@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "editing/fenster2.h"
 #include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"

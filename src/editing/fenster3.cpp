@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/media/Graphics.h"
 #include "page/Window1.h"
 

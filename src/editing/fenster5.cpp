@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "page/Window1.h"
 
 namespace {

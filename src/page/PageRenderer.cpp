@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
 #include "framework/core/OrderedWork.h"

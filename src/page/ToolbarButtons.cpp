@@ -1,6 +1,6 @@
 #include "page/ToolbarButtons.h"
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/gui/DesktopServices.h"
 #include "help/Hilfefenster.h"
 #include "page/Window1.h"

@@ -1,6 +1,6 @@
 #include "page/Window1.h"
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/core/PictureMemory.h"
 #include "framework/gui/DesktopServices.h"
 #include "page/PageGrid.h"

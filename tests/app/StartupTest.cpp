@@ -10,7 +10,7 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "editing/fenster2.h"
 #include "framework/core/FolderItem.h"
 #include "framework/gui/Canvas.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "CropWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/media/Picture.h"
 #include "gui_support/Pointer.h"
 #include "page/Window1.h"

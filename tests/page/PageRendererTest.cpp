@@ -15,7 +15,7 @@
 
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "page/Window1.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/gui/Application.h"
 #include "help/Hilfefenster.h"
 #include "page/AfterTheNextPicture.h"
