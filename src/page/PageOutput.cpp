@@ -37,8 +37,8 @@ const char* const kCaptionFont = "Aral";
 constexpr double kCaptionSize = 24;
 
 // The PDF page holds the output picture at its pixel size, 10 units in from the top left.
-constexpr double kPDFPageWidth = 1680.0;
-constexpr double kPDFPageHeight = 2376.0;
+constexpr double kPDFPageWidth = kOutputWidth;
+constexpr double kPDFPageHeight = kOutputHeight;
 constexpr double kImageOffset = 10.0;
 constexpr int32_t kJPEGFormat = 1;
 

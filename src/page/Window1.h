@@ -139,16 +139,11 @@ public:
   void ausdruck();
   void alsPdf(const std::shared_ptr<fw::Picture>& pic);
 
-  // The threads that open and fit pictures ahead of the loads, the renders and the outputs,
-  // which take what they made in their own order on the event loop. As many as
-  // fw::WorkerPool::ConfiguredWorkers() unless UseWorkers chose another number.
+  // The picture threads (see PictureThreads): as many as
+  // fw::WorkerPool::ConfiguredWorkers() unless UseWorkers chose another number (measuring
+  // and testing with fewer than the machine's cores).
   const std::shared_ptr<fw::WorkerPool>& Workers() const { return mThreads.Pool(); }
-  // From now on `count` threads (measuring and testing with fewer than the machine's cores).
-  // A load running meanwhile keeps the threads it started with until its end.
   void UseWorkers(int32_t count);
-  // How many pictures a series of them may have opened or fitted ahead of the one the event
-  // loop takes: a few per thread, so none waits while the loop draws, and a folder of
-  // thousands of entries holds no more pictures than that.
   int32_t PicturesAhead() const;
 
   // The picture store.
@@ -169,9 +164,10 @@ protected:
   void CreateControls0_();
 
 private:
-  int32_t mPicturesShown = 0;
   // The helpers that do the window's work, made once with the controls they draw on.
   void createHelpers();
+
+  int32_t mPicturesShown = 0;
   PictureThreads mThreads;
   std::unique_ptr<PageOutput> mOutput;
   std::unique_ptr<PictureLoader> mLoader;
