@@ -7,7 +7,6 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
-#include "page/PageGrid.h"
 #include "page/PicturePlaces.h"
 
 // What the main window knows of its page besides where the pictures were drawn: the
@@ -50,6 +49,4 @@ struct PageState {
   std::shared_ptr<fw::Picture> pdfbild;
   std::shared_ptr<fw::Picture> fbild;
   std::shared_ptr<fw::Picture> iconbild;
-
-  PageGrid Grid() const { return PageGrid{aw, ah}; }
 };
