@@ -43,23 +43,6 @@ void Window1::CreateControls() {
   createHelpers();
 }
 
-void Window1::createHelpers() {
-  PageState& page = *this;
-  PicturePlaces& drawn = *this;
-  mOutput = std::make_unique<PageOutput>(page, drawn, mThreads);
-  mLoader = std::make_unique<PictureLoader>(*this, page, mThreads, Canvas3(), [this] {
-    rechnen();
-    zeigen();
-  });
-  mToolbar = std::make_unique<ToolbarButtons>(
-      *this, page,
-      ToolbarButtons::Controls{drucken(), aus(), loeschen(), hilfe(), Canvas2(), sichern(),
-                               Timer1(), Timer3()},
-      *mOutput, *mLoader);
-  mRenderer = std::make_unique<PageRenderer>(page, drawn, mThreads, blatt(), *mToolbar);
-  mEditing = std::make_unique<StoreEditing>(page, drucken(), loeschen());
-}
-
 namespace {
 
 struct CanvasDesign {
@@ -255,6 +238,23 @@ void Window1::Event_Paint(fw::Graphics& g) { g.DrawLine(0, kToolbarLine, Width()
 void Window1::Event_Activate() {
   auto link = Canvas2().Graphics();
   link.DrawPicture(ProjectPictures::t3().get(), 10, 0);
+}
+
+void Window1::createHelpers() {
+  PageState& page = *this;
+  PicturePlaces& drawn = *this;
+  mOutput = std::make_unique<PageOutput>(page, drawn, mThreads);
+  mLoader = std::make_unique<PictureLoader>(*this, page, mThreads, Canvas3(), [this] {
+    rechnen();
+    zeigen();
+  });
+  mToolbar = std::make_unique<ToolbarButtons>(
+      *this, page,
+      ToolbarButtons::Controls{drucken(), aus(), loeschen(), hilfe(), Canvas2(), sichern(),
+                               Timer1(), Timer3()},
+      *mOutput, *mLoader);
+  mRenderer = std::make_unique<PageRenderer>(page, drawn, mThreads, blatt(), *mToolbar);
+  mEditing = std::make_unique<StoreEditing>(page, drucken(), loeschen());
 }
 
 void Window1::UseWorkers(int32_t count) { mThreads.Use(count); }
