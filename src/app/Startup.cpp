@@ -2,11 +2,11 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
-#include "app/pictures/ProjectPictures.h"
 #include "editing/fenster2.h"
 #include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 int32_t StartApplication() {
   // One running copy per user: two would share one picture store.

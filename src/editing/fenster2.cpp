@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "editing/ImagePlayEffectsLibrary.h"
 #include "editing/fenster3.h"
 #include "editing/fenster4.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/pictures/ProjectPictures.h"
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasHandlers.h"
 #include "framework/media/Graphics.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 

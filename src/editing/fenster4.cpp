@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "editing/ImagePlayEffectsLibrary.h"
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasHandlers.h"

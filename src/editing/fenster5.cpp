@@ -3,10 +3,11 @@
 #include <optional>
 #include <utility>
 
-#include "app/pictures/ProjectPictures.h"
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasHandlers.h"
+#include "page/PictureStore.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 
@@ -293,8 +294,7 @@ void fenster5::gut_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   Canvas1().Refresh(true);
   std::shared_ptr<fw::Picture> p = cropStored();
   if (!p) return;
-  std::shared_ptr<fw::Picture> r =
-      Window1::instance().skalieren(p, Canvas1().Width(), Canvas1().Height());
+  std::shared_ptr<fw::Picture> r = PictureStore::Fit(p, Canvas1().Width(), Canvas1().Height());
   fw::Graphics g = Canvas1().Graphics();
   g.DrawPicture(ProjectPictures::hinter().get(), 0, 0);
   g.DrawPicture(r.get(), 0, 0);

@@ -1,6 +1,6 @@
 #include "help/Hilfefenster.h"
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "framework/gui/DesktopServices.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/media/Graphics.h"
 #include "page/PageGrid.h"
 #include "page/PictureStore.h"
-#include "page/Window1.h"
+#include "page/PictureThreads.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPictureImage.h"
@@ -37,8 +37,8 @@ const char* const kCaptionFont = "Aral";
 constexpr double kCaptionSize = 24;
 
 // The PDF page holds the output picture at its pixel size, 10 units in from the top left.
-constexpr double kPDFPageWidth = 1680.0;
-constexpr double kPDFPageHeight = 2376.0;
+constexpr double kPDFPageWidth = kOutputWidth;
+constexpr double kPDFPageHeight = kOutputHeight;
 constexpr double kImageOffset = 10.0;
 constexpr int32_t kJPEGFormat = 1;
 
@@ -68,7 +68,7 @@ struct Box {
 
 void PageOutput::Render() {
   // The previous output shows an older page: it goes whether or not a new one can be made.
-  mWindow.pdfbild = nullptr;
+  mPage.pdfbild = nullptr;
   auto page = fw::NewPicture(kPageWidth, kPageHeight, 32);
   if (!page) return;
   auto g = page->Graphics();
@@ -77,24 +77,24 @@ void PageOutput::Render() {
 
   auto output = fw::NewPicture(kOutputWidth, kOutputHeight, 32);
   if (!output) return;
-  output->Graphics().DrawPicture(page.get(), times4(mWindow.randx),
-                                 fw::conv(mWindow.randy * kTopMarginScale));
-  mWindow.pdfbild = std::move(output);
+  output->Graphics().DrawPicture(page.get(), times4(mPage.randx),
+                                 fw::conv(mPage.randy * kTopMarginScale));
+  mPage.pdfbild = std::move(output);
 }
 
 void PageOutput::drawOutlines(fw::Graphics& g) const {
   // An empty store has no grid: no cells, so no outlines.
-  if (mWindow.aw <= 0 || mWindow.ah <= 0) return;
+  if (mPage.aw <= 0 || mPage.ah <= 0) return;
   // The pictures sit at four times their places on the screen page, whose cells are whole
   // pixels; so the outlines take four times those cells. The output page divided anew
   // (2240 / 17 rows against 4 x (560 / 17)) would move every row's outline a little further
   // from its pictures.
-  const int32_t cellWidth = times4(PageGrid::CellSide(mWindow.randw, mWindow.aw));
-  const int32_t cellHeight = times4(PageGrid::CellSide(mWindow.randh, mWindow.ah));
+  const int32_t cellWidth = times4(PageGrid::CellSide(mPage.randw, mPage.aw));
+  const int32_t cellHeight = times4(PageGrid::CellSide(mPage.randh, mPage.ah));
   g.ForeColor(fw::Color::RGB(204, 204, 204));
   g.PenWidth(1);
-  for (int32_t r = 0; r < mWindow.ah; ++r) {
-    for (int32_t c = 0; c < mWindow.aw; ++c) {
+  for (int32_t r = 0; r < mPage.ah; ++r) {
+    for (int32_t c = 0; c < mPage.aw; ++c) {
       g.DrawRect(c * cellWidth, r * cellHeight, cellWidth - kPictureInset,
                  cellHeight - kPictureInset);
       fw::YieldToBackgroundTasks();
@@ -108,20 +108,20 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
   g.TextFont(kCaptionFont);
   g.TextSize(kCaptionSize);
   // The arrays end at index 250; the count never reaches that, but it is not trusted to.
-  const int32_t last = std::max(0, std::min(mWindow.z, Window1::kArrayUpperBound));
+  const int32_t last = std::max(0, std::min(mPage.z, PicturePlaces::kArrayUpperBound));
   // The boxes are taken now: the workers read no page state.
   std::vector<Box> boxes;
   for (int32_t k = 1; k <= last; ++k) {
-    const bool captioned = !mWindow.t[static_cast<size_t>(k)].empty();
-    boxes.push_back({times4(at(mWindow.w, k)) - kPictureInset,
-                     times4(at(mWindow.h, k)) - (captioned ? kCaptionInset : kPictureInset)});
+    const bool captioned = !mPage.t[static_cast<size_t>(k)].empty();
+    boxes.push_back({times4(at(mDrawn.w, k)) - kPictureInset,
+                     times4(at(mDrawn.h, k)) - (captioned ? kCaptionInset : kPictureInset)});
   }
   // Each store picture is read and fitted (skalieren, the store's fit that Window1 hands
   // on) on the workers, ahead of the loop that draws them in order; one they have not
   // started yet this thread fits itself, as the page's render does.
   fw::OrderedWork<FittedPicture> fitted(
-      mWindow.Workers(), last, mWindow.PicturesAhead(),
-      [folder = mWindow.ff, boxes = std::move(boxes)](int32_t index) {
+      mThreads.Pool(), last, mThreads.Ahead(),
+      [folder = mPage.ff, boxes = std::move(boxes)](int32_t index) {
         auto stored = PictureStore::Load(folder.get(), index);
         if (!stored) return FittedPicture{};
         const Box& box = boxes[static_cast<size_t>(index)];
@@ -130,14 +130,14 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
   for (int32_t k = 1; k <= last; ++k) {
     const FittedPicture picture = fitted.Next();
     if (picture.opened) {
-      const std::string& caption = mWindow.t[static_cast<size_t>(k)];
+      const std::string& caption = mPage.t[static_cast<size_t>(k)];
       const bool captioned = !caption.empty();
       if (captioned) {
-        g.DrawString(caption, times4(at(mWindow.tx, k)), times4(at(mWindow.ty, k)));
+        g.DrawString(caption, times4(at(mDrawn.tx, k)), times4(at(mDrawn.ty, k)));
       }
       // A captioned picture drawn at most 3 pixels high on screen leaves no room to fit
       // into: it shows its caption alone.
-      g.DrawPicture(picture.picture.get(), times4(at(mWindow.x, k)), times4(at(mWindow.y, k)));
+      g.DrawPicture(picture.picture.get(), times4(at(mDrawn.x, k)), times4(at(mDrawn.y, k)));
     }
     fw::YieldToBackgroundTasks();
   }
@@ -148,8 +148,8 @@ void PageOutput::Print() {
   Render();
   // Without an output picture (too large to hold just now) nothing is drawn, and a page
   // that nothing was drawn on is not printed.
-  if (printerPage && mWindow.pdfbild) {
-    printerPage->DrawPicture(*mWindow.pdfbild, 0, 0, printerPage->Width(), printerPage->Height());
+  if (printerPage && mPage.pdfbild) {
+    printerPage->DrawPicture(*mPage.pdfbild, 0, 0, printerPage->Width(), printerPage->Height());
   }
 }
 

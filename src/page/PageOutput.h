@@ -4,15 +4,18 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
+#include "page/PageState.h"
+#include "page/PicturePlaces.h"
 
-class Window1;
+class PictureThreads;
 
 // The output picture of 1680 x 2376 (the page drawn again at four times the screen scale
 // from the store, centred), printing it and saving it as a one-page PDF file. Reads the
-// window's page state as the last render left it and writes only its pdfbild.
+// page state and the places the last render drew at, and writes only the page's pdfbild.
 class PageOutput {
 public:
-  explicit PageOutput(Window1& window) : mWindow(window) {}
+  PageOutput(PageState& page, const PicturePlaces& drawn, const PictureThreads& threads)
+      : mPage(page), mDrawn(drawn), mThreads(threads) {}
 
   // vorpdf: pdfbild anew, from the store pictures at the places of the last render;
   // nullptr when a picture of the output's size cannot be made.
@@ -31,5 +34,7 @@ private:
   void drawOutlines(fw::Graphics& g) const;
   void drawPictures(fw::Graphics& g) const;
 
-  Window1& mWindow;
+  PageState& mPage;
+  const PicturePlaces& mDrawn;
+  const PictureThreads& mThreads;
 };

@@ -25,12 +25,12 @@ bool storeHasEntries(const fw::FolderItem& store) {
 }  // namespace
 
 void PagePointing::Move(int32_t x, int32_t y) {
-  Window1& w = mWindow;
+  PageState& w = mPage;
   // The region is bounded by the page's width and height, not its right and bottom edges,
   // so the page's last 20 pixels to the right and at the bottom do not react.
   if (!(w.randx < x && x < w.randw && w.randy < y && y < w.randh)) return;
   // The title page has no cells to frame, also while a load is filling the store.
-  if (w.PicturesShown() == 0) return;
+  if (mPicturesShown == 0) return;
   if (!w.ff || !storeHasEntries(*w.ff)) return;
   if (w.ww <= 0 || w.hh <= 0) return;
   const int32_t column = fw::conv(static_cast<double>(x - w.randx) / w.ww + 1.0);
@@ -48,8 +48,8 @@ void PagePointing::Move(int32_t x, int32_t y) {
 
 // Straight onto the canvas: the page and canvas pictures stay without a frame.
 void PagePointing::drawFrame() {
-  Window1& w = mWindow;
-  auto canvas = w.blatt().Graphics();
+  PageState& w = mPage;
+  auto canvas = mBlatt.Graphics();
   canvas.DrawPicture(w.blatt1.get(), 0, 0);
   canvas.ForeColor(kInnerFrame);
   canvas.PenWidth(kFramePenWidth);
@@ -59,27 +59,24 @@ void PagePointing::drawFrame() {
   canvas.DrawRect(w.ma - 1, w.mb - 1, w.ww + 2, w.hh + 2);
 }
 
-void PagePointing::Leave() {
-  mWindow.zeigen();
-  mWindow.q = 0;
-}
+void PagePointing::Leave() { mPage.q = 0; }
 
 bool PagePointing::Press() {
-  Window1& w = mWindow;
+  PageState& w = mPage;
   // The press acts on the cell last framed, wherever it lands; before any framing that is
   // cell 0, which no store file has.
   const int32_t cell = (w.my - 1) * w.aw + w.mx;
   w.wo = fw::conv(std::max(static_cast<double>(cell), 0.0));
   // Only a picture the page shows: a load may have stored more (or the first ones) that
   // the page does not show yet.
-  return w.wo <= w.z && w.wo <= w.PicturesShown() && w.ma > 0 && w.z > 0;
+  return w.wo <= w.z && w.wo <= mPicturesShown && w.ma > 0 && w.z > 0;
 }
 
-void PagePointing::Release(const Window1::ToolWindowOpener& opener) {
-  Window1& w = mWindow;
+void PagePointing::Release(const std::function<bool()>& openToolWindow) {
+  PageState& w = mPage;
   if (w.q != 0) return;
-  w.fbild = w.bild_holen();
+  w.fbild = PictureStore::LoadWithRetry(w.ff.get(), w.wo - 1);
   if (!w.fbild) return;
-  if (!opener || !opener(w)) return;
+  if (!openToolWindow()) return;
   w.q = 1;
 }

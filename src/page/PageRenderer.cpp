@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/pictures/ProjectPictures.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
 #include "framework/core/OrderedWork.h"
 #include "framework/media/Graphics.h"
 #include "page/PageGrid.h"
 #include "page/PictureStore.h"
+#include "page/PictureThreads.h"
 #include "page/ToolbarButtons.h"
-#include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 
@@ -32,50 +32,44 @@ constexpr int32_t kCaptionLiftBelow = 14;
 constexpr int32_t kCaptionLift = 7;
 // The caption's start and baseline, from the cell's left and bottom edges.
 constexpr int32_t kCaptionInset = 3;
-// Where the toolbar icons sit on their buttons.
-constexpr int32_t kIconX = 5;
-constexpr int32_t kIconY = 10;
 constexpr int32_t kFliegeX = 100;
 constexpr int32_t kFliegeY = 350;
 
 }  // namespace
 
-void PageRenderer::Render() {
-  Window1& window = mWindow;
-  window.blattB = fw::NewPicture(window.randw, window.randh, 32);
-  window.blatt1 = fw::NewPicture(kCanvasWidth, kCanvasHeight, 32);
-  window.ww = PageGrid::CellSide(window.randw, window.aw);
-  window.hh = PageGrid::CellSide(window.randh, window.ah);
-  if (window.blattB) {
-    auto page = window.blattB->Graphics();
+int32_t PageRenderer::Render() {
+  mPage.blattB = fw::NewPicture(mPage.randw, mPage.randh, 32);
+  mPage.blatt1 = fw::NewPicture(kCanvasWidth, kCanvasHeight, 32);
+  mPage.ww = PageGrid::CellSide(mPage.randw, mPage.aw);
+  mPage.hh = PageGrid::CellSide(mPage.randh, mPage.ah);
+  if (mPage.blattB) {
+    auto page = mPage.blattB->Graphics();
     drawCells(page);
   }
-  if (window.ff && window.ff->Count() > 0) {
+  if (mPage.ff && mPage.ff->Count() > 0) {
     showPage();
-    window.PicturesShown(picturesDrawn());
-  } else {
-    showTitlePage();
-    window.PicturesShown(0);
+    return picturesDrawn();
   }
+  showTitlePage();
+  return 0;
 }
 
 void PageRenderer::drawCells(fw::Graphics& page) {
-  Window1& window = mWindow;
   // Read and fitted on the workers, ahead of the cells that draw them in order. A store
   // picture is quick to fit, so the render serves no events in its middle: a picture the
   // workers have not started yet (busy with a load's large pictures) it fits itself.
   fw::OrderedWork<std::shared_ptr<fw::Picture>> fitted(
-      window.Workers(), picturesDrawn(), window.PicturesAhead(), fitTask());
+      mThreads.Pool(), picturesDrawn(), mThreads.Ahead(), fitTask());
   // The pictures are counted across the whole page; a row ends at the first cell past
   // the last picture, so that cell and the first cell of every later row keep their
   // outline.
   int32_t picture = 0;
-  for (int32_t row = 0; row < window.ah; ++row) {
-    for (int32_t column = 0; column < window.aw; ++column) {
+  for (int32_t row = 0; row < mPage.ah; ++row) {
+    for (int32_t column = 0; column < mPage.aw; ++column) {
       page.ForeColor(kOutline);
-      page.DrawRect(column * window.ww, row * window.hh, window.ww, window.hh);
+      page.DrawRect(column * mPage.ww, row * mPage.hh, mPage.ww, mPage.hh);
       ++picture;
-      if (picture > window.z) break;
+      if (picture > mPage.z) break;
       drawPicture(page, picture, column, row, fitted.Next());
       fw::YieldToBackgroundTasks();
     }
@@ -84,24 +78,22 @@ void PageRenderer::drawCells(fw::Graphics& page) {
 }
 
 int32_t PageRenderer::picturesDrawn() const {
-  const Window1& window = mWindow;
   // Pictures 1 to z, as far as the grid has cells for them and the page state has room to
   // keep their places.
-  const int64_t cells = int64_t{std::max(window.aw, 0)} * std::max(window.ah, 0);
-  const int64_t room = static_cast<int64_t>(std::min(window.t.size(), window.x.size())) - 1;
-  return static_cast<int32_t>(std::max<int64_t>(0, std::min({int64_t{window.z}, cells, room})));
+  const int64_t cells = int64_t{std::max(mPage.aw, 0)} * std::max(mPage.ah, 0);
+  const int64_t room = static_cast<int64_t>(std::min(mPage.t.size(), mDrawn.x.size())) - 1;
+  return static_cast<int32_t>(std::max<int64_t>(0, std::min({int64_t{mPage.z}, cells, room})));
 }
 
 fw::OrderedWork<std::shared_ptr<fw::Picture>>::Task PageRenderer::fitTask() const {
-  const Window1& window = mWindow;
   // The boxes are taken now: the workers read no page state.
   std::vector<int32_t> boxHeights;
   for (int32_t picture = 1; picture <= picturesDrawn(); ++picture) {
-    const bool captioned = !window.t[static_cast<size_t>(picture)].empty();
-    boxHeights.push_back(window.hh - (captioned ? kFitMarginCaptioned : kFitMargin));
+    const bool captioned = !mPage.t[static_cast<size_t>(picture)].empty();
+    boxHeights.push_back(mPage.hh - (captioned ? kFitMarginCaptioned : kFitMargin));
   }
   // skalieren of the store file: the store's fit, which Window1 hands on unchanged.
-  return [folder = window.ff, boxWidth = window.ww - kFitMargin,
+  return [folder = mPage.ff, boxWidth = mPage.ww - kFitMargin,
           boxHeights = std::move(boxHeights)](int32_t index) {
     auto stored = PictureStore::Load(folder.get(), index);
     return PictureStore::Fit(stored, boxWidth, boxHeights[static_cast<size_t>(index)]);
@@ -110,79 +102,60 @@ fw::OrderedWork<std::shared_ptr<fw::Picture>>::Task PageRenderer::fitTask() cons
 
 void PageRenderer::drawPicture(fw::Graphics& page, int32_t picture, int32_t column, int32_t row,
                                const std::shared_ptr<fw::Picture>& fitted) {
-  Window1& window = mWindow;
   const auto index = static_cast<size_t>(picture);
   // The page state has room for the most pictures a page can hold; a count beyond that
   // has no arrays to keep its places in.
-  if (index >= window.t.size() || index >= window.x.size()) return;
+  if (index >= mPage.t.size() || index >= mDrawn.x.size()) return;
   // A store file that did not open, or a cell too small to fit into, leaves the outline.
   if (!fitted) return;
-  const std::string& caption = window.t[index];
+  const std::string& caption = mPage.t[index];
   const int32_t width = fitted->Width();
   const int32_t height = fitted->Height();
-  const int32_t dx = fw::conv(static_cast<double>(window.ww - width) / 2.0);
-  const int32_t dy = fw::conv(static_cast<double>(window.hh - height) / 2.0);
-  window.x[index] = column * window.ww + dx;
-  window.y[index] = row * window.hh + dy;
+  const int32_t dx = fw::conv(static_cast<double>(mPage.ww - width) / 2.0);
+  const int32_t dy = fw::conv(static_cast<double>(mPage.hh - height) / 2.0);
+  mDrawn.x[index] = column * mPage.ww + dx;
+  mDrawn.y[index] = row * mPage.hh + dy;
   const bool lifted = !caption.empty() && dy < kCaptionLiftBelow;
-  page.DrawPicture(fitted.get(), window.x[index], window.y[index] - (lifted ? kCaptionLift : 0));
-  window.w[index] = width;
-  window.h[index] = height;
+  page.DrawPicture(fitted.get(), mDrawn.x[index], mDrawn.y[index] - (lifted ? kCaptionLift : 0));
+  mDrawn.w[index] = width;
+  mDrawn.h[index] = height;
 
   page.ForeColor(kCaption);
   page.TextSize(kCaptionTextSize);
-  const int32_t captionX = column * window.ww + kCaptionInset;
-  const int32_t baseline = (row + 1) * window.hh - kCaptionInset;
+  const int32_t captionX = column * mPage.ww + kCaptionInset;
+  const int32_t baseline = (row + 1) * mPage.hh - kCaptionInset;
   page.DrawString(caption, captionX, baseline);
-  window.tx[index] = captionX;
-  window.ty[index] = baseline;
+  mDrawn.tx[index] = captionX;
+  mDrawn.ty[index] = baseline;
 }
 
 void PageRenderer::showPage() {
-  Window1& window = mWindow;
-  window.drucken().Visible(true);
-  window.drucken().Graphics().DrawPicture(ProjectPictures::d2().get(), kIconX, kIconY);
-  window.loeschen().Visible(true);
-  window.sichern().Visible(true);
-  window.sichern().Graphics().DrawPicture(ProjectPictures::saveicon().get(), kIconX, kIconY);
+  mToolbar.ShowForPage();
 
-  fw::Canvas& blatt = window.blatt();
-  if (window.blatt1) {
-    auto canvasPicture = window.blatt1->Graphics();
+  fw::Canvas& blatt = mBlatt;
+  if (mPage.blatt1) {
+    auto canvasPicture = mPage.blatt1->Graphics();
     canvasPicture.ForeColor(kPaper);
     canvasPicture.FillRect(0, 0, blatt.Width(), blatt.Height());
-    canvasPicture.DrawPicture(window.blattB.get(), window.randx, window.randy);
+    canvasPicture.DrawPicture(mPage.blattB.get(), mPage.randx, mPage.randy);
   }
-  blatt.Backdrop(window.blatt1);
+  blatt.Backdrop(mPage.blatt1);
   // The canvas shows the new page at once, before its next repaint.
   auto onCanvas = blatt.Graphics();
   onCanvas.ForeColor(kPaper);
   onCanvas.FillRect(0, 0, blatt.Width(), blatt.Height());
-  onCanvas.DrawPicture(window.blattB.get(), window.randx, window.randy);
+  onCanvas.DrawPicture(mPage.blattB.get(), mPage.randx, mPage.randy);
 
-  window.loschzeig();
+  mToolbar.DrawNewButton();
 }
 
 void PageRenderer::showTitlePage() {
-  Window1& window = mWindow;
-  fw::Canvas& blatt = window.blatt();
+  fw::Canvas& blatt = mBlatt;
   auto title = ProjectPictures::titelbild();
   auto onCanvas = blatt.Graphics();
   onCanvas.DrawPicture(title.get(), 0, 0);
   blatt.Backdrop(title);
   onCanvas.DrawPicture(ProjectPictures::Fliege().get(), kFliegeX, kFliegeY);
 
-  window.drucken().Refresh(true);
-  window.drucken().Visible(false);
-  window.sichern().Refresh(true);
-  window.sichern().Visible(false);
-  window.hilfe().Graphics().DrawPicture(ProjectPictures::he1().get(), kIconX, kIconY);
-}
-
-void PageRenderer::DrawNewButton() {
-  Window1& window = mWindow;
-  ToolbarButtons(window).NewLook();
-  window.sichern().Visible(true);
-  window.drucken().Visible(true);
-  window.hilfe().Visible(true);
+  mToolbar.ShowForTitle();
 }

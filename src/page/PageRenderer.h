@@ -4,26 +4,31 @@
 #include <memory>
 
 #include "framework/core/OrderedWork.h"
+#include "framework/gui/Canvas.h"
 #include "framework/media/Picture.h"
+#include "page/PageState.h"
+#include "page/PicturePlaces.h"
 
-class Window1;
+class PictureThreads;
+class ToolbarButtons;
 
 namespace fw {
 class Graphics;
 }
 
-// Renders the main window's page from the store (zeigen) and the New button's thumbnail
-// of it (loschzeig), reading and writing the window's page state.
+// Renders the main window's page from the store (zeigen) onto the page canvas `blatt`:
+// the page picture and the canvas picture anew, the cell size, and where each picture and
+// caption was drawn; the toolbar shows the buttons that go with the page.
 class PageRenderer {
 public:
-  explicit PageRenderer(Window1& window) : mWindow(window) {}
+  PageRenderer(PageState& page, PicturePlaces& drawn, const PictureThreads& threads,
+               fw::Canvas& blatt, ToolbarButtons& toolbar)
+      : mPage(page), mDrawn(drawn), mThreads(threads), mBlatt(blatt), mToolbar(toolbar) {}
 
   // zeigen: the page picture anew (outlines, fitted pictures, captions, the drawn
-  // positions), shown on the page canvas with the toolbar; or the title page while the
-  // store is empty.
-  void Render();
-  // loschzeig
-  void DrawNewButton();
+  // places), shown on the page canvas with the toolbar; or the title page while the
+  // store is empty. Answers how many pictures the page shows, from picture 1 on.
+  int32_t Render();
 
 private:
   // Outlines, pictures and captions into the page picture, cell by cell.
@@ -39,5 +44,9 @@ private:
   void showPage();
   void showTitlePage();
 
-  Window1& mWindow;
+  PageState& mPage;
+  PicturePlaces& mDrawn;
+  const PictureThreads& mThreads;
+  fw::Canvas& mBlatt;
+  ToolbarButtons& mToolbar;
 };

@@ -13,7 +13,7 @@
 #include "framework/gui/MouseCursor.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
-#include "page/Window1.h"
+#include "page/PictureThreads.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void PictureLoader::Drop(fw::DragItem& item) {
   if (mLoading || mDropPending) return;
   auto dropped = item.FolderItem();
   if (!dropped) return;
-  mWindow.f = dropped;
+  mPage.f = dropped;
   // The program the picture was dragged from waits until the drop event returns.
   mDropPending = true;
   mWindow.Later([this] { loadDropped(); });
@@ -91,14 +91,13 @@ void PictureLoader::Drop(fw::DragItem& item) {
 void PictureLoader::loadDropped() {
   if (!mDropPending) return;  // "New" or the close button came first
   mDropPending = false;
-  mWindow.laden();
-  mWindow.rechnen();
-  mWindow.zeigen();
+  Load();
+  mShowPage();
 }
 
 void PictureLoader::Load() {
   // Held here, so the load keeps its item whatever `f` becomes meanwhile.
-  const std::shared_ptr<fw::FolderItem> item = mWindow.f;
+  const std::shared_ptr<fw::FolderItem> item = mPage.f;
   if (!item) return;
   LoadingMark mark(mLoading);
   mStopRequested = false;
@@ -114,7 +113,7 @@ void PictureLoader::Load() {
 }
 
 void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries) {
-  fw::Canvas& strip = mWindow.Canvas3();
+  fw::Canvas& strip = mStrip;
   strip.Visible(true);
   // A strip shown again would otherwise still show the last load's full fill.
   strip.Refresh(true);
@@ -124,7 +123,7 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // numbering, the strip and the pump stay as they were, and the store is written here
   // alone. Leaving the loop (a stop, or an exception) drops what was opened ahead.
   fw::OrderedWork<OpenedEntry> opened(
-      mWindow.Workers(), count, mWindow.PicturesAhead(),
+      mThreads.Pool(), count, mThreads.Ahead(),
       [entries](int32_t index) { return openAhead(*entries[static_cast<size_t>(index)]); });
   // A large picture takes the workers a while, longer still where they share few cores
   // with the rest of the machine: the window answers meanwhile, as it does in the pump
@@ -133,7 +132,7 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
     // takes no more pictures.
-    if (mStopRequested || mWindow.z >= kMostPictures) break;
+    if (mStopRequested || mPage.z >= kMostPictures) break;
     Bar(count, i);
     OpenedEntry entry = opened.Next();
     // The wait served events too: a stop may have come while it lasted.
@@ -153,15 +152,15 @@ void PictureLoader::store(const fw::FolderItem& item) { storeOpened(openForStore
 void PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {
   // The store keeps only what the page shows: a picture past a full page would come up
   // after a restart, or move onto the page with the next delete.
-  if (!picture || mWindow.z >= kMostPictures) return;
+  if (!picture || mPage.z >= kMostPictures) return;
   // Only a picture that reached the store counts: a count ahead of the store would leave
   // an empty cell and put every later picture one place behind.
-  if (!mWindow.sichernO(picture, mWindow.z)) return;
-  mWindow.z = std::min(mWindow.z + 1, kMostPictures);
+  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z)) return;
+  mPage.z = std::min(mPage.z + 1, kMostPictures);
 }
 
 void PictureLoader::Bar(int32_t total, int32_t i) {
-  fw::Canvas& strip = mWindow.Canvas3();
+  fw::Canvas& strip = mStrip;
   auto graphics = strip.Graphics();
   graphics.ForeColor(kStripColor);
   const int32_t width = fw::conv(static_cast<double>(strip.Width()) /

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/gui/Canvas.h"
 #include "framework/gui/DragItem.h"
+#include "framework/gui/Window.h"
+#include "page/PageState.h"
 #include "page/PictureStore.h"
 
-class Window1;
+class PictureThreads;
 
 // Takes dropped pictures into the store: the drop handler, laden and the progress strip.
 // The drop is answered at once and its load starts right after, on the event loop. A
@@ -25,7 +30,13 @@ public:
   // What the event pump may spend after each entry of a folder.
   static constexpr int32_t kEventPumpMilliseconds = 100;
 
-  explicit PictureLoader(Window1& window) : mWindow(window) {}
+  // The load runs on `window`'s event loop and shows its wait cursor; it stores into the
+  // page's store folder and counts in its `z`, filling `strip` as it goes. `showPage`
+  // computes the grid and renders the page (rechnen and zeigen).
+  PictureLoader(fw::Window& window, PageState& page, const PictureThreads& threads,
+                fw::Canvas& strip, std::function<void()> showPage)
+      : mWindow(window), mPage(page), mThreads(threads), mStrip(strip),
+        mShowPage(std::move(showPage)) {}
 
   // Event_DropObject: the first item becomes `f`; right after the drop event, laden,
   // rechnen and zeigen.
@@ -49,7 +60,11 @@ private:
   // Stores an opened picture as the next one; nothing for nullptr (no picture).
   void storeOpened(const std::shared_ptr<fw::Picture>& picture);
 
-  Window1& mWindow;
+  fw::Window& mWindow;
+  PageState& mPage;
+  const PictureThreads& mThreads;
+  fw::Canvas& mStrip;
+  std::function<void()> mShowPage;
   bool mLoading = false;
   bool mStopRequested = false;
   bool mDropPending = false;

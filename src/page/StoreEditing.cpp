@@ -9,7 +9,6 @@
 #include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
 #include "page/PictureStore.h"
-#include "page/Window1.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void setCaption(std::vector<std::string>& t, int32_t k, std::string caption) {
 }  // namespace
 
 void StoreEditing::Delete(int32_t n) {
-  const std::shared_ptr<fw::FolderItem> folder = mWindow.ff;
+  const std::shared_ptr<fw::FolderItem> folder = mPage.ff;
   if (!folder || !folder->Directory() || n < 0) return;
 
   auto doomed = folder->Child(PictureStore::FileName(n));
@@ -36,7 +35,7 @@ void StoreEditing::Delete(int32_t n) {
   // captions would part from their pictures.
   if (doomed->Exists()) return;
 
-  const int32_t last = mWindow.z;
+  const int32_t last = mPage.z;
   for (int32_t i = n; i <= last; ++i) {
     auto next = folder->Child(PictureStore::FileName(i + 1));
     // A rename never replaces an entry, so a failure here overwrites nothing.
@@ -44,20 +43,20 @@ void StoreEditing::Delete(int32_t n) {
       stopMoving(i);
       return;
     }
-    setCaption(mWindow.t, i + 1, captionAt(mWindow.t, i + 2));
+    setCaption(mPage.t, i + 1, captionAt(mPage.t, i + 2));
     fw::YieldToBackgroundTasks();
   }
-  if (mWindow.z > 0) mWindow.z = mWindow.z - 1;
+  if (mPage.z > 0) mPage.z = mPage.z - 1;
   if (folder->Count() == 0) {
-    mWindow.drucken().Visible(false);
-    mWindow.loeschen().Visible(false);
+    mDrucken.Visible(false);
+    mLoeschen.Visible(false);
   }
 }
 
 void StoreEditing::stopMoving(int32_t place) {
-  setCaption(mWindow.t, place + 1, {});
+  setCaption(mPage.t, place + 1, {});
   // The last place of the page still holds its file unless the gap reached it.
-  if (place >= mWindow.z - 1 && mWindow.z > 0) mWindow.z = mWindow.z - 1;
+  if (place >= mPage.z - 1 && mPage.z > 0) mPage.z = mPage.z - 1;
 }
 
 void StoreEditing::TurnRight(int32_t n) { turn(n, true); }
@@ -65,7 +64,7 @@ void StoreEditing::TurnRight(int32_t n) { turn(n, true); }
 void StoreEditing::TurnLeft(int32_t n) { turn(n, false); }
 
 void StoreEditing::turn(int32_t n, bool clockwise) {
-  const fw::FolderItem* folder = mWindow.ff.get();
+  const fw::FolderItem* folder = mPage.ff.get();
   auto opened = PictureStore::Load(folder, n);
   if (!opened) return;
   const int32_t width = opened->Width();

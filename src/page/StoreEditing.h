@@ -2,14 +2,18 @@
 
 #include <cstdint>
 
-class Window1;
+#include "framework/gui/Canvas.h"
+#include "page/PageState.h"
 
-// Deleting and turning store pictures of the main window (loesch, drehen_R, drehen_L).
-// n is a store file number: picture n + 1 of the page. A failure part-way never loses a
-// picture: every other store file stays intact and consistently numbered.
+// Deleting and turning store pictures of the main window (loesch, drehen_R, drehen_L), in
+// the page's store folder, with its count and captions. n is a store file number: picture
+// n + 1 of the page. A failure part-way never loses a picture: every other store file stays
+// intact and consistently numbered.
 class StoreEditing {
 public:
-  explicit StoreEditing(Window1& window) : mWindow(window) {}
+  // A delete that empties the store hides the Print and New buttons.
+  StoreEditing(PageState& page, fw::Canvas& drucken, fw::Canvas& loeschen)
+      : mPage(page), mDrucken(drucken), mLoeschen(loeschen) {}
 
   // loesch: deletes file n, moves the later files and captions one place forward, z - 1.
   // A file n that is missing still has its place closed. One that cannot be removed (a
@@ -28,5 +32,7 @@ private:
   // The move into place `place` failed: everything from there on stays where it is.
   void stopMoving(int32_t place);
 
-  Window1& mWindow;
+  PageState& mPage;
+  fw::Canvas& mDrucken;
+  fw::Canvas& mLoeschen;
 };

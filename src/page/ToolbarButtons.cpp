@@ -1,9 +1,11 @@
 #include "page/ToolbarButtons.h"
 
-#include "app/pictures/ProjectPictures.h"
 #include "framework/gui/DesktopServices.h"
 #include "help/Hilfefenster.h"
-#include "page/Window1.h"
+#include "page/PageOutput.h"
+#include "page/PictureLoader.h"
+#include "page/PictureStore.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 
@@ -39,15 +41,15 @@ void drawIcon(fw::Canvas& canvas, const std::shared_ptr<fw::Picture>& icon) {
   g.DrawPicture(icon.get(), kIconLeft, kIconTop);
 }
 
-bool storeEmpty(const Window1& window) { return !window.ff || window.ff->Count() == 0; }
+bool storeEmpty(const PageState& page) { return !page.ff || page.ff->Count() == 0; }
 
 }  // namespace
 
-void ToolbarButtons::PrintExit() { drawIcon(mWindow.drucken(), ProjectPictures::d2()); }
+void ToolbarButtons::PrintExit() { drawIcon(mControls.drucken, ProjectPictures::d2()); }
 
-void ToolbarButtons::PrintUp() { mWindow.ausdruck(); }
+void ToolbarButtons::PrintUp() { mOutput.Print(); }
 
-void ToolbarButtons::PrintEnter() { drawStretched(mWindow.drucken(), ProjectPictures::d2()); }
+void ToolbarButtons::PrintEnter() { drawStretched(mControls.drucken, ProjectPictures::d2()); }
 
 void ToolbarButtons::PrintPaint(fw::Graphics& g) {
   g.DrawPicture(ProjectPictures::d2().get(), kIconLeft, kIconTop);
@@ -55,67 +57,67 @@ void ToolbarButtons::PrintPaint(fw::Graphics& g) {
 
 // The close light changes over its backdrop without a refresh: both lights cover it whole.
 void ToolbarButtons::CloseEnter() {
-  mWindow.aus().Graphics().DrawPicture(ProjectPictures::ledB().get(), 0, 0);
+  mControls.aus.Graphics().DrawPicture(ProjectPictures::ledB().get(), 0, 0);
 }
 
 void ToolbarButtons::CloseExit() {
-  mWindow.aus().Graphics().DrawPicture(ProjectPictures::ledA().get(), 0, 0);
+  mControls.aus.Graphics().DrawPicture(ProjectPictures::ledA().get(), 0, 0);
 }
 
 void ToolbarButtons::CloseUp() {
   // A folder still loading would otherwise write its next picture into the discarded store.
-  mWindow.StopLoading();
-  mWindow.ordner_weg();
+  mLoader.Stop();
+  PictureStore::Discard(mPage.ff.get());
   mWindow.Hide();
-  mWindow.Timer3().Mode(fw::Timer::kModeSingle);
+  mControls.Timer3.Mode(fw::Timer::kModeSingle);
 }
 
 void ToolbarButtons::NewUp() {
-  mWindow.StopLoading();
-  mWindow.ordner_weg();
+  mLoader.Stop();
+  PictureStore::Discard(mPage.ff.get());
   // A new, empty store at once: a picture dropped before the timer's render lands in it.
-  mWindow.neuerOrdner();
-  for (int32_t i = 0; i <= mWindow.z && i < static_cast<int32_t>(mWindow.t.size()); ++i)
-    mWindow.t[static_cast<size_t>(i)] = "";
+  mPage.ff = PictureStore::Open();
+  for (int32_t i = 0; i <= mPage.z && i < static_cast<int32_t>(mPage.t.size()); ++i)
+    mPage.t[static_cast<size_t>(i)] = "";
   // The page shows the old pictures until the timer makes a new store and renders it.
-  mWindow.Timer1().Mode(fw::Timer::kModeSingle);
-  mWindow.z = 0;
-  mWindow.q = 0;
-  mWindow.ma = 20;
-  mWindow.mb = 20;
-  mWindow.aw = 1;
-  mWindow.ah = 1;
+  mControls.Timer1.Mode(fw::Timer::kModeSingle);
+  mPage.z = 0;
+  mPage.q = 0;
+  mPage.ma = 20;
+  mPage.mb = 20;
+  mPage.aw = 1;
+  mPage.ah = 1;
 }
 
 void ToolbarButtons::NewEnter() {
-  fw::Canvas& canvas = mWindow.loeschen();
+  fw::Canvas& canvas = mControls.loeschen;
   canvas.Refresh(true);
   auto g = canvas.Graphics();
-  drawInto(g, mWindow.blattB, kHoverPageLeft, kHoverPageTop, kHoverPageWidth, kHoverPageHeight);
+  drawInto(g, mPage.blattB, kHoverPageLeft, kHoverPageTop, kHoverPageWidth, kHoverPageHeight);
   drawInto(g, ProjectPictures::lo(), 0, 0, canvas.Width(), canvas.Height());
 }
 
 void ToolbarButtons::NewExit() {
-  if (storeEmpty(mWindow)) {
-    mWindow.loeschen().Visible(false);
+  if (storeEmpty(mPage)) {
+    mControls.loeschen.Visible(false);
     return;
   }
   NewLook();
 }
 
 void ToolbarButtons::NewLook() {
-  fw::Canvas& canvas = mWindow.loeschen();
+  fw::Canvas& canvas = mControls.loeschen;
   canvas.Refresh(true);
   auto g = canvas.Graphics();
-  drawInto(g, mWindow.blattB, kPageLeft, kPageTop, kPageWidth, kPageHeight);
+  drawInto(g, mPage.blattB, kPageLeft, kPageTop, kPageWidth, kPageHeight);
   g.DrawPicture(ProjectPictures::lo().get(), kIconLeft, kIconTop);
 }
 
-void ToolbarButtons::HelpExit() { drawIcon(mWindow.hilfe(), ProjectPictures::he1()); }
+void ToolbarButtons::HelpExit() { drawIcon(mControls.hilfe, ProjectPictures::he1()); }
 
 void ToolbarButtons::HelpUp() { Hilfefenster::instance().Show(); }
 
-void ToolbarButtons::HelpEnter() { drawStretched(mWindow.hilfe(), ProjectPictures::he1()); }
+void ToolbarButtons::HelpEnter() { drawStretched(mControls.hilfe, ProjectPictures::he1()); }
 
 // Drawn on every paint, so that the button shows its icon from the start and not only
 // after the mouse first passed over it.
@@ -124,13 +126,13 @@ void ToolbarButtons::HelpPaint(fw::Graphics& g) {
 }
 
 void ToolbarButtons::LinkEnter() {
-  fw::Canvas& canvas = mWindow.Canvas2();
+  fw::Canvas& canvas = mControls.Canvas2;
   canvas.Refresh(true);
   canvas.Graphics().DrawPicture(ProjectPictures::t4().get(), 0, 0);
 }
 
 void ToolbarButtons::LinkExit() {
-  fw::Canvas& canvas = mWindow.Canvas2();
+  fw::Canvas& canvas = mControls.Canvas2;
   canvas.Refresh(true);
   canvas.Graphics().DrawPicture(ProjectPictures::t3().get(), kLinkLeft, 0);
 }
@@ -138,23 +140,23 @@ void ToolbarButtons::LinkExit() {
 void ToolbarButtons::LinkUp() { fw::DesktopServices::Current().ShowURL(kProductPage); }
 
 void ToolbarButtons::PDFEnter() {
-  fw::Canvas& canvas = mWindow.sichern();
+  fw::Canvas& canvas = mControls.sichern;
   canvas.Refresh(true);
   auto g = canvas.Graphics();
   drawInto(g, ProjectPictures::saveicon(), 0, 0, kButtonSide, kButtonSide);
 }
 
 void ToolbarButtons::PDFExit() {
-  if (storeEmpty(mWindow)) {
-    mWindow.sichern().Visible(false);
+  if (storeEmpty(mPage)) {
+    mControls.sichern.Visible(false);
     return;
   }
-  drawIcon(mWindow.sichern(), ProjectPictures::saveicon());
+  drawIcon(mControls.sichern, ProjectPictures::saveicon());
 }
 
 void ToolbarButtons::PDFUp() {
-  mWindow.vorpdf();
-  mWindow.alsPdf(mWindow.pdfbild);
+  mOutput.Render();
+  mOutput.SaveAsPDF(mPage.pdfbild);
 }
 
 void ToolbarButtons::PDFPaint(fw::Graphics& g) {
@@ -162,3 +164,27 @@ void ToolbarButtons::PDFPaint(fw::Graphics& g) {
 }
 
 void ToolbarButtons::QuitTimer() { fw::Quit(0); }
+
+void ToolbarButtons::ShowForPage() {
+  mControls.drucken.Visible(true);
+  mControls.drucken.Graphics().DrawPicture(ProjectPictures::d2().get(), kIconLeft, kIconTop);
+  mControls.loeschen.Visible(true);
+  mControls.sichern.Visible(true);
+  mControls.sichern.Graphics().DrawPicture(ProjectPictures::saveicon().get(), kIconLeft,
+                                           kIconTop);
+}
+
+void ToolbarButtons::ShowForTitle() {
+  mControls.drucken.Refresh(true);
+  mControls.drucken.Visible(false);
+  mControls.sichern.Refresh(true);
+  mControls.sichern.Visible(false);
+  mControls.hilfe.Graphics().DrawPicture(ProjectPictures::he1().get(), kIconLeft, kIconTop);
+}
+
+void ToolbarButtons::DrawNewButton() {
+  NewLook();
+  mControls.sichern.Visible(true);
+  mControls.drucken.Visible(true);
+  mControls.hilfe.Visible(true);
+}

@@ -1,7 +1,5 @@
 #include "page/Window1.h"
 
-#include "app/pictures/ProjectPictures.h"
-#include "framework/core/PictureMemory.h"
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasHandlers.h"
 #include "framework/gui/DesktopServices.h"
@@ -13,6 +11,7 @@
 #include "page/PictureStore.h"
 #include "page/StoreEditing.h"
 #include "page/ToolbarButtons.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 
@@ -21,27 +20,9 @@ namespace {
 constexpr int32_t kDragStripBottom = 119;
 constexpr int32_t kToolbarLine = 70;
 constexpr int32_t kScreenMargin = 50;
-// One picture being made on each thread and two waiting for the event loop to take them.
-constexpr int32_t kPicturesAheadPerWorker = 3;
-
-// Every render reads and fits every store picture again, one after another; the heap's
-// settings for that are made before the picture threads take their first memory.
-std::shared_ptr<fw::WorkerPool> newPicturePool() {
-  fw::KeepPictureMemoryForReuse();
-  return std::make_shared<fw::WorkerPool>(fw::WorkerPool::ConfiguredWorkers());
-}
-
 }  // namespace
 
-Window1::Window1()
-    : t(kArrayUpperBound + 1), x(kArrayUpperBound + 1), y(kArrayUpperBound + 1),
-      w(kArrayUpperBound + 1), h(kArrayUpperBound + 1), tx(kArrayUpperBound + 1),
-      ty(kArrayUpperBound + 1), mLoader(std::make_unique<PictureLoader>(*this)),
-      mRenderer(std::make_unique<PageRenderer>(*this)),
-      mEditing(std::make_unique<StoreEditing>(*this)),
-      mOutput(std::make_unique<PageOutput>(*this)),
-      mToolbar(std::make_unique<ToolbarButtons>(*this)),
-      mWorkers(newPicturePool()) {}
+Window1::Window1() = default;
 
 Window1::~Window1() = default;
 
@@ -59,7 +40,10 @@ void Window1::Layout() {
   Visible(true);
 }
 
-void Window1::CreateControls() { CreateControls0_(); }
+void Window1::CreateControls() {
+  CreateControls0_();
+  createHelpers();
+}
 
 namespace {
 
@@ -173,19 +157,22 @@ void Window1::SetToolWindowOpener(ToolWindowOpener opener) {
 }
 
 void Window1::blatt_MouseMove(fw::Canvas& /*c*/, int32_t x, int32_t y) {
-  PagePointing(*this).Move(x, y);
+  PagePointing(*this, blatt(), PicturesShown()).Move(x, y);
 }
 
-void Window1::blatt_MouseExit(fw::Canvas& /*c*/) { PagePointing(*this).Leave(); }
+void Window1::blatt_MouseExit(fw::Canvas& /*c*/) {
+  zeigen();
+  PagePointing(*this, blatt(), PicturesShown()).Leave();
+}
 
 bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  return PagePointing(*this).Press();
+  return PagePointing(*this, blatt(), PicturesShown()).Press();
 }
 
 void Window1::blatt_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   // A copy: the opener may install another one while it runs.
   ToolWindowOpener opener = toolWindowOpener();
-  PagePointing(*this).Release(opener);
+  PagePointing(*this, blatt(), PicturesShown()).Release([&] { return opener && opener(*this); });
 }
 
 void Window1::Event_Open() {
@@ -230,9 +217,26 @@ void Window1::Event_Activate() {
   link.DrawPicture(ProjectPictures::t3().get(), 10, 0);
 }
 
-void Window1::UseWorkers(int32_t count) { mWorkers = std::make_shared<fw::WorkerPool>(count); }
+void Window1::createHelpers() {
+  PageState& page = *this;
+  PicturePlaces& drawn = *this;
+  mOutput = std::make_unique<PageOutput>(page, drawn, mThreads);
+  mLoader = std::make_unique<PictureLoader>(*this, page, mThreads, Canvas3(), [this] {
+    rechnen();
+    zeigen();
+  });
+  mToolbar = std::make_unique<ToolbarButtons>(
+      *this, page,
+      ToolbarButtons::Controls{drucken(), aus(), loeschen(), hilfe(), Canvas2(), sichern(),
+                               Timer1(), Timer3()},
+      *mOutput, *mLoader);
+  mRenderer = std::make_unique<PageRenderer>(page, drawn, mThreads, blatt(), *mToolbar);
+  mEditing = std::make_unique<StoreEditing>(page, drucken(), loeschen());
+}
 
-int32_t Window1::PicturesAhead() const { return mWorkers->Workers() * kPicturesAheadPerWorker; }
+void Window1::UseWorkers(int32_t count) { mThreads.Use(count); }
+
+int32_t Window1::PicturesAhead() const { return mThreads.Ahead(); }
 
 void Window1::neuerOrdner() { ff = PictureStore::Open(); }
 
@@ -276,9 +280,9 @@ void Window1::rechnen() {
   ah = grid.Rows;
 }
 
-void Window1::zeigen() { mRenderer->Render(); }
+void Window1::zeigen() { PicturesShown(mRenderer->Render()); }
 
-void Window1::loschzeig() { mRenderer->DrawNewButton(); }
+void Window1::loschzeig() { mToolbar->DrawNewButton(); }
 
 void Window1::loesch(int32_t n) { mEditing->Delete(n); }
 

@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "framework/core/FolderItem.h"
 #include "framework/core/WorkerPool.h"
 #include "framework/gui/Canvas.h"
 #include "framework/gui/DragItem.h"
 #include "framework/gui/Timer.h"
 #include "framework/gui/Window.h"
 #include "framework/media/Picture.h"
+#include "page/PageState.h"
+#include "page/PicturePlaces.h"
+#include "page/PictureThreads.h"
 
 class PageOutput;
 class PageRenderer;
@@ -22,49 +22,21 @@ class ToolbarButtons;
 
 // The main window: the toolbar strip, the page canvas and the page state that every other
 // window reads and writes. There is one, reached through instance().
-class Window1 : public fw::Window {
+//
+// The page state's properties are the window's own, all public: the editing windows read
+// and write them. The helpers that do the window's work are each handed the part they read
+// and write.
+class Window1 : public fw::Window, public PageState, public PicturePlaces {
 public:
-  // The arrays are indexed by picture number; index 0 is no picture.
-  static constexpr int32_t kArrayUpperBound = 250;
-
   Window1();
   ~Window1() override;
 
   // The open main window, built (and shown) when there is none.
   static Window1& instance();
 
-  // Page state. Every property is public: the editing windows read and write them.
+  // Where a drag of the window started, in window coordinates.
   int32_t schiebX = 0;
   int32_t schiebY = 0;
-  std::shared_ptr<fw::FolderItem> f;
-  int32_t z = 0;
-  std::shared_ptr<fw::FolderItem> ff;
-  int32_t aw = 0;
-  int32_t ah = 0;
-  int32_t ww = 0;
-  int32_t hh = 0;
-  std::shared_ptr<fw::Picture> blattB;
-  int32_t mx = 0;
-  int32_t my = 0;
-  int32_t ma = 0;
-  int32_t mb = 0;
-  int32_t q = 0;
-  int32_t wo = 0;
-  std::vector<std::string> t;
-  std::vector<int32_t> x;
-  std::vector<int32_t> y;
-  std::vector<int32_t> w;
-  std::vector<int32_t> h;
-  std::vector<int32_t> tx;
-  std::vector<int32_t> ty;
-  std::shared_ptr<fw::Picture> pdfbild;
-  int32_t randx = 0;
-  int32_t randy = 0;
-  int32_t randw = 0;
-  int32_t randh = 0;
-  std::shared_ptr<fw::Picture> fbild;
-  std::shared_ptr<fw::Picture> iconbild;
-  std::shared_ptr<fw::Picture> blatt1;
 
   // The controls.
   fw::Canvas& blatt() const { return *mBlatt; }
@@ -167,16 +139,11 @@ public:
   void ausdruck();
   void alsPdf(const std::shared_ptr<fw::Picture>& pic);
 
-  // The threads that open and fit pictures ahead of the loads, the renders and the outputs,
-  // which take what they made in their own order on the event loop. As many as
-  // fw::WorkerPool::ConfiguredWorkers() unless UseWorkers chose another number.
-  const std::shared_ptr<fw::WorkerPool>& Workers() const { return mWorkers; }
-  // From now on `count` threads (measuring and testing with fewer than the machine's cores).
-  // A load running meanwhile keeps the threads it started with until its end.
+  // The picture threads (see PictureThreads): as many as
+  // fw::WorkerPool::ConfiguredWorkers() unless UseWorkers chose another number (measuring
+  // and testing with fewer than the machine's cores).
+  const std::shared_ptr<fw::WorkerPool>& Workers() const { return mThreads.Pool(); }
   void UseWorkers(int32_t count);
-  // How many pictures a series of them may have opened or fitted ahead of the one the event
-  // loop takes: a few per thread, so none waits while the loop draws, and a folder of
-  // thousands of entries holds no more pictures than that.
   int32_t PicturesAhead() const;
 
   // The picture store.
@@ -197,14 +164,16 @@ protected:
   void CreateControls0_();
 
 private:
+  // The helpers that do the window's work, made once with the controls they draw on.
+  void createHelpers();
+
   int32_t mPicturesShown = 0;
-  // The helpers that do the window's work, made once with the window.
+  PictureThreads mThreads;
+  std::unique_ptr<PageOutput> mOutput;
   std::unique_ptr<PictureLoader> mLoader;
+  std::unique_ptr<ToolbarButtons> mToolbar;
   std::unique_ptr<PageRenderer> mRenderer;
   std::unique_ptr<StoreEditing> mEditing;
-  std::unique_ptr<PageOutput> mOutput;
-  std::unique_ptr<ToolbarButtons> mToolbar;
-  std::shared_ptr<fw::WorkerPool> mWorkers;
   fw::Canvas* mBlatt = nullptr;
   fw::Canvas* mDrucken = nullptr;
   fw::Canvas* mAus = nullptr;

@@ -10,7 +10,6 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
-#include "app/pictures/ProjectPictures.h"
 #include "editing/fenster2.h"
 #include "framework/core/FolderItem.h"
 #include "framework/gui/Canvas.h"
@@ -19,6 +18,7 @@
 #include "framework/media/Picture.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "EditingFixture.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "editing/fenster3.h"
 #include "framework/media/Picture.h"
 #include "page/Window1.h"

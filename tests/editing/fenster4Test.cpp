@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "editing/ImagePlayEffectsLibrary.h"
 #include "editing/fenster4.h"
 #include "framework/core/FolderItem.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "CropWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
 #include "framework/media/Picture.h"
 #include "gui_support/Pointer.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 #include "gui_support/FakeDesktop.h"
 #include "support/TemporaryDirectory.h"
 

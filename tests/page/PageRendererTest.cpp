@@ -15,8 +15,8 @@
 
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
 #include "framework/gui/Application.h"
 #include "help/Hilfefenster.h"
 #include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 

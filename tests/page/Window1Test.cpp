@@ -10,7 +10,7 @@
 #include <string>
 
 #include "MainWindowFixture.h"
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/pictures/ProjectPictures.h"
+#include "pictures/ProjectPictures.h"
 
 #include <gtest/gtest.h>
 
