@@ -12,7 +12,7 @@ packages=(
   imagemagick img2pdf
   locales xvfb xauth openbox xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra
   fonts-urw-base35
-  libfreetype-dev fonttools ghostscript
+  libfreetype-dev fonttools ghostscript python3
   libhpdf-dev
   libvips-tools
   clang libclang-rt-14-dev

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the program and its tests and runs the suite twice: plain (with the benchmarks
-# built, warnings as errors) and under AddressSanitizer + UndefinedBehaviorSanitizer; then
-# the tests of the picture threads and of the loads, renders and outputs that use them
-# under ThreadSanitizer; then builds the fuzzers of the readers of outside bytes with clang
-# and runs each for 30 s.
+# Checks the includes against the layers (docs/layers.md); builds the program and its tests
+# and runs the suite twice: plain (with the benchmarks built, warnings as errors) and under
+# AddressSanitizer + UndefinedBehaviorSanitizer; then the tests of the picture threads and of
+# the loads, renders and outputs that use them under ThreadSanitizer; then builds the fuzzers
+# of the readers of outside bytes with clang and runs each for 30 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
+
+# The layers of docs/layers.md: no include points up a floor or closes a circle.
+python3 scripts/check-layers.py
 
 jobs=$(nproc)
 
