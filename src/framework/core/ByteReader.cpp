@@ -23,4 +23,9 @@ std::optional<std::string_view> ByteReader::Bytes(uint64_t count) {
   return std::string_view(start, count);
 }
 
+std::optional<std::string_view> ByteReader::BytesAt(uint64_t offset, uint64_t length) const {
+  if (!Fits(offset, length)) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(mData + offset), length);
+}
+
 }  // namespace fw

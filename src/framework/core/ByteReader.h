@@ -50,6 +50,8 @@ public:
   std::optional<ByteReader> Sub(uint64_t offset, uint64_t length) const;
   // The next count bytes, stepped over.
   std::optional<std::string_view> Bytes(uint64_t count);
+  // The length bytes from offset (from the start of the view); the position stays.
+  std::optional<std::string_view> BytesAt(uint64_t offset, uint64_t length) const;
   // The next byte, not stepped over.
   std::optional<uint8_t> Peek() const {
     if (mPosition >= mSize) return std::nullopt;

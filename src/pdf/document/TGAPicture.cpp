@@ -3,27 +3,24 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "framework/core/BinaryStream.h"
+#include "framework/core/ByteReader.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 
 namespace {
 
-// The file header, little-endian, as the TGA format lays it out.
+// The file header, little-endian, as the TGA format lays it out: ID length, colour map
+// type, image type, the colour map's first entry, length and entry bits, the origin, the
+// sides, pixel depth and descriptor.
 constexpr size_t kHeaderSize = 18;
-constexpr size_t kIDLengthOffset = 0;
-constexpr size_t kColorMapTypeOffset = 1;
-constexpr size_t kImageTypeOffset = 2;
-constexpr size_t kColorMapLengthOffset = 5;
-constexpr size_t kColorMapEntryBitsOffset = 7;
-constexpr size_t kWidthOffset = 12;
-constexpr size_t kHeightOffset = 14;
-constexpr size_t kPixelDepthOffset = 16;
-constexpr size_t kDescriptorOffset = 17;
+constexpr uint64_t kColorMapFirstEntrySize = 2;
+constexpr uint64_t kOriginSize = 4;
 
 constexpr uint8_t kTypeUncompressedTrueColor = 2;
 constexpr uint8_t kTypeRunLengthTrueColor = 10;
@@ -41,17 +38,42 @@ constexpr int64_t kMostPixelsPerPacket = 128;
 // bytes go straight on into the block without a second copy of the whole image.
 constexpr int64_t kReadPieceBytes = 12 * 65536;
 
-// The fields of the 18 header bytes, each read from its own offset.
-class HeaderFields {
-public:
-  explicit HeaderFields(std::string_view bytes) : mBytes(bytes) {}
-
-  uint8_t Byte(size_t offset) const { return offset < mBytes.size() ? static_cast<uint8_t>(mBytes[offset]) : 0; }
-  uint16_t UInt16(size_t offset) const { return static_cast<uint16_t>(Byte(offset) | Byte(offset + 1) << 8); }
-
-private:
-  std::string_view mBytes;
+struct HeaderFields {
+  uint8_t IDLength = 0;
+  uint8_t ColorMapType = 0;
+  uint8_t ImageType = 0;
+  uint16_t ColorMapLength = 0;
+  uint8_t ColorMapEntryBits = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint8_t PixelDepth = 0;
+  uint8_t Descriptor = 0;
 };
+
+bool readField(fw::ByteReader& reader, uint8_t& field) {
+  const auto value = reader.U8();
+  if (value) field = *value;
+  return value.has_value();
+}
+
+bool readField(fw::ByteReader& reader, uint16_t& field) {
+  const auto value = reader.U16LE();
+  if (value) field = *value;
+  return value.has_value();
+}
+
+// The header's fields in the file's order; nothing for a header cut short.
+std::optional<HeaderFields> headerFields(std::string_view bytes) {
+  fw::ByteReader reader(bytes);
+  HeaderFields header;
+  const bool whole = readField(reader, header.IDLength) && readField(reader, header.ColorMapType) &&
+                     readField(reader, header.ImageType) && reader.Skip(kColorMapFirstEntrySize) &&
+                     readField(reader, header.ColorMapLength) && readField(reader, header.ColorMapEntryBits) &&
+                     reader.Skip(kOriginSize) && readField(reader, header.Width) && readField(reader, header.Height) &&
+                     readField(reader, header.PixelDepth) && readField(reader, header.Descriptor);
+  if (!whole) return std::nullopt;
+  return header;
+}
 
 // Decodes the whole run-length packets at the start of data, pixels of kIn bytes (blue,
 // green, red, alpha), into pixels of kOut bytes (red, green, blue, alpha) from pixel `done`
@@ -208,25 +230,24 @@ int32_t readRunLengthRows(fw::BinaryStream& stream, const PictureRows& rows, int
 
 int32_t TGAPicture::readHeader(fw::BinaryStream& stream, uint8_t& imageType, bool& rightToLeft) {
   const std::string headerBytes = stream.Read(kHeaderSize);
-  if (headerBytes.size() != kHeaderSize) return kUnreadable;
-  const HeaderFields header(headerBytes);
-  imageType = header.Byte(kImageTypeOffset);
+  const auto header = headerFields(headerBytes);
+  if (!header) return kUnreadable;
+  imageType = header->ImageType;
   if (imageType != kTypeUncompressedTrueColor && imageType != kTypeRunLengthTrueColor) return kUnsupportedType;
 
-  mWidth = header.UInt16(kWidthOffset);
-  mHeight = header.UInt16(kHeightOffset);
-  mBytesPerPixel = header.Byte(kPixelDepthOffset) / 8;
-  const uint8_t descriptor = header.Byte(kDescriptorOffset);
-  mFlipVertical = (descriptor & kDescriptorTopToBottom) == 0;
-  rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
+  mWidth = header->Width;
+  mHeight = header->Height;
+  mBytesPerPixel = header->PixelDepth / 8;
+  mFlipVertical = (header->Descriptor & kDescriptorTopToBottom) == 0;
+  rightToLeft = (header->Descriptor & kDescriptorRightToLeft) != 0;
   if (mWidth < 1 || mHeight < 1 || (mBytesPerPixel != 3 && mBytesPerPixel != 4)) return kUnsupportedSize;
   // A few bytes of run-length data can claim gigabytes of pixels.
   if (pixelCount() > kLargestPixelCount) return kUnreadable;
 
-  int64_t skipped = header.Byte(kIDLengthOffset);
-  if (header.Byte(kColorMapTypeOffset) == kColorMapPresent) {
-    const int64_t entryBytes = (int64_t{header.Byte(kColorMapEntryBitsOffset)} + 7) / 8;
-    skipped += int64_t{header.UInt16(kColorMapLengthOffset)} * entryBytes;
+  int64_t skipped = header->IDLength;
+  if (header->ColorMapType == kColorMapPresent) {
+    const int64_t entryBytes = (int64_t{header->ColorMapEntryBits} + 7) / 8;
+    skipped += int64_t{header->ColorMapLength} * entryBytes;
   }
   stream.Position(stream.Position() + skipped);
   return kLoaded;
@@ -240,22 +261,26 @@ bool TGAPicture::dataCanCover(fw::BinaryStream& stream, uint8_t imageType, int64
   return fewestPackets * (1 + dataBytesPerPixel) <= remaining;
 }
 
-int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
-  mLoaded = false;
+int32_t TGAPicture::open(const fw::FolderItem& file, OpenFile& opened) {
   // Folders, pipes and devices are refused here without waiting on them. The stream is
   // closed on every way out by its owner.
-  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
-  if (!stream) return kCannotOpen;
-  uint8_t imageType = 0;
-  bool rightToLeft = false;
-  const int32_t header = readHeader(*stream, imageType, rightToLeft);
-  if (header != kLoaded) return header;
+  opened.Stream = file.OpenAsBinaryFile(false);
+  if (!opened.Stream) return kCannotOpen;
+  return readHeader(*opened.Stream, opened.ImageType, opened.RightToLeft);
+}
 
-  const int32_t result = imageType == kTypeUncompressedTrueColor ? LoadUncompressedTGA(*stream, dropAlpha)
-                                                                 : LoadCompressedTGA(*stream, dropAlpha);
+int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
+  mLoaded = false;
+  OpenFile opened;
+  const int32_t header = open(file, opened);
+  if (header != kLoaded) return header;
+  fw::BinaryStream& stream = *opened.Stream;
+
+  const int32_t result = opened.ImageType == kTypeUncompressedTrueColor ? LoadUncompressedTGA(stream, dropAlpha)
+                                                                        : LoadCompressedTGA(stream, dropAlpha);
   if (result != kLoaded) return result;
   // Right-to-left files are rare, but read as stored they would show mirrored.
-  if (rightToLeft) mirrorRows();
+  if (opened.RightToLeft) mirrorRows();
   mLoaded = true;
   return kLoaded;
 }
@@ -263,23 +288,22 @@ int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
 int32_t TGAPicture::LoadPicture(const fw::FolderItem& file, std::shared_ptr<fw::Picture>& picture) {
   mLoaded = false;
   Size(0);
-  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
-  if (!stream) return kCannotOpen;
-  uint8_t imageType = 0;
-  bool rightToLeft = false;
-  const int32_t header = readHeader(*stream, imageType, rightToLeft);
+  OpenFile opened;
+  const int32_t header = open(file, opened);
   if (header != kLoaded) return header;
+  fw::BinaryStream& stream = *opened.Stream;
+  const uint8_t imageType = opened.ImageType;
   // The header's claim is held against the file before the picture is made for it.
-  if (!dataCanCover(*stream, imageType, mBytesPerPixel)) return kUnreadable;
+  if (!dataCanCover(stream, imageType, mBytesPerPixel)) return kUnreadable;
 
   int32_t result = kUnreadable;
   std::shared_ptr<fw::Picture> filled =
       fw::NewPictureFilledBy(mWidth, mHeight, [&](std::span<uint32_t> pixels) {
         const PictureRows rows(pixels, mWidth, mHeight, mFlipVertical);
-        result = imageType == kTypeUncompressedTrueColor ? readUncompressedRows(*stream, rows, mHeight, mBytesPerPixel)
-                                                         : readRunLengthRows(*stream, rows, pixelCount(), mBytesPerPixel);
+        result = imageType == kTypeUncompressedTrueColor ? readUncompressedRows(stream, rows, mHeight, mBytesPerPixel)
+                                                         : readRunLengthRows(stream, rows, pixelCount(), mBytesPerPixel);
         if (result != kLoaded) return false;
-        if (rightToLeft) {
+        if (opened.RightToLeft) {
           for (int64_t row = 0; row < mHeight; ++row) std::reverse(rows.Row(row), rows.Row(row) + mWidth);
         }
         return true;

@@ -103,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                  2, 8},
         ReadCase{"BytesOnePastTheEnd", 6,
                  [](ByteReader& r) { return widened(lengthOf(r.Bytes(3))); }, std::nullopt,
-                 6}));
+                 6},
+        ReadCase{"BytesAtToTheEndLeavesThePosition", 1, [](ByteReader& r) { return lengthOf(r.BytesAt(5, 3)); }, 3,
+                 1},
+        ReadCase{"BytesAtOnePastTheEnd", 1, [](ByteReader& r) { return lengthOf(r.BytesAt(5, 4)); }, std::nullopt, 1},
+        ReadCase{"BytesAtThatOverflows", 1, [](ByteReader& r) { return lengthOf(r.BytesAt(2, kMost)); },
+                 std::nullopt, 1}));
 
 // A sub-view asked of the eight bytes: where it starts in them and how long it is, or
 // nothing.
