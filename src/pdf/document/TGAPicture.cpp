@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -38,41 +37,12 @@ constexpr int64_t kMostPixelsPerPacket = 128;
 // bytes go straight on into the block without a second copy of the whole image.
 constexpr int64_t kReadPieceBytes = 12 * 65536;
 
-struct HeaderFields {
-  uint8_t IDLength = 0;
-  uint8_t ColorMapType = 0;
-  uint8_t ImageType = 0;
-  uint16_t ColorMapLength = 0;
-  uint8_t ColorMapEntryBits = 0;
-  uint16_t Width = 0;
-  uint16_t Height = 0;
-  uint8_t PixelDepth = 0;
-  uint8_t Descriptor = 0;
-};
-
-bool readField(fw::ByteReader& reader, uint8_t& field) {
-  const auto value = reader.U8();
-  if (value) field = *value;
+// Reads the next field of the header, of the field's width; false when the bytes run out.
+template <class Field>
+bool readField(fw::ByteReader& reader, Field& field) {
+  const auto value = reader.Unsigned(sizeof(Field), fw::ByteReader::Order::Little);
+  if (value) field = static_cast<Field>(*value);
   return value.has_value();
-}
-
-bool readField(fw::ByteReader& reader, uint16_t& field) {
-  const auto value = reader.U16LE();
-  if (value) field = *value;
-  return value.has_value();
-}
-
-// The header's fields in the file's order; nothing for a header cut short.
-std::optional<HeaderFields> headerFields(std::string_view bytes) {
-  fw::ByteReader reader(bytes);
-  HeaderFields header;
-  const bool whole = readField(reader, header.IDLength) && readField(reader, header.ColorMapType) &&
-                     readField(reader, header.ImageType) && reader.Skip(kColorMapFirstEntrySize) &&
-                     readField(reader, header.ColorMapLength) && readField(reader, header.ColorMapEntryBits) &&
-                     reader.Skip(kOriginSize) && readField(reader, header.Width) && readField(reader, header.Height) &&
-                     readField(reader, header.PixelDepth) && readField(reader, header.Descriptor);
-  if (!whole) return std::nullopt;
-  return header;
 }
 
 // Decodes the whole run-length packets at the start of data, pixels of kIn bytes (blue,
@@ -230,24 +200,29 @@ int32_t readRunLengthRows(fw::BinaryStream& stream, const PictureRows& rows, int
 
 int32_t TGAPicture::readHeader(fw::BinaryStream& stream, uint8_t& imageType, bool& rightToLeft) {
   const std::string headerBytes = stream.Read(kHeaderSize);
-  const auto header = headerFields(headerBytes);
-  if (!header) return kUnreadable;
-  imageType = header->ImageType;
+  fw::ByteReader header(headerBytes);
+  uint8_t idLength = 0, colorMapType = 0, colorMapEntryBits = 0, pixelDepth = 0, descriptor = 0;
+  uint16_t colorMapLength = 0, width = 0, height = 0;
+  const bool whole = readField(header, idLength) && readField(header, colorMapType) && readField(header, imageType) &&
+                     header.Skip(kColorMapFirstEntrySize) && readField(header, colorMapLength) &&
+                     readField(header, colorMapEntryBits) && header.Skip(kOriginSize) && readField(header, width) &&
+                     readField(header, height) && readField(header, pixelDepth) && readField(header, descriptor);
+  if (!whole) return kUnreadable;
   if (imageType != kTypeUncompressedTrueColor && imageType != kTypeRunLengthTrueColor) return kUnsupportedType;
 
-  mWidth = header->Width;
-  mHeight = header->Height;
-  mBytesPerPixel = header->PixelDepth / 8;
-  mFlipVertical = (header->Descriptor & kDescriptorTopToBottom) == 0;
-  rightToLeft = (header->Descriptor & kDescriptorRightToLeft) != 0;
+  mWidth = width;
+  mHeight = height;
+  mBytesPerPixel = pixelDepth / 8;
+  mFlipVertical = (descriptor & kDescriptorTopToBottom) == 0;
+  rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
   if (mWidth < 1 || mHeight < 1 || (mBytesPerPixel != 3 && mBytesPerPixel != 4)) return kUnsupportedSize;
   // A few bytes of run-length data can claim gigabytes of pixels.
   if (pixelCount() > kLargestPixelCount) return kUnreadable;
 
-  int64_t skipped = header->IDLength;
-  if (header->ColorMapType == kColorMapPresent) {
-    const int64_t entryBytes = (int64_t{header->ColorMapEntryBits} + 7) / 8;
-    skipped += int64_t{header->ColorMapLength} * entryBytes;
+  int64_t skipped = idLength;
+  if (colorMapType == kColorMapPresent) {
+    const int64_t entryBytes = (int64_t{colorMapEntryBits} + 7) / 8;
+    skipped += int64_t{colorMapLength} * entryBytes;
   }
   stream.Position(stream.Position() + skipped);
   return kLoaded;
