@@ -23,7 +23,10 @@ T held(std::optional<T> value) {
 }  // namespace
 
 fw::ByteReader PDFReadOnlyRAMStream::here() const {
-  fw::ByteReader bytes(mData->Data(), static_cast<uint64_t>(mData->Size()));
+  // The const Data: the non-const one would give the block bytes of its own, a copy of
+  // the whole font at every read while tables share them.
+  const fw::MemoryBlock& data = *mData;
+  fw::ByteReader bytes(data.Data(), static_cast<uint64_t>(data.Size()));
   if (Position < 0 || !bytes.Seek(static_cast<uint64_t>(Position))) throw fw::OutOfBoundsException();
   return bytes;
 }
