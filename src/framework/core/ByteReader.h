@@ -84,7 +84,11 @@ private:
   uint64_t valueAt(uint64_t offset, int width, Order order) const {
     const uint8_t* bytes = mData + offset;
     uint64_t value = 0;
-    for (int i = 0; i < width; ++i) value = value << 8 | bytes[order == Order::Big ? i : width - 1 - i];
+    if (order == Order::Big) {
+      for (int i = 0; i < width; ++i) value = value << 8 | bytes[i];
+    } else {
+      for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    }
     return value;
   }
   std::optional<uint64_t> next(int width, Order order) {

@@ -46,11 +46,11 @@ protected:
   std::shared_ptr<fw::MemoryBlock> mData;
 
 private:
-  // The block's bytes, standing at Position; raises fw::OutOfBoundsException where
-  // Position lies outside them.
-  fw::ByteReader here() const;
+  // The block's bytes, read at Position.
+  fw::ByteReader bytes() const;
   // The next value of 1, 2, 4 or 8 bytes in the block's byte order, or the next count
   // bytes; a read that does not fit raises fw::OutOfBoundsException and leaves Position.
-  uint64_t nextValue(int width);
+  template <int kWidth>
+  uint64_t nextValue();
   std::string_view nextBytes(int64_t count);
 };
