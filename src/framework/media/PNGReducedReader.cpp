@@ -7,41 +7,21 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/ByteReader.h"
+#include "framework/media/PNGFormat.h"
+
 namespace fw {
 
 namespace {
 
-constexpr std::string_view kSignature("\x89PNG\r\n\x1A\n", 8);
-constexpr std::string_view kImageHeader = "IHDR";
-constexpr std::string_view kImageEnd = "IEND";
-constexpr std::string_view kExif = "eXIf";
-// The chunk's length, its type, and after its data its check sum.
-constexpr size_t kChunkFrame = 12;
-constexpr size_t kImageHeaderLength = 13;
-// In the image header's data: the sides, bit depth, colour type, compression, filter,
-// interlace method.
-constexpr size_t kInterlaceAt = 12;
 constexpr int kChannels = 4;
-
-uint32_t bigEndian(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return value;
-}
 
 // The file's bytes as libpng reads them; a read past their end is an error, as for a file
 // cut short.
-struct Source {
-  const char* data;
-  size_t size;
-  size_t offset;
-};
-
 void readBytes(png_structp png, png_bytep out, size_t count) {
-  auto* source = static_cast<Source*>(png_get_io_ptr(png));
-  if (count > source->size - source->offset) png_error(png, "cut short");
-  std::memcpy(out, source->data + source->offset, count);
-  source->offset += count;
+  const auto bytes = static_cast<ByteReader*>(png_get_io_ptr(png))->Bytes(count);
+  if (!bytes) png_error(png, "cut short");
+  std::memcpy(out, bytes->data(), count);
 }
 
 [[noreturn]] void fail(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
@@ -150,23 +130,24 @@ private:
 }  // namespace
 
 bool PNGReducedReader::Suits(std::string_view bytes) {
-  if (bytes.substr(0, kSignature.size()) != kSignature) return false;
-  size_t offset = kSignature.size();
+  ByteReader reader(bytes);
+  if (!reader.Expect(png::kSignature)) return false;
   bool first = true;
   // The chunks are walked by their lengths up to the end of the image or of the bytes. A
   // file cut short is read here too, and refused where libpng misses its rows.
-  while (bytes.size() - offset >= kChunkFrame) {
-    const uint32_t length = bigEndian(bytes, offset);
-    const std::string_view type = bytes.substr(offset + 4, 4);
-    const bool whole = length <= bytes.size() - offset - kChunkFrame;
+  while (reader.Remaining() >= png::kChunkFrame) {
+    const uint32_t length = *reader.U32BE();
+    const std::string_view type = *reader.Bytes(4);
+    // The chunk's data and check sum.
+    const auto rest = reader.Sub(reader.Position(), uint64_t{length} + 4);
     if (first) {
-      if (type != kImageHeader || length != kImageHeaderLength || !whole) return false;
-      if (bytes[offset + 8 + kInterlaceAt] != 0) return false;
+      if (type != png::kImageHeader || length != png::kImageHeaderLength || !rest) return false;
+      if (rest->UnsignedAt(png::kInterlaceAt, 1, ByteReader::Order::Big) != 0u) return false;
       first = false;
     }
-    if (type == kExif) return false;
-    if (type == kImageEnd || !whole) break;
-    offset += kChunkFrame + length;
+    if (type == png::kExif) return false;
+    if (type == png::kImageEnd || !rest) break;
+    reader.Skip(rest->Size());
   }
   return !first;
 }
@@ -187,7 +168,7 @@ QImage PNGReducedReader::Read(std::string_view bytes, int32_t factor) {
   ReadStructures structures;
   if (!structures.PNG() || !structures.Info()) return QImage();
   png_set_error_fn(structures.PNG(), nullptr, fail, ignore);
-  Source source{bytes.data(), bytes.size(), 0};
+  ByteReader source(bytes);
   png_set_read_fn(structures.PNG(), &source, readBytes);
   Header header{};
   if (!readHeader(structures.PNG(), structures.Info(), &header)) return QImage();

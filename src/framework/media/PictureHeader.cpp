@@ -5,6 +5,9 @@
 #include <limits>
 #include <cstdlib>
 
+#include "framework/core/ByteReader.h"
+#include "framework/media/PNGFormat.h"
+
 namespace fw {
 
 namespace {
@@ -13,7 +16,6 @@ using Format = PictureHeader::Format;
 using Size = PictureHeader::Size;
 
 constexpr std::string_view kJPEGSignature("\xFF\xD8\xFF", 3);
-constexpr std::string_view kPNGSignature("\x89PNG\r\n\x1A\n", 8);
 constexpr std::string_view kGIF87Signature = "GIF87a";
 constexpr std::string_view kGIF89Signature = "GIF89a";
 constexpr std::string_view kBMPSignature = "BM";
@@ -33,9 +35,6 @@ constexpr uint8_t kLastFrame = 0xCF;
 constexpr uint8_t kHuffmanTables = 0xC4;
 constexpr uint8_t kArithmeticExtension = 0xC8;
 constexpr uint8_t kArithmeticConditioning = 0xCC;
-
-// PNG: the first chunk, its name and the offset of its data.
-constexpr std::string_view kImageHeaderChunk = "IHDR";
 
 // GIF blocks.
 constexpr uint8_t kGlobalColourTableFlag = 0x80;
@@ -64,47 +63,7 @@ constexpr uint8_t kLosslessSignature = 0x2F;
 constexpr uint32_t kLossySideMask = 0x3FFF;
 constexpr uint32_t kLosslessSideBits = 14;
 
-// A cursor over the bytes at hand that never reads past their end: every read answers
-// nothing once the bytes run out.
-class BoundedReader {
-public:
-  explicit BoundedReader(std::string_view bytes) : mBytes(bytes) {}
-
-  size_t Offset() const { return mOffset; }
-  bool Seek(uint64_t offset) {
-    if (offset > mBytes.size()) return false;
-    mOffset = static_cast<size_t>(offset);
-    return true;
-  }
-  bool Skip(uint64_t count) { return Seek(uint64_t{mOffset} + count); }
-  bool Expect(std::string_view expected) {
-    if (mBytes.substr(mOffset, expected.size()) != expected) return false;
-    mOffset += expected.size();
-    return true;
-  }
-  std::optional<uint8_t> Byte() {
-    if (mOffset >= mBytes.size()) return std::nullopt;
-    return static_cast<uint8_t>(mBytes[mOffset++]);
-  }
-  std::optional<uint32_t> BigEndian(int width) { return unsignedOf(width, false); }
-  std::optional<uint32_t> LittleEndian(int width) { return unsignedOf(width, true); }
-  std::optional<uint32_t> Unsigned(int width, bool little) { return unsignedOf(width, little); }
-
-private:
-  std::optional<uint32_t> unsignedOf(int width, bool little) {
-    if (mBytes.size() - mOffset < static_cast<size_t>(width)) return std::nullopt;
-    uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-      const int index = little ? width - 1 - i : i;
-      value = value << 8 | static_cast<uint8_t>(mBytes[mOffset + static_cast<size_t>(index)]);
-    }
-    mOffset += static_cast<size_t>(width);
-    return value;
-  }
-
-  std::string_view mBytes;
-  size_t mOffset = 0;
-};
+using Order = ByteReader::Order;
 
 std::optional<Size> sizeOf(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) return std::nullopt;
@@ -134,41 +93,41 @@ bool isProgressiveFrame(uint8_t marker) {
 // The segments before the frame header are skipped by their lengths. With `scan`, the
 // segments after it too, up to the first scan header; a file cut before that counts as
 // nothing.
-std::optional<JPEGFrame> jpegFrame(BoundedReader reader, bool scan) {
+std::optional<JPEGFrame> jpegFrame(ByteReader reader, bool scan) {
   if (!reader.Skip(2)) return std::nullopt;
   std::optional<JPEGFrame> frame;
   for (;;) {
-    auto start = reader.Byte();
+    auto start = reader.U8();
     if (!start || *start != kMarkerStart) return std::nullopt;
-    auto marker = reader.Byte();
-    while (marker && *marker == kMarkerStart) marker = reader.Byte();  // fill bytes
+    auto marker = reader.U8();
+    while (marker && *marker == kMarkerStart) marker = reader.U8();  // fill bytes
     if (!marker) return std::nullopt;
     if (*marker == kTemporary || (*marker >= kFirstRestart && *marker <= kLastRestart)) continue;
-    auto length = reader.BigEndian(2);
+    auto length = reader.U16BE();
     if (*marker == kStartOfScan) {
       if (!frame || !length) return std::nullopt;  // a scan before any frame
-      auto components = reader.Byte();
+      auto components = reader.U8();
       if (!components) return std::nullopt;
       if (*components < frame->Components) frame->MultiScan = true;
       return frame;
     }
     if (!length || *length < 2) return std::nullopt;
-    const size_t next = reader.Offset() + *length - 2;
+    const uint64_t next = reader.Position() + *length - 2;
     if (isFrameMarker(*marker) && !frame) {
-      auto precision = reader.Byte();
-      auto height = reader.BigEndian(2);
-      auto width = reader.BigEndian(2);
+      auto precision = reader.U8();
+      auto height = reader.U16BE();
+      auto width = reader.U16BE();
       if (!precision || !height || !width) return std::nullopt;
       auto size = sizeOf(*width, *height);
       if (!size) return std::nullopt;
       frame = JPEGFrame{*size};
       frame->MultiScan = isProgressiveFrame(*marker);
       if (!scan) return frame;
-      auto components = reader.Byte();
+      auto components = reader.U8();
       if (!components) return std::nullopt;
       frame->Components = *components;
       for (uint32_t i = 0; i < *components; ++i) {
-        auto sampling = reader.Skip(1) ? reader.Byte() : std::nullopt;
+        auto sampling = reader.Skip(1) ? reader.U8() : std::nullopt;
         if (!sampling || !reader.Skip(1)) return std::nullopt;
         frame->MostHorizontalSampling = std::max<int64_t>(frame->MostHorizontalSampling, *sampling >> 4);
         frame->MostVerticalSampling = std::max<int64_t>(frame->MostVerticalSampling, *sampling & 0x0F);
@@ -178,47 +137,47 @@ std::optional<JPEGFrame> jpegFrame(BoundedReader reader, bool scan) {
   }
 }
 
-std::optional<Size> jpegSize(BoundedReader reader) {
+std::optional<Size> jpegSize(ByteReader reader) {
   auto frame = jpegFrame(reader, false);
   if (!frame) return std::nullopt;
   return frame->Declared;
 }
 
-std::optional<Size> pngSize(BoundedReader reader) {
-  if (!reader.Expect(kPNGSignature) || !reader.Skip(4) || !reader.Expect(kImageHeaderChunk))
+std::optional<Size> pngSize(ByteReader reader) {
+  if (!reader.Expect(png::kSignature) || !reader.Skip(4) || !reader.Expect(png::kImageHeader))
     return std::nullopt;
-  auto width = reader.BigEndian(4);
-  auto height = reader.BigEndian(4);
+  auto width = reader.U32BE();
+  auto height = reader.U32BE();
   if (!width || !height) return std::nullopt;
   return sizeOf(*width, *height);
 }
 
 // Qt decodes a GIF's first frame into a picture that holds both the logical screen and
 // that frame, so whichever reaches further counts.
-std::optional<Size> gifSize(BoundedReader reader) {
+std::optional<Size> gifSize(ByteReader reader) {
   if (!reader.Skip(kGIF89Signature.size())) return std::nullopt;
-  auto screenWidth = reader.LittleEndian(2);
-  auto screenHeight = reader.LittleEndian(2);
-  auto flags = reader.Byte();
+  auto screenWidth = reader.U16LE();
+  auto screenHeight = reader.U16LE();
+  auto flags = reader.U8();
   if (!screenWidth || !screenHeight || !flags || !reader.Skip(2)) return std::nullopt;
   int64_t width = *screenWidth, height = *screenHeight;
   if (*flags & kGlobalColourTableFlag && !reader.Skip(3u << ((*flags & kColourTableSizeBits) + 1)))
     return std::nullopt;
   for (;;) {
-    auto block = reader.Byte();
+    auto block = reader.U8();
     if (!block) return std::nullopt;
     if (*block == kExtensionIntroducer) {
       if (!reader.Skip(1)) return std::nullopt;
-      for (auto length = reader.Byte(); length && *length != 0; length = reader.Byte()) {
+      for (auto length = reader.U8(); length && *length != 0; length = reader.U8()) {
         if (!reader.Skip(*length)) return std::nullopt;
       }
       continue;
     }
     if (*block != kImageSeparator) break;  // the trailer, or something Qt stops at too
-    auto left = reader.LittleEndian(2);
-    auto top = reader.LittleEndian(2);
-    auto frameWidth = reader.LittleEndian(2);
-    auto frameHeight = reader.LittleEndian(2);
+    auto left = reader.U16LE();
+    auto top = reader.U16LE();
+    auto frameWidth = reader.U16LE();
+    auto frameHeight = reader.U16LE();
     if (!left || !top || !frameWidth || !frameHeight) return std::nullopt;
     width = std::max<int64_t>(width, int64_t{*left} + *frameWidth);
     height = std::max<int64_t>(height, int64_t{*top} + *frameHeight);
@@ -227,13 +186,13 @@ std::optional<Size> gifSize(BoundedReader reader) {
   return sizeOf(width, height);
 }
 
-std::optional<Size> bmpSize(BoundedReader reader) {
+std::optional<Size> bmpSize(ByteReader reader) {
   if (!reader.Seek(kBMPFileHeaderSize)) return std::nullopt;
-  auto headerSize = reader.LittleEndian(4);
+  auto headerSize = reader.U32LE();
   if (!headerSize) return std::nullopt;
   const int width = *headerSize == kCoreHeaderSize ? 2 : 4;
-  auto columns = reader.LittleEndian(width);
-  auto rows = reader.LittleEndian(width);
+  auto columns = reader.Unsigned(width, Order::Little);
+  auto rows = reader.Unsigned(width, Order::Little);
   if (!columns || !rows) return std::nullopt;
   if (width == 2) return sizeOf(*columns, *rows);
   // Rows stored from the top are counted negative.
@@ -247,68 +206,69 @@ struct TIFFDirectory {
   uint32_t BitsPerSample = 8;
 };
 
-std::optional<TIFFDirectory> tiffDirectory(BoundedReader reader) {
+std::optional<TIFFDirectory> tiffDirectory(ByteReader reader) {
   const bool little = reader.Expect(kTIFFLittleSignature);
   if (!little && !reader.Expect(kTIFFBigSignature)) return std::nullopt;
-  auto directory = reader.Unsigned(4, little);
+  const Order order = little ? Order::Little : Order::Big;
+  auto directory = reader.Unsigned(4, order);
   if (!directory || !reader.Seek(*directory)) return std::nullopt;
-  auto entries = reader.Unsigned(2, little);
+  auto entries = reader.Unsigned(2, order);
   if (!entries) return std::nullopt;
   TIFFDirectory found;
   for (uint32_t i = 0; i < *entries; ++i) {
-    const size_t entry = reader.Offset();
-    auto tag = reader.Unsigned(2, little);
-    auto type = reader.Unsigned(2, little);
-    auto count = reader.Unsigned(4, little);
+    const uint64_t entry = reader.Position();
+    auto tag = reader.Unsigned(2, order);
+    auto type = reader.Unsigned(2, order);
+    auto count = reader.Unsigned(4, order);
     if (!tag || !type || !count) return std::nullopt;
     std::optional<uint32_t> value;
-    if (*type == kShortType) value = reader.Unsigned(2, little);
-    if (*type == kLongType) value = reader.Unsigned(4, little);
+    if (*type == kShortType) value = reader.Unsigned(2, order);
+    if (*type == kLongType) value = reader.Unsigned(4, order);
     if (*tag == kImageWidthTag) found.Width = value;
     if (*tag == kImageLengthTag) found.Length = value;
     if (*tag == kBitsPerSampleTag && *type == kShortType) {
       // Up to two samples' bits lie in the entry itself, more where it points.
       std::optional<uint32_t> bits = value;
       if (*count > 2) {
-        BoundedReader at = reader;
-        auto where = at.Seek(uint64_t{entry} + 8) ? at.Unsigned(4, little) : std::nullopt;
-        bits = where && at.Seek(*where) ? at.Unsigned(2, little) : std::nullopt;
+        ByteReader at = reader;
+        auto where = at.Seek(entry + 8) ? at.Unsigned(4, order) : std::nullopt;
+        bits = where && at.Seek(*where) ? at.Unsigned(2, order) : std::nullopt;
       }
       if (bits) found.BitsPerSample = *bits;
     }
-    if (!reader.Seek(uint64_t{entry} + kTIFFEntrySize)) return std::nullopt;
+    if (!reader.Seek(entry + kTIFFEntrySize)) return std::nullopt;
   }
   if (!found.Width || !found.Length) return std::nullopt;
   return found;
 }
 
-std::optional<Size> tiffSize(BoundedReader reader) {
+std::optional<Size> tiffSize(ByteReader reader) {
   auto directory = tiffDirectory(reader);
   if (!directory) return std::nullopt;
   return sizeOf(*directory->Width, *directory->Length);
 }
 
-std::optional<Size> webpSize(BoundedReader reader) {
+std::optional<Size> webpSize(ByteReader reader) {
   if (!reader.Expect(kRIFFSignature) || !reader.Skip(4) || !reader.Expect(kWebPSignature))
     return std::nullopt;
   if (reader.Expect(kLossyChunk)) {
     if (!reader.Skip(4 + 3) || !reader.Expect(kLossyStartCode)) return std::nullopt;
-    auto width = reader.LittleEndian(2);
-    auto height = reader.LittleEndian(2);
+    auto width = reader.U16LE();
+    auto height = reader.U16LE();
     if (!width || !height) return std::nullopt;
     return sizeOf(*width & kLossySideMask, *height & kLossySideMask);
   }
   if (reader.Expect(kLosslessChunk)) {
-    auto signature = reader.Skip(4) ? reader.Byte() : std::nullopt;
-    auto bits = reader.LittleEndian(4);
+    auto signature = reader.Skip(4) ? reader.U8() : std::nullopt;
+    auto bits = reader.U32LE();
     if (!signature || *signature != kLosslessSignature || !bits) return std::nullopt;
     const uint32_t sideMask = (1u << kLosslessSideBits) - 1;
     return sizeOf((*bits & sideMask) + 1, (*bits >> kLosslessSideBits & sideMask) + 1);
   }
   if (reader.Expect(kExtendedChunk)) {
     if (!reader.Skip(4 + 4)) return std::nullopt;
-    auto width = reader.LittleEndian(3);
-    auto height = reader.LittleEndian(3);
+    auto width = reader.Unsigned(3, Order::Little);
+    auto height = reader.Unsigned(3, Order::Little);
     if (!width || !height) return std::nullopt;
     return sizeOf(int64_t{*width} + 1, int64_t{*height} + 1);
   }
@@ -320,34 +280,36 @@ bool isNetpbmSpace(char c) {
 }
 
 // Whitespace and comments ("#" to the end of the line), then a decimal number.
-std::optional<int64_t> netpbmNumber(std::string_view bytes, size_t& offset) {
+std::optional<int64_t> netpbmNumber(ByteReader& reader) {
   constexpr int64_t kLargest = int64_t{1} << 31;
-  while (offset < bytes.size()) {
-    if (bytes[offset] == '#') {
-      while (offset < bytes.size() && bytes[offset] != '\n' && bytes[offset] != '\r') ++offset;
-    } else if (isNetpbmSpace(bytes[offset])) {
-      ++offset;
+  while (const auto next = reader.Peek()) {
+    if (*next == '#') {
+      for (auto c = reader.Peek(); c && *c != '\n' && *c != '\r'; c = reader.Peek()) reader.Skip(1);
+    } else if (isNetpbmSpace(static_cast<char>(*next))) {
+      reader.Skip(1);
     } else {
       break;
     }
   }
-  const size_t start = offset;
+  const uint64_t start = reader.Position();
   int64_t value = 0;
-  for (; offset < bytes.size() && bytes[offset] >= '0' && bytes[offset] <= '9'; ++offset) {
-    value = value * 10 + (bytes[offset] - '0');
+  for (auto digit = reader.Peek(); digit && *digit >= '0' && *digit <= '9'; digit = reader.Peek()) {
+    value = value * 10 + (*digit - '0');
     if (value > kLargest) return std::nullopt;
+    reader.Skip(1);
   }
   // A number is whole only where a separator follows; at the end of the bytes it may
   // have been cut short.
-  if (offset == start || offset >= bytes.size()) return std::nullopt;
-  if (!isNetpbmSpace(bytes[offset]) && bytes[offset] != '#') return std::nullopt;
+  const auto separator = reader.Peek();
+  if (reader.Position() == start || !separator) return std::nullopt;
+  if (!isNetpbmSpace(static_cast<char>(*separator)) && *separator != '#') return std::nullopt;
   return value;
 }
 
-std::optional<Size> netpbmSize(std::string_view bytes) {
-  size_t offset = 2;
-  auto width = netpbmNumber(bytes, offset);
-  auto height = width ? netpbmNumber(bytes, offset) : std::nullopt;
+std::optional<Size> netpbmSize(ByteReader reader) {
+  if (!reader.Seek(2)) return std::nullopt;
+  auto width = netpbmNumber(reader);
+  auto height = width ? netpbmNumber(reader) : std::nullopt;
   if (!width || !height) return std::nullopt;
   return sizeOf(*width, *height);
 }
@@ -360,7 +322,7 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
 
 PictureHeader::Format PictureHeader::Identify(std::string_view firstBytes) {
   if (startsWith(firstBytes, kJPEGSignature)) return Format::JPEG;
-  if (startsWith(firstBytes, kPNGSignature)) return Format::PNG;
+  if (startsWith(firstBytes, png::kSignature)) return Format::PNG;
   if (startsWith(firstBytes, kGIF87Signature) || startsWith(firstBytes, kGIF89Signature))
     return Format::GIF;
   if (startsWith(firstBytes, kTIFFLittleSignature) || startsWith(firstBytes, kTIFFBigSignature))
@@ -378,7 +340,7 @@ PictureHeader::Format PictureHeader::Identify(std::string_view firstBytes) {
 
 std::optional<PictureHeader::Size> PictureHeader::DeclaredSize(Format format,
                                                                std::string_view bytes) {
-  const BoundedReader reader(bytes);
+  const ByteReader reader(bytes);
   switch (format) {
     case Format::JPEG: return jpegSize(reader);
     case Format::PNG: return pngSize(reader);
@@ -386,7 +348,7 @@ std::optional<PictureHeader::Size> PictureHeader::DeclaredSize(Format format,
     case Format::BMP: return bmpSize(reader);
     case Format::TIFF: return tiffSize(reader);
     case Format::WebP: return webpSize(reader);
-    case Format::Netpbm: return netpbmSize(bytes);
+    case Format::Netpbm: return netpbmSize(reader);
     case Format::None: break;
   }
   return std::nullopt;
@@ -428,11 +390,10 @@ constexpr int64_t kMostJPEGComponents = 10;
 constexpr uint8_t kDeepBits = 16;
 
 bool isDeep(PictureHeader::Format format, std::string_view bytes) {
-  BoundedReader reader(bytes);
+  ByteReader reader(bytes);
   if (format == PictureHeader::Format::PNG) {
-    // The bit depth follows the sides in the image header.
-    if (!reader.Seek(kPNGSignature.size() + 8 + 8)) return false;
-    auto depth = reader.Byte();
+    if (!reader.Seek(png::kSignature.size() + png::kChunkHead + png::kBitDepthAt)) return false;
+    auto depth = reader.U8();
     return depth && *depth == kDeepBits;
   }
   if (format == PictureHeader::Format::TIFF) {
@@ -467,7 +428,7 @@ std::optional<int64_t> PictureHeader::DecodeMemory(Format format, std::string_vi
       memory, saturatedProduct(output.Pixels(), kDecodedBytesPerPixel + kCopyBytesPerPixel));
   // A frame or scan header out of shape tells nothing of the scans: counted as the most
   // components in separate scans libjpeg takes.
-  const auto frame = jpegFrame(BoundedReader(bytes), true);
+  const auto frame = jpegFrame(ByteReader(bytes), true);
   if (!frame || frame->MultiScan) {
     const JPEGFrame counted = frame.value_or(JPEGFrame{*declared, kMostJPEGComponents});
     // Every component counted at full size, in whole blocks of the largest sampling.

@@ -8,22 +8,18 @@
 #include <utility>
 
 #include "framework/core/BinaryStream.h"
+#include "framework/core/ByteReader.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 
 namespace {
 
-// The file header, little-endian, as the TGA format lays it out.
+// The file header, little-endian, as the TGA format lays it out: ID length, colour map
+// type, image type, the colour map's first entry, length and entry bits, the origin, the
+// sides, pixel depth and descriptor.
 constexpr size_t kHeaderSize = 18;
-constexpr size_t kIDLengthOffset = 0;
-constexpr size_t kColorMapTypeOffset = 1;
-constexpr size_t kImageTypeOffset = 2;
-constexpr size_t kColorMapLengthOffset = 5;
-constexpr size_t kColorMapEntryBitsOffset = 7;
-constexpr size_t kWidthOffset = 12;
-constexpr size_t kHeightOffset = 14;
-constexpr size_t kPixelDepthOffset = 16;
-constexpr size_t kDescriptorOffset = 17;
+constexpr uint64_t kColorMapFirstEntrySize = 2;
+constexpr uint64_t kOriginSize = 4;
 
 constexpr uint8_t kTypeUncompressedTrueColor = 2;
 constexpr uint8_t kTypeRunLengthTrueColor = 10;
@@ -41,17 +37,13 @@ constexpr int64_t kMostPixelsPerPacket = 128;
 // bytes go straight on into the block without a second copy of the whole image.
 constexpr int64_t kReadPieceBytes = 12 * 65536;
 
-// The fields of the 18 header bytes, each read from its own offset.
-class HeaderFields {
-public:
-  explicit HeaderFields(std::string_view bytes) : mBytes(bytes) {}
-
-  uint8_t Byte(size_t offset) const { return offset < mBytes.size() ? static_cast<uint8_t>(mBytes[offset]) : 0; }
-  uint16_t UInt16(size_t offset) const { return static_cast<uint16_t>(Byte(offset) | Byte(offset + 1) << 8); }
-
-private:
-  std::string_view mBytes;
-};
+// Reads the next field of the header, of the field's width; false when the bytes run out.
+template <class Field>
+bool readField(fw::ByteReader& reader, Field& field) {
+  const auto value = reader.Unsigned(sizeof(Field), fw::ByteReader::Order::Little);
+  if (value) field = static_cast<Field>(*value);
+  return value.has_value();
+}
 
 // Decodes the whole run-length packets at the start of data, pixels of kIn bytes (blue,
 // green, red, alpha), into pixels of kOut bytes (red, green, blue, alpha) from pixel `done`
@@ -208,25 +200,29 @@ int32_t readRunLengthRows(fw::BinaryStream& stream, const PictureRows& rows, int
 
 int32_t TGAPicture::readHeader(fw::BinaryStream& stream, uint8_t& imageType, bool& rightToLeft) {
   const std::string headerBytes = stream.Read(kHeaderSize);
-  if (headerBytes.size() != kHeaderSize) return kUnreadable;
-  const HeaderFields header(headerBytes);
-  imageType = header.Byte(kImageTypeOffset);
+  fw::ByteReader header(headerBytes);
+  uint8_t idLength = 0, colorMapType = 0, colorMapEntryBits = 0, pixelDepth = 0, descriptor = 0;
+  uint16_t colorMapLength = 0, width = 0, height = 0;
+  const bool whole = readField(header, idLength) && readField(header, colorMapType) && readField(header, imageType) &&
+                     header.Skip(kColorMapFirstEntrySize) && readField(header, colorMapLength) &&
+                     readField(header, colorMapEntryBits) && header.Skip(kOriginSize) && readField(header, width) &&
+                     readField(header, height) && readField(header, pixelDepth) && readField(header, descriptor);
+  if (!whole) return kUnreadable;
   if (imageType != kTypeUncompressedTrueColor && imageType != kTypeRunLengthTrueColor) return kUnsupportedType;
 
-  mWidth = header.UInt16(kWidthOffset);
-  mHeight = header.UInt16(kHeightOffset);
-  mBytesPerPixel = header.Byte(kPixelDepthOffset) / 8;
-  const uint8_t descriptor = header.Byte(kDescriptorOffset);
+  mWidth = width;
+  mHeight = height;
+  mBytesPerPixel = pixelDepth / 8;
   mFlipVertical = (descriptor & kDescriptorTopToBottom) == 0;
   rightToLeft = (descriptor & kDescriptorRightToLeft) != 0;
   if (mWidth < 1 || mHeight < 1 || (mBytesPerPixel != 3 && mBytesPerPixel != 4)) return kUnsupportedSize;
   // A few bytes of run-length data can claim gigabytes of pixels.
   if (pixelCount() > kLargestPixelCount) return kUnreadable;
 
-  int64_t skipped = header.Byte(kIDLengthOffset);
-  if (header.Byte(kColorMapTypeOffset) == kColorMapPresent) {
-    const int64_t entryBytes = (int64_t{header.Byte(kColorMapEntryBitsOffset)} + 7) / 8;
-    skipped += int64_t{header.UInt16(kColorMapLengthOffset)} * entryBytes;
+  int64_t skipped = idLength;
+  if (colorMapType == kColorMapPresent) {
+    const int64_t entryBytes = (int64_t{colorMapEntryBits} + 7) / 8;
+    skipped += int64_t{colorMapLength} * entryBytes;
   }
   stream.Position(stream.Position() + skipped);
   return kLoaded;
@@ -240,22 +236,26 @@ bool TGAPicture::dataCanCover(fw::BinaryStream& stream, uint8_t imageType, int64
   return fewestPackets * (1 + dataBytesPerPixel) <= remaining;
 }
 
-int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
-  mLoaded = false;
+int32_t TGAPicture::open(const fw::FolderItem& file, OpenFile& opened) {
   // Folders, pipes and devices are refused here without waiting on them. The stream is
   // closed on every way out by its owner.
-  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
-  if (!stream) return kCannotOpen;
-  uint8_t imageType = 0;
-  bool rightToLeft = false;
-  const int32_t header = readHeader(*stream, imageType, rightToLeft);
-  if (header != kLoaded) return header;
+  opened.Stream = file.OpenAsBinaryFile(false);
+  if (!opened.Stream) return kCannotOpen;
+  return readHeader(*opened.Stream, opened.ImageType, opened.RightToLeft);
+}
 
-  const int32_t result = imageType == kTypeUncompressedTrueColor ? LoadUncompressedTGA(*stream, dropAlpha)
-                                                                 : LoadCompressedTGA(*stream, dropAlpha);
+int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
+  mLoaded = false;
+  OpenFile opened;
+  const int32_t header = open(file, opened);
+  if (header != kLoaded) return header;
+  fw::BinaryStream& stream = *opened.Stream;
+
+  const int32_t result = opened.ImageType == kTypeUncompressedTrueColor ? LoadUncompressedTGA(stream, dropAlpha)
+                                                                        : LoadCompressedTGA(stream, dropAlpha);
   if (result != kLoaded) return result;
   // Right-to-left files are rare, but read as stored they would show mirrored.
-  if (rightToLeft) mirrorRows();
+  if (opened.RightToLeft) mirrorRows();
   mLoaded = true;
   return kLoaded;
 }
@@ -263,23 +263,22 @@ int32_t TGAPicture::LoadFile(const fw::FolderItem& file, bool dropAlpha) {
 int32_t TGAPicture::LoadPicture(const fw::FolderItem& file, std::shared_ptr<fw::Picture>& picture) {
   mLoaded = false;
   Size(0);
-  const std::shared_ptr<fw::BinaryStream> stream = file.OpenAsBinaryFile(false);
-  if (!stream) return kCannotOpen;
-  uint8_t imageType = 0;
-  bool rightToLeft = false;
-  const int32_t header = readHeader(*stream, imageType, rightToLeft);
+  OpenFile opened;
+  const int32_t header = open(file, opened);
   if (header != kLoaded) return header;
+  fw::BinaryStream& stream = *opened.Stream;
+  const uint8_t imageType = opened.ImageType;
   // The header's claim is held against the file before the picture is made for it.
-  if (!dataCanCover(*stream, imageType, mBytesPerPixel)) return kUnreadable;
+  if (!dataCanCover(stream, imageType, mBytesPerPixel)) return kUnreadable;
 
   int32_t result = kUnreadable;
   std::shared_ptr<fw::Picture> filled =
       fw::NewPictureFilledBy(mWidth, mHeight, [&](std::span<uint32_t> pixels) {
         const PictureRows rows(pixels, mWidth, mHeight, mFlipVertical);
-        result = imageType == kTypeUncompressedTrueColor ? readUncompressedRows(*stream, rows, mHeight, mBytesPerPixel)
-                                                         : readRunLengthRows(*stream, rows, pixelCount(), mBytesPerPixel);
+        result = imageType == kTypeUncompressedTrueColor ? readUncompressedRows(stream, rows, mHeight, mBytesPerPixel)
+                                                         : readRunLengthRows(stream, rows, pixelCount(), mBytesPerPixel);
         if (result != kLoaded) return false;
-        if (rightToLeft) {
+        if (opened.RightToLeft) {
           for (int64_t row = 0; row < mHeight; ++row) std::reverse(rows.Row(row), rows.Row(row) + mWidth);
         }
         return true;

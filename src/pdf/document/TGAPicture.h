@@ -88,7 +88,17 @@ protected:
   bool mFlipVertical = false;
 
 private:
+  // A file opened and its header read: the stream then stands at the pixel data.
+  struct OpenFile {
+    std::shared_ptr<fw::BinaryStream> Stream;
+    uint8_t ImageType = 0;
+    bool RightToLeft = false;
+  };
+
   int64_t pixelCount() const { return int64_t{mWidth} * mHeight; }
+  // Opens the file and reads its header into the fields; answers kLoaded or the code of
+  // the fault.
+  int32_t open(const fw::FolderItem& file, OpenFile& opened);
   // Reads the 18 header bytes into the fields and leaves the stream at the pixel data;
   // answers kLoaded or the code of the header's fault.
   int32_t readHeader(fw::BinaryStream& stream, uint8_t& imageType, bool& rightToLeft);

@@ -2,37 +2,25 @@
 
 #include <array>
 
+#include "framework/core/ByteReader.h"
+
 namespace {
 
-constexpr int64_t kHeaderSize = 16;
+// The header: data offset, map offset, data length, map length.
+constexpr uint64_t kMapLengthField = 12;
 // Header copy, next-map handle, file reference and attributes come before the offsets.
-constexpr int64_t kTypeListOffsetField = 24;
-constexpr int64_t kNameListOffsetField = 26;
-constexpr int64_t kTypeEntrySize = 8;
-constexpr int64_t kReferenceSize = 12;
+constexpr uint64_t kTypeListOffsetField = 24;
+constexpr uint64_t kNameListOffsetField = 26;
+constexpr uint64_t kTypeEntrySize = 8;
+// ID, name offset, attributes, then the data offset (3 bytes) and a handle.
+constexpr uint64_t kReferenceSize = 12;
+constexpr uint64_t kAttributesSize = 1;
+constexpr uint64_t kHandleSize = 4;
 constexpr uint32_t kNoName = 0xFFFF;
 
-// A bounded view of the fork's bytes: reads outside answer none.
-class ForkBytes {
-public:
-  explicit ForkBytes(std::string_view bytes) : mBytes(bytes) {}
-  bool Fits(int64_t offset, int64_t width) const {
-    const auto size = static_cast<int64_t>(mBytes.size());
-    return offset >= 0 && width >= 0 && offset <= size && width <= size - offset;
-  }
-  std::optional<uint32_t> Unsigned(int64_t offset, int width) const {
-    if (!Fits(offset, width)) return std::nullopt;
-    uint32_t value = 0;
-    for (int k = 0; k < width; ++k) value = (value << 8) | static_cast<unsigned char>(mBytes[static_cast<size_t>(offset + k)]);
-    return value;
-  }
-  std::string_view Range(int64_t offset, int64_t width) const {
-    return mBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(width));
-  }
-
-private:
-  std::string_view mBytes;
-};
+std::optional<uint32_t> bigEndianAt(const fw::ByteReader& fork, uint64_t offset, int width) {
+  return fork.UnsignedAt(offset, width, fw::ByteReader::Order::Big);
+}
 
 // Mac Roman's upper half in Unicode.
 constexpr std::array<char16_t, 128> kMacRomanHigh = {
@@ -72,43 +60,54 @@ std::string macRomanToUtf8(std::string_view text) {
 std::optional<MacResourceMap> MacResourceMap::Read(std::string bytes) {
   MacResourceMap map;
   map.mBytes = std::move(bytes);
-  const ForkBytes fork(map.mBytes);
-  const auto dataOffset = fork.Unsigned(0, 4);
-  const auto mapOffset = fork.Unsigned(4, 4);
-  const auto mapLength = fork.Unsigned(12, 4);
-  if (!dataOffset || !mapOffset || !mapLength || !fork.Fits(0, kHeaderSize)) return std::nullopt;
-  const int64_t mapStart = *mapOffset;
-  if (!fork.Fits(mapStart, *mapLength) || *mapLength < kNameListOffsetField + 2) return std::nullopt;
+  const fw::ByteReader fork(map.mBytes);
+  const auto dataOffset = bigEndianAt(fork, 0, 4);
+  const auto mapOffset = bigEndianAt(fork, 4, 4);
+  const auto mapLength = bigEndianAt(fork, kMapLengthField, 4);
+  if (!dataOffset || !mapOffset || !mapLength) return std::nullopt;
+  const auto mapBytes = fork.Sub(*mapOffset, *mapLength);
+  if (!mapBytes) return std::nullopt;
   map.mDataStart = *dataOffset;
 
-  const auto typeListOffset = fork.Unsigned(mapStart + kTypeListOffsetField, 2);
-  const auto nameListOffset = fork.Unsigned(mapStart + kNameListOffsetField, 2);
-  const int64_t typeList = mapStart + *typeListOffset;
-  const int64_t nameList = mapStart + *nameListOffset;
-  const auto lastType = fork.Unsigned(typeList, 2);
+  // The offsets lie in the map; the lists they point to are held against the whole fork.
+  const auto typeListOffset = bigEndianAt(*mapBytes, kTypeListOffsetField, 2);
+  const auto nameListOffset = bigEndianAt(*mapBytes, kNameListOffsetField, 2);
+  if (!typeListOffset || !nameListOffset) return std::nullopt;
+  const uint64_t typeList = uint64_t{*mapOffset} + *typeListOffset;
+  const uint64_t nameList = uint64_t{*mapOffset} + *nameListOffset;
+  const auto lastType = bigEndianAt(fork, typeList, 2);
   if (!lastType) return std::nullopt;
-  const int64_t typeCount = (*lastType + 1) & 0xFFFF;
-  if (!fork.Fits(typeList + 2, typeCount * kTypeEntrySize)) return std::nullopt;
+  const uint64_t typeCount = (*lastType + 1) & 0xFFFF;
+  auto typeEntries = fork.Sub(typeList + 2, typeCount * kTypeEntrySize);
+  if (!typeEntries) return std::nullopt;
 
   // Every reference has 12 bytes of its own in a sound map.
   int64_t referenceBudget = *mapLength / kReferenceSize;
-  for (int64_t t = 0; t < typeCount; ++t) {
-    const int64_t entry = typeList + 2 + t * kTypeEntrySize;
+  for (uint64_t t = 0; t < typeCount; ++t) {
+    const auto name = typeEntries->Bytes(4);
+    const auto lastReference = typeEntries->U16BE();
+    const auto referencesOffset = typeEntries->U16BE();
+    if (!name || !lastReference || !referencesOffset) return std::nullopt;
     ResourceType type;
-    type.Type = std::string(fork.Range(entry, 4));
-    const int64_t count = *fork.Unsigned(entry + 4, 2) + 1;
-    const int64_t references = typeList + *fork.Unsigned(entry + 6, 2);
+    type.Type = std::string(*name);
+    const int64_t count = int64_t{*lastReference} + 1;
     referenceBudget -= count;
-    if (referenceBudget < 0 || !fork.Fits(references, count * kReferenceSize)) return std::nullopt;
+    auto references = fork.Sub(typeList + *referencesOffset, static_cast<uint64_t>(count) * kReferenceSize);
+    if (referenceBudget < 0 || !references) return std::nullopt;
     for (int64_t r = 0; r < count; ++r) {
-      const int64_t at = references + r * kReferenceSize;
+      const auto id = references->U16BE();
+      const auto nameOffset = references->U16BE();
+      const auto data = references->Skip(kAttributesSize) ? references->Unsigned(3, fw::ByteReader::Order::Big)
+                                                          : std::nullopt;
+      if (!id || !nameOffset || !data || !references->Skip(kHandleSize)) return std::nullopt;
       Reference reference;
-      reference.ID = static_cast<int16_t>(*fork.Unsigned(at, 2));
-      const uint32_t nameOffset = *fork.Unsigned(at + 2, 2);
-      reference.DataOffset = *fork.Unsigned(at + 5, 3);
-      if (nameOffset != kNoName) {
-        if (const auto length = fork.Unsigned(nameList + nameOffset, 1); length && fork.Fits(nameList + nameOffset + 1, *length))
-          reference.Name = macRomanToUtf8(fork.Range(nameList + nameOffset + 1, *length));
+      reference.ID = static_cast<int16_t>(*id);
+      reference.DataOffset = *data;
+      if (*nameOffset != kNoName) {
+        const uint64_t at = nameList + *nameOffset;
+        const auto length = bigEndianAt(fork, at, 1);
+        const auto text = length ? fork.BytesAt(at + 1, *length) : std::nullopt;
+        if (text) reference.Name = macRomanToUtf8(*text);
       }
       type.References.push_back(std::move(reference));
     }
@@ -143,13 +142,14 @@ std::string MacResourceMap::ResourceName(std::string_view type, int32_t index) c
 std::optional<std::string> MacResourceMap::GetResource(std::string_view type, int32_t id) const {
   const ResourceType* entry = find(type);
   if (!entry) return std::nullopt;
-  const ForkBytes fork(mBytes);
+  const fw::ByteReader fork(mBytes);
   for (const auto& reference : entry->References) {
     if (reference.ID != id) continue;
-    const int64_t at = mDataStart + reference.DataOffset;
-    const auto length = fork.Unsigned(at, 4);
-    if (!length || !fork.Fits(at + 4, *length)) return std::nullopt;
-    return std::string(fork.Range(at + 4, *length));
+    const auto at = static_cast<uint64_t>(mDataStart + reference.DataOffset);
+    const auto length = bigEndianAt(fork, at, 4);
+    const auto data = length ? fork.BytesAt(at + 4, *length) : std::nullopt;
+    if (!data) return std::nullopt;
+    return std::string(*data);
   }
   return std::nullopt;
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "framework/core/ByteReader.h"
 #include "framework/core/MemoryBlock.h"
 
 // Reads typed values one after another from a block that holds a whole font file. The
@@ -44,6 +46,11 @@ protected:
   std::shared_ptr<fw::MemoryBlock> mData;
 
 private:
-  // The position of a read of that width, checked; the position then moves past it.
-  int64_t take(int64_t width);
+  // The block's bytes, read at Position.
+  fw::ByteReader bytes() const;
+  // The next value of 1, 2, 4 or 8 bytes in the block's byte order, or the next count
+  // bytes; a read that does not fit raises fw::OutOfBoundsException and leaves Position.
+  template <int kWidth>
+  uint64_t nextValue();
+  std::string_view nextBytes(int64_t count);
 };

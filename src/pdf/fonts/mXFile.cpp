@@ -7,6 +7,7 @@
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/BinaryStream.h"
+#include "framework/core/ByteReader.h"
 #include "framework/core/FileReplacement.h"
 
 namespace mXFile {
@@ -58,12 +59,6 @@ int32_t nextForkNumber() {
   return ++last;
 }
 
-uint32_t bigEndian32(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t k = 0; k < 4; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
-  return value;
-}
-
 std::string bytesOf32(uint32_t value) {
   std::string bytes(4, '\0');
   for (size_t k = 0; k < 4; ++k) bytes[k] = static_cast<char>((value >> (24 - 8 * k)) & 0xFF);
@@ -79,17 +74,20 @@ std::shared_ptr<fw::FolderItem> sidecarOf(const fw::FolderItem& file) {
 std::optional<std::vector<Entry>> readEntries(fw::BinaryStream& stream) {
   const int64_t fileLength = stream.Length();
   stream.Position(0);
-  const std::string header = stream.Read(kHeaderSize);
-  if (static_cast<int64_t>(header.size()) != kHeaderSize || bigEndian32(header, 0) != kAppleDoubleMagic)
-    return std::nullopt;
-  const int64_t count = (static_cast<unsigned char>(header[kEntryCountField]) << 8) |
-                        static_cast<unsigned char>(header[kEntryCountField + 1]);
-  const std::string table = stream.Read(count * kEntrySize);
-  if (static_cast<int64_t>(table.size()) != count * kEntrySize) return std::nullopt;
+  const std::string headerBytes = stream.Read(kHeaderSize);
+  fw::ByteReader header(headerBytes);
+  const auto magic = header.U32BE();
+  const auto count = header.Seek(kEntryCountField) ? header.U16BE() : std::nullopt;
+  if (!magic || *magic != kAppleDoubleMagic || !count) return std::nullopt;
+  const std::string tableBytes = stream.Read(*count * kEntrySize);
+  fw::ByteReader table(tableBytes);
   std::vector<Entry> entries;
-  for (int64_t i = 0; i < count; ++i) {
-    const auto at = static_cast<size_t>(i * kEntrySize);
-    Entry entry{bigEndian32(table, at), bigEndian32(table, at + 4), bigEndian32(table, at + 8)};
+  for (uint32_t i = 0; i < *count; ++i) {
+    const auto id = table.U32BE();
+    const auto offset = table.U32BE();
+    const auto length = table.U32BE();
+    if (!id || !offset || !length) return std::nullopt;
+    const Entry entry{*id, *offset, *length};
     if (entry.Offset > fileLength || entry.Length > fileLength - entry.Offset) return std::nullopt;
     entries.push_back(entry);
   }
