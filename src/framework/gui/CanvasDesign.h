@@ -7,10 +7,10 @@ namespace fw {
 
 class Canvas;
 
-// A canvas as the windows' designs make it: its place and size, whether it shows and takes
-// the mouse, and its tool tip. Every drawn control of the program takes no keyboard focus
-// or tabs, keeps no buffer of its own and lets the window show through where it draws
-// nothing; a window that wants otherwise sets that after the design.
+// How a window sets up one of its canvases: its place and size, whether it shows and takes
+// the mouse, and its tool tip. ApplyTo also turns keyboard focus, tabs and the canvas's own
+// buffer off and lets the window show through where the canvas draws nothing, as every drawn
+// control of the program wants; a window that wants otherwise changes that after ApplyTo.
 struct CanvasDesign {
   int32_t left = 0;
   int32_t top = 0;
