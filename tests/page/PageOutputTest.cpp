@@ -1,10 +1,8 @@
 #include "page/PageOutput.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QPageSize>
@@ -24,6 +22,7 @@
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
 #include "page/Window1.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
 
@@ -582,32 +581,7 @@ TEST_F(PageOutputTest, SavingNoPictureShowsTheMessageAndWritesNothing) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-// Allocations beyond the address space left fail, as they do on a machine short of memory.
-class AddressSpaceLimit {
-public:
-  // Room for `bytes` more than the process holds now. What the allocator keeps of freed
-  // memory for reuse is given back first, so that it does not add to the room.
-  explicit AddressSpaceLimit(rlim_t bytes) {
-    malloc_trim(0);
-    getrlimit(RLIMIT_AS, &mPrevious);
-    rlimit limit = mPrevious;
-    limit.rlim_cur = mappedBytes() + bytes;
-    setrlimit(RLIMIT_AS, &limit);
-  }
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mPrevious); }
-  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
-private:
-  static rlim_t mappedBytes() {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-  }
-
-  rlimit mPrevious{};
-};
+using testsupport::AddressSpaceLimit;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;

@@ -1,9 +1,6 @@
 // PDFPictureImage.LoadTGA with files that another program wrote (ImageMagick's convert), and
 // a TGA picture through a whole PDF file as real readers see it.
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <cstdint>
@@ -21,6 +18,7 @@
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPictureImage.h"
 #include "pdf/document/TGAPicture.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
@@ -139,26 +137,7 @@ TEST(PDFPictureImage, FailedLoadTGAKeepsThePictureAndAnswersTheCode) {
   EXPECT_EQ(image.Image, picture);
 }
 
-// Allocations beyond the address space left fail, as they do on a machine short of memory.
-class AddressSpaceLimit {
-public:
-  explicit AddressSpaceLimit(rlim_t bytes) {
-    malloc_trim(0);
-    getrlimit(RLIMIT_AS, &mPrevious);
-    rlimit limit = mPrevious;
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
-    setrlimit(RLIMIT_AS, &limit);
-  }
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mPrevious); }
-  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
-private:
-  rlimit mPrevious{};
-};
+using testsupport::AddressSpaceLimit;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitizerShadowMemory = true;
