@@ -38,15 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input as the sidecar "._NAME" beside an empty file NAME.
   const auto file = fuzz::InputFile(data, 0);
-  const auto folder = file->Item().Parent();
-  const auto sidecar = folder ? folder->Child("._" + file->Item().Name()) : nullptr;
-  if (!sidecar) std::abort();
-  {
-    auto stream = sidecar->CreateBinaryFile("");
-    if (!stream) std::abort();
-    stream->Write(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!stream->Close()) std::abort();
-  }
+  const auto sidecar = fuzz::SidecarBeside(*file, std::string_view(reinterpret_cast<const char*>(data), size));
   auto reference = mXFile::XFile_GetFSRef(std::make_shared<fw::FolderItem>(file->Item()));
   if (const int32_t fork = mXFile::XFile_OpenResFork(reference, false)) {
     if (auto bytes = mXFile::XFile_ReadResFork(fork)) {

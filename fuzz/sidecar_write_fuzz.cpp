@@ -64,15 +64,7 @@ std::optional<std::string> forkOf(const std::shared_ptr<fw::FolderItem>& referen
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto file = fuzz::InputFile(data, 0);
-  const auto folder = file->Item().Parent();
-  const auto sidecar = folder ? folder->Child("._" + file->Item().Name()) : nullptr;
-  if (!sidecar) std::abort();
-  {
-    auto stream = sidecar->CreateBinaryFile("");
-    if (!stream) std::abort();
-    stream->Write(input);
-    if (!stream->Close()) std::abort();
-  }
+  const auto sidecar = fuzz::SidecarBeside(*file, input);
   const auto reference = mXFile::XFile_GetFSRef(std::make_shared<fw::FolderItem>(file->Item()));
   if (!reference) std::abort();
   const std::optional<std::string> oldFork = forkOf(reference);

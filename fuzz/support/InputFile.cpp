@@ -25,4 +25,15 @@ std::unique_ptr<fw::TemporaryFile> InputFile(const uint8_t* data, size_t size, c
   return file;
 }
 
+std::shared_ptr<fw::FolderItem> SidecarBeside(const fw::TemporaryFile& file, std::string_view bytes) {
+  const auto folder = file.Item().Parent();
+  const auto sidecar = folder ? folder->Child("._" + file.Item().Name()) : nullptr;
+  if (!sidecar) stop("no sidecar can be named");
+  auto stream = sidecar->CreateBinaryFile("");
+  if (!stream) stop("the sidecar cannot be made");
+  stream->Write(bytes);
+  if (!stream->Close()) stop("the sidecar could not be written");
+  return sidecar;
+}
+
 }  // namespace fuzz
