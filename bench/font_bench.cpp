@@ -87,9 +87,9 @@ void BM_FindParseAndRebuildDejaVuSansBold(benchmark::State& state) {
 }
 BENCHMARK(BM_FindParseAndRebuildDejaVuSansBold)->Unit(benchmark::kMicrosecond);
 
-void BM_FreeTypeOpenDejaVuSansBold(benchmark::State& state) {
-  fw::FontService& fonts = fw::FontService::Current();
-  const std::string path = fonts.FileSpecification(fonts.FindFromName("DejaVu Sans Bold")).File.string();
+// FreeType, the peer: the face opened, its Unicode cmap chosen and 'A' looked up, every
+// iteration.
+void freeTypeOpensEachIteration(benchmark::State& state, const std::filesystem::path& path) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     state.SkipWithError("FreeType did not start");
@@ -97,12 +97,18 @@ void BM_FreeTypeOpenDejaVuSansBold(benchmark::State& state) {
   }
   for (auto _ : state) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0 || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 ||
-        FT_Get_Char_Index(face, 'A') == 0)
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0 ||
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Get_Char_Index(face, 'A') == 0)
       state.SkipWithError("FreeType did not open the face");
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+}
+
+void BM_FreeTypeOpenDejaVuSansBold(benchmark::State& state) {
+  fw::FontService& fonts = fw::FontService::Current();
+  const std::string path = fonts.FileSpecification(fonts.FindFromName("DejaVu Sans Bold")).File.string();
+  freeTypeOpensEachIteration(state, path);
 }
 BENCHMARK(BM_FreeTypeOpenDejaVuSansBold)->Unit(benchmark::kMicrosecond);
 
@@ -199,19 +205,7 @@ BENCHMARK(BM_ParseFontOfManyEmptyTables)->Arg(4096)->Arg(32700)->Unit(benchmark:
 
 void BM_FreeTypeOpenFontOfManyEmptyTables(benchmark::State& state) {
   const BenchFile file("tables.ttf", withEmptyTables(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0))));
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) {
-    state.SkipWithError("FreeType did not start");
-    return;
-  }
-  for (auto _ : state) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.Path().c_str(), 0, &face) != 0 ||
-        FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Get_Char_Index(face, 'A') == 0)
-      state.SkipWithError("FreeType did not open the face");
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(library);
+  freeTypeOpensEachIteration(state, file.Path());
 }
 BENCHMARK(BM_FreeTypeOpenFontOfManyEmptyTables)->Arg(4096)->Arg(32700)->Unit(benchmark::kMillisecond);
 
@@ -232,19 +226,7 @@ BENCHMARK(BM_ReadDfontOfManyTypes)->Args({10, 10})->Args({1000, 8192})->Args({80
 void BM_FreeTypeOpenDfontOfManyTypes(benchmark::State& state) {
   const BenchFile dfont("types.dfont", dfontOfManyTypes(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0)),
                                                         static_cast<uint32_t>(state.range(1))));
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) {
-    state.SkipWithError("FreeType did not start");
-    return;
-  }
-  for (auto _ : state) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, dfont.Path().c_str(), 0, &face) != 0 ||
-        FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Get_Char_Index(face, 'A') == 0)
-      state.SkipWithError("FreeType did not open the face");
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(library);
+  freeTypeOpensEachIteration(state, dfont.Path());
 }
 // FreeType refuses the larger maps outright; it reads the small one.
 BENCHMARK(BM_FreeTypeOpenDfontOfManyTypes)->Args({10, 10})->Unit(benchmark::kMillisecond);
