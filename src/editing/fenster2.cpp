@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pictures/ProjectPictures.h"
+#include "editing/ControlLook.h"
 #include "editing/ImagePlayEffectsLibrary.h"
 #include "editing/fenster3.h"
 #include "editing/fenster4.h"
@@ -36,9 +37,6 @@ int32_t halfOf(int32_t difference) { return fw::conv(static_cast<double>(differe
 
 }  // namespace
 
-fenster2::fenster2() = default;
-fenster2::~fenster2() = default;
-
 fenster2& fenster2::instance() { return fw::Window::Implicit<fenster2>(); }
 
 void fenster2::Layout() {
@@ -62,20 +60,16 @@ void fenster2::Layout() {
 void fenster2::CreateControls() { CreateControls0_(); }
 
 fw::Canvas& fenster2::newButton(const char* name, int32_t left, int32_t top, bool shown) {
-  fw::Canvas& button = NewControl<fw::Canvas>(name);
-  fw::CanvasDesign{.left = left,
-                   .top = top,
-                   .width = kButtonSide,
-                   .height = kButtonSide,
-                   .visible = shown,
-                   .enabled = shown}
-      .ApplyTo(button);
-  return button;
+  return NewCanvas(name, {.left = left,
+                          .top = top,
+                          .width = kButtonSide,
+                          .height = kButtonSide,
+                          .visible = shown,
+                          .enabled = shown});
 }
 
 void fenster2::CreateControls0_() {
-  mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  fw::CanvasDesign{0, 62, 350, 350}.ApplyTo(*mCanvas1);
+  mCanvas1 = &NewCanvas("Canvas1", {0, 62, 350, 350});
 
   mKnopf1 = &newButton("knopf1", 78, kButtonTop, true);
   fw::BindHandlers(*mKnopf1, *this,
@@ -231,10 +225,8 @@ void fenster2::Event_Activate() {
                                   kCaptionIconInset, kCaptionIconSide, kCaptionIconSide, 0, 0,
                                   kIconSide, kIconSide);
   }
-  knopf4().Backdrop(icok4);
-  knopf4().Refresh(true);
-  knopf6().Backdrop(ProjectPictures::cut2());
-  knopf6().Refresh(true);
+  ShowLook(knopf4(), icok4);
+  ShowLook(knopf6(), ProjectPictures::cut2());
 }
 
 void fenster2::Event_MouseExit() {
@@ -253,25 +245,10 @@ void fenster2::knopf3_MouseExit(fw::Canvas& c) { drawLook(c, bild3); }
 void fenster2::knopf5_MouseExit(fw::Canvas& c) { drawLook(c, bild3); }
 void fenster2::knopf5_MouseEnter(fw::Canvas& c) { drawLook(c, bild2); }
 
-void fenster2::knopf4_MouseEnter(fw::Canvas& c) {
-  c.Backdrop(ProjectPictures::tex());
-  c.Refresh(true);
-}
-
-void fenster2::knopf4_MouseExit(fw::Canvas& c) {
-  c.Backdrop(icok4);
-  c.Refresh(true);
-}
-
-void fenster2::knopf6_MouseEnter(fw::Canvas& c) {
-  c.Backdrop(ProjectPictures::cut1());
-  c.Refresh(true);
-}
-
-void fenster2::knopf6_MouseExit(fw::Canvas& c) {
-  c.Backdrop(ProjectPictures::cut2());
-  c.Refresh(true);
-}
+void fenster2::knopf4_MouseEnter(fw::Canvas& c) { ShowLook(c, ProjectPictures::tex()); }
+void fenster2::knopf4_MouseExit(fw::Canvas& c) { ShowLook(c, icok4); }
+void fenster2::knopf6_MouseEnter(fw::Canvas& c) { ShowLook(c, ProjectPictures::cut1()); }
+void fenster2::knopf6_MouseExit(fw::Canvas& c) { ShowLook(c, ProjectPictures::cut2()); }
 
 // Every button takes its press, so that its release reaches it.
 bool fenster2::knopf1_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }

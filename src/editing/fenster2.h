@@ -23,9 +23,6 @@ public:
   // The normal looks' thumbnail fits into this square.
   static constexpr int32_t kNormalThumbnailSide = 36;
 
-  fenster2();
-  ~fenster2() override;
-
   // The open tool window, built (and shown) when there is none.
   static fenster2& instance();
 

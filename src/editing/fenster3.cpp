@@ -20,9 +20,6 @@ std::string* captionUnderEdit() {
 
 }  // namespace
 
-fenster3::fenster3() = default;
-fenster3::~fenster3() = default;
-
 fenster3& fenster3::instance() { return fw::Window::Implicit<fenster3>(); }
 
 void fenster3::Layout() {
@@ -46,8 +43,7 @@ void fenster3::Layout() {
 void fenster3::CreateControls() { CreateControls0_(); }
 
 void fenster3::CreateControls0_() {
-  mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  fw::CanvasDesign{0, 50, 350, 350}.ApplyTo(*mCanvas1);
+  mCanvas1 = &NewCanvas("Canvas1", {0, 50, 350, 350});
   fw::BindHandlers(*mCanvas1, *this, {.Paint = &fenster3::Canvas1_Paint});
 
   mEdit1 = &NewControl<fw::TextField>("edit1");

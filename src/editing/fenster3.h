@@ -14,9 +14,6 @@
 // window's place and stays hidden until then. There is one, reached through instance().
 class fenster3 : public fw::Window {
 public:
-  fenster3();
-  ~fenster3() override;
-
   // The open caption window, built (hidden) when there is none.
   static fenster3& instance();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pictures/ProjectPictures.h"
+#include "editing/ControlLook.h"
 #include "editing/ImagePlayEffectsLibrary.h"
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasHandlers.h"
@@ -41,9 +42,6 @@ void drawHoverLook(fw::Canvas& knob) {
 fenster4::Canvas2Control::Canvas2Control(fw::Window& owner, std::string name, int32_t index)
     : fw::Canvas(owner, std::move(name)), mIndex(index) {}
 
-fenster4::fenster4() = default;
-fenster4::~fenster4() = default;
-
 fenster4& fenster4::instance() { return fw::Window::Implicit<fenster4>(); }
 
 fenster4::Canvas2Control* fenster4::Canvas2(int32_t index) const {
@@ -68,8 +66,7 @@ void fenster4::Layout() {
 void fenster4::CreateControls() { CreateControls0_(); }
 
 void fenster4::CreateControls0_() {
-  mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  fw::CanvasDesign{0, kPreviewTop, 350, 350}.ApplyTo(*mCanvas1);
+  mCanvas1 = &NewCanvas("Canvas1", {0, kPreviewTop, 350, 350});
   mCanvas1->LockLeft(true);
   mCanvas1->LockTop(true);
   mCanvas1->LockRight(true);
@@ -77,17 +74,11 @@ void fenster4::CreateControls0_() {
   fw::BindHandlers(*mCanvas1, *this, {.Paint = &fenster4::Canvas1_Paint});
 
   auto track = [this](const char* name, const fw::CanvasDesign& design) {
-    fw::Canvas& made = NewControl<fw::Canvas>(name);
-    made.Backdrop(ProjectPictures::regler1());
-    design.ApplyTo(made);
-    return &made;
+    return &NewCanvas(name, design, ProjectPictures::regler1());
   };
   // Knobs lie inside their tracks; their places are given in window coordinates as well.
   auto knob = [this](const char* name, fw::Canvas& onTrack, const fw::CanvasDesign& design) {
-    fw::Canvas& made = NewControl<fw::Canvas>(name, onTrack);
-    made.Backdrop(ProjectPictures::ledC());
-    design.ApplyTo(made);
-    return &made;
+    return &NewCanvas(name, design, ProjectPictures::ledC(), &onTrack);
   };
 
   mC1 = track("c1", {36, 21, 110, 20});
@@ -134,9 +125,7 @@ void fenster4::CreateControls0_() {
     mCanvas2[index] = &icon;
   }
 
-  mUnd = &NewControl<fw::Canvas>("und");
-  mUnd->Backdrop(ProjectPictures::undo());
-  fw::CanvasDesign{306, 48, 32, 32}.ApplyTo(*mUnd);
+  mUnd = &NewCanvas("und", {306, 48, 32, 32}, ProjectPictures::undo());
   fw::BindHandlers(*mUnd, *this,
                    {.MouseDown = &fenster4::und_MouseDown,
                     .MouseUp = &fenster4::und_MouseUp,
@@ -243,15 +232,8 @@ void fenster4::und_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
 
 bool fenster4::und_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) { return true; }
 
-void fenster4::und_MouseEnter(fw::Canvas& c) {
-  c.Backdrop(ProjectPictures::undo1());
-  c.Refresh(true);
-}
-
-void fenster4::und_MouseExit(fw::Canvas& c) {
-  c.Backdrop(ProjectPictures::undo());
-  c.Refresh(true);
-}
+void fenster4::und_MouseEnter(fw::Canvas& c) { ShowLook(c, ProjectPictures::undo1()); }
+void fenster4::und_MouseExit(fw::Canvas& c) { ShowLook(c, ProjectPictures::undo()); }
 
 void fenster4::Event_Paint(fw::Graphics& g) {
   g.ForeColor(kSeparator);

@@ -27,9 +27,6 @@ public:
     int32_t mIndex;
   };
 
-  fenster4();
-  ~fenster4() override;
-
   // The open colour window, built (hidden) when there is none.
   static fenster4& instance();
 

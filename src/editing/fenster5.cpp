@@ -47,18 +47,9 @@ void fenster5::CreateControls() { CreateControls0_(); }
 // The handles are made after the canvas, so they lie over it; their places are window
 // coordinates, as the canvas starts at the window's left edge.
 void fenster5::CreateControls0_() {
-  mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  fw::CanvasDesign{0, CropGeometry::kCanvasTop, 350, 350}.ApplyTo(*mCanvas1);
+  mCanvas1 = &NewCanvas("Canvas1", {0, CropGeometry::kCanvasTop, 350, 350});
   fw::BindHandlers(*mCanvas1, *this, {.Paint = &fenster5::Canvas1_Paint});
-
-  auto newDrawnControl = [this](const char* name, std::shared_ptr<fw::Picture> look,
-                          const fw::CanvasDesign& design) -> fw::Canvas& {
-    fw::Canvas& made = NewControl<fw::Canvas>(name);
-    made.Backdrop(std::move(look));
-    design.ApplyTo(made);
-    return made;
-  };
-  mVe = &newDrawnControl("ve", ProjectPictures::ver(), {163, 163, 24, 24});
+  mVe = &NewCanvas("ve", {163, 163, 24, 24}, ProjectPictures::ver());
   fw::BindHandlers(*mVe, *this,
                    {.Paint = &fenster5::ve_Paint,
                     .MouseDown = &fenster5::ve_MouseDown,
@@ -66,28 +57,28 @@ void fenster5::CreateControls0_() {
                     .MouseUp = &fenster5::ve_MouseUp,
                     .MouseEnter = &fenster5::ve_MouseEnter,
                     .MouseExit = &fenster5::ve_MouseExit});
-  mCpl = &newDrawnControl("cpl", ProjectPictures::pl(), {60, 76, 16, 16});
+  mCpl = &NewCanvas("cpl", {60, 76, 16, 16}, ProjectPictures::pl());
   fw::BindHandlers(*mCpl, *this,
                    {.MouseDown = &fenster5::cpl_MouseDown,
                     .MouseDrag = &fenster5::cpl_MouseDrag,
                     .MouseUp = &fenster5::cpl_MouseUp,
                     .MouseEnter = &fenster5::cpl_MouseEnter,
                     .MouseExit = &fenster5::cpl_MouseExit});
-  mCpo = &newDrawnControl("cpo", ProjectPictures::po(), {88, 76, 16, 16});
+  mCpo = &NewCanvas("cpo", {88, 76, 16, 16}, ProjectPictures::po());
   fw::BindHandlers(*mCpo, *this,
                    {.MouseDown = &fenster5::cpo_MouseDown,
                     .MouseDrag = &fenster5::cpo_MouseDrag,
                     .MouseUp = &fenster5::cpo_MouseUp,
                     .MouseEnter = &fenster5::cpo_MouseEnter,
                     .MouseExit = &fenster5::cpo_MouseExit});
-  mCpr = &newDrawnControl("cpr", ProjectPictures::pr(), {115, 76, 16, 16});
+  mCpr = &NewCanvas("cpr", {115, 76, 16, 16}, ProjectPictures::pr());
   fw::BindHandlers(*mCpr, *this,
                    {.MouseDown = &fenster5::cpr_MouseDown,
                     .MouseDrag = &fenster5::cpr_MouseDrag,
                     .MouseUp = &fenster5::cpr_MouseUp,
                     .MouseEnter = &fenster5::cpr_MouseEnter,
                     .MouseExit = &fenster5::cpr_MouseExit});
-  mCpu = &newDrawnControl("cpu", ProjectPictures::pu(), {143, 76, 16, 16});
+  mCpu = &NewCanvas("cpu", {143, 76, 16, 16}, ProjectPictures::pu());
   fw::BindHandlers(*mCpu, *this,
                    {.MouseDown = &fenster5::cpu_MouseDown,
                     .MouseDrag = &fenster5::cpu_MouseDrag,
@@ -95,13 +86,13 @@ void fenster5::CreateControls0_() {
                     .MouseEnter = &fenster5::cpu_MouseEnter,
                     .MouseExit = &fenster5::cpu_MouseExit});
 
-  mUnd = &newDrawnControl("und", ProjectPictures::undo(), {298, 18, 32, 32});
+  mUnd = &NewCanvas("und", {298, 18, 32, 32}, ProjectPictures::undo());
   fw::BindHandlers(*mUnd, *this,
                    {.MouseDown = &fenster5::und_MouseDown,
                     .MouseUp = &fenster5::und_MouseUp,
                     .MouseEnter = &fenster5::und_MouseEnter,
                     .MouseExit = &fenster5::und_MouseExit});
-  mGut = &newDrawnControl("gut", ProjectPictures::ok(), {248, 18, 32, 32});
+  mGut = &NewCanvas("gut", {248, 18, 32, 32}, ProjectPictures::ok());
   fw::BindHandlers(*mGut, *this,
                    {.MouseDown = &fenster5::gut_MouseDown,
                     .MouseUp = &fenster5::gut_MouseUp,

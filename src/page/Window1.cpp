@@ -55,8 +55,7 @@ void applyDesign(fw::Timer& timer, int32_t mode, int32_t period) {
 }  // namespace
 
 void Window1::CreateControls0_() {
-  mBlatt = &NewControl<fw::Canvas>("blatt");
-  fw::CanvasDesign{1, 71, 420, 600}.ApplyTo(*mBlatt);
+  mBlatt = &NewCanvas("blatt", {1, 71, 420, 600});
   mBlatt->DoubleBuffer(true);
   mBlatt->EraseBackground(false);
   fw::BindHandlers(*mBlatt, *this,
@@ -66,8 +65,7 @@ void Window1::CreateControls0_() {
                     .MouseMove = &Window1::blatt_MouseMove,
                     .MouseExit = &Window1::blatt_MouseExit});
 
-  mDrucken = &NewControl<fw::Canvas>("drucken");
-  fw::CanvasDesign{300, 12, 50, 50, false, "Print"}.ApplyTo(*mDrucken);
+  mDrucken = &NewCanvas("drucken", {300, 12, 50, 50, false, "Print"});
   fw::BindHandlers(*mDrucken, *this,
                    {.Paint = &Window1::drucken_Paint,
                     .MouseDown = &Window1::drucken_MouseDown,
@@ -75,17 +73,14 @@ void Window1::CreateControls0_() {
                     .MouseEnter = &Window1::drucken_MouseEnter,
                     .MouseExit = &Window1::drucken_MouseExit});
 
-  mAus = &NewControl<fw::Canvas>("aus");
-  mAus->Backdrop(ProjectPictures::ledA());
-  fw::CanvasDesign{4, 4, 16, 16}.ApplyTo(*mAus);
+  mAus = &NewCanvas("aus", {4, 4, 16, 16}, ProjectPictures::ledA());
   fw::BindHandlers(*mAus, *this,
                    {.MouseDown = &Window1::aus_MouseDown,
                     .MouseUp = &Window1::aus_MouseUp,
                     .MouseEnter = &Window1::aus_MouseEnter,
                     .MouseExit = &Window1::aus_MouseExit});
 
-  mLoeschen = &NewControl<fw::Canvas>("loeschen");
-  fw::CanvasDesign{192, 12, 50, 50, false, "New"}.ApplyTo(*mLoeschen);
+  mLoeschen = &NewCanvas("loeschen", {192, 12, 50, 50, false, "New"});
   fw::BindHandlers(*mLoeschen, *this,
                    {.MouseDown = &Window1::loeschen_MouseDown,
                     .MouseUp = &Window1::loeschen_MouseUp,
@@ -99,8 +94,7 @@ void Window1::CreateControls0_() {
   mTimer2 = &NewControl<fw::Timer>("Timer2");
   applyDesign(*mTimer2, fw::Timer::kModeOff, 200);
 
-  mHilfe = &NewControl<fw::Canvas>("hilfe");
-  fw::CanvasDesign{372, 12, 42, 50, true, "Help"}.ApplyTo(*mHilfe);
+  mHilfe = &NewCanvas("hilfe", {372, 12, 42, 50, true, "Help"});
   fw::BindHandlers(*mHilfe, *this,
                    {.Paint = &Window1::hilfe_Paint,
                     .MouseDown = &Window1::hilfe_MouseDown,
@@ -108,20 +102,16 @@ void Window1::CreateControls0_() {
                     .MouseEnter = &Window1::hilfe_MouseEnter,
                     .MouseExit = &Window1::hilfe_MouseExit});
 
-  mCanvas1 = &NewControl<fw::Canvas>("Canvas1");
-  mCanvas1->Backdrop(ProjectPictures::titel1());
-  fw::CanvasDesign{35, 12, 150, 30}.ApplyTo(*mCanvas1);
+  mCanvas1 = &NewCanvas("Canvas1", {35, 12, 150, 30}, ProjectPictures::titel1());
 
-  mCanvas2 = &NewControl<fw::Canvas>("Canvas2");
-  fw::CanvasDesign{35, 44, 150, 15}.ApplyTo(*mCanvas2);
+  mCanvas2 = &NewCanvas("Canvas2", {35, 44, 150, 15});
   fw::BindHandlers(*mCanvas2, *this,
                    {.MouseDown = &Window1::Canvas2_MouseDown,
                     .MouseUp = &Window1::Canvas2_MouseUp,
                     .MouseEnter = &Window1::Canvas2_MouseEnter,
                     .MouseExit = &Window1::Canvas2_MouseExit});
 
-  mSichern = &NewControl<fw::Canvas>("sichern");
-  fw::CanvasDesign{246, 12, 50, 50, false, "PDF"}.ApplyTo(*mSichern);
+  mSichern = &NewCanvas("sichern", {246, 12, 50, 50, false, "PDF"});
   fw::BindHandlers(*mSichern, *this,
                    {.Paint = &Window1::sichern_Paint,
                     .MouseDown = &Window1::sichern_MouseDown,
@@ -133,8 +123,7 @@ void Window1::CreateControls0_() {
   mTimer3->Action = [this](fw::Timer& timer) { Timer3_Action(timer); };
   applyDesign(*mTimer3, fw::Timer::kModeOff, 500);
 
-  mCanvas3 = &NewControl<fw::Canvas>("Canvas3");
-  fw::CanvasDesign{5, 64, 410, 5, false}.ApplyTo(*mCanvas3);
+  mCanvas3 = &NewCanvas("Canvas3", {5, 64, 410, 5, false});
 }
 
 void Window1::Timer1_Action(fw::Timer& /*timer*/) {

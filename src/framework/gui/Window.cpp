@@ -17,6 +17,8 @@
 
 #include "framework/core/Conv.h"
 #include "framework/core/SystemServices.h"
+#include "framework/gui/Canvas.h"
+#include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasWidget.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/FileType.h"
@@ -413,5 +415,13 @@ void Window::endHeldPress(const QWidget& receiver, QPointF position) {
 QImage Window::Grab() { return mWidget->grab().toImage(); }
 
 QWidget* Window::Widget() const { return mWidget; }
+
+Canvas& Window::NewCanvas(const std::string& name, const CanvasDesign& design,
+                          std::shared_ptr<Picture> backdrop, Canvas* inside) {
+  Canvas& made = inside ? NewControl<Canvas>(name, *inside) : NewControl<Canvas>(name);
+  if (backdrop) made.Backdrop(std::move(backdrop));
+  design.ApplyTo(made);
+  return made;
+}
 
 }  // namespace fw

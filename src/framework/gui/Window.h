@@ -25,6 +25,8 @@ class QPainter;
 namespace fw {
 
 class WindowWidget;
+class Canvas;
+struct CanvasDesign;
 
 // A top-level window of the program. Each window class has at most one open instance,
 // reached through Implicit<T>(): it answers the open one or builds a new one (Layout,
@@ -188,6 +190,10 @@ protected:
     mControls.push_back(std::move(control));
     return made;
   }
+  // Makes a canvas of the window (inside another of its canvases where one is given), gives
+  // it the backdrop, if any, and applies the design.
+  Canvas& NewCanvas(const std::string& name, const CanvasDesign& design,
+                    std::shared_ptr<Picture> backdrop = nullptr, Canvas* inside = nullptr);
 
 private:
   friend class WindowWidget;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/gui/Canvas.h"
 #include "framework/gui/Window.h"
 
@@ -16,6 +18,10 @@ class DesignWindow : public Window {
 public:
   Canvas* described = nullptr;
   Canvas* placed = nullptr;
+  // Made by NewCanvas: a track with a backdrop, and a knob inside it.
+  Canvas* track = nullptr;
+  Canvas* knob = nullptr;
+  std::shared_ptr<fw::Picture> trackLook = fw::NewPicture(60, 20, 32);
 
 protected:
   void Layout() override {
@@ -34,6 +40,8 @@ protected:
         .ApplyTo(*described);
     placed = &opposite("placed");
     fw::CanvasDesign{50, 60, 70, 80}.ApplyTo(*placed);
+    track = &NewCanvas("track", {100, 10, 60, 20, true, "Track"}, trackLook);
+    knob = &NewCanvas("knob", {120, 10, 19, 20}, nullptr, track);
   }
 
 private:
@@ -89,6 +97,31 @@ TEST_F(CanvasDesignTest, APlaceAloneMakesAShownEnabledCanvasWithoutToolTip) {
   EXPECT_TRUE(canvas.Enabled());
   EXPECT_EQ(canvas.HelpTag(), "");
   expectDrawnControlSettings(canvas);
+}
+
+TEST_F(CanvasDesignTest, NewCanvasMakesAControlOfTheWindowWithItsBackdropAndDesign) {
+  const auto& controls = window->Controls();
+  ASSERT_EQ(controls.size(), 4u);
+  EXPECT_EQ(controls[2].get(), window->track);
+  EXPECT_EQ(controls[3].get(), window->knob);
+
+  const Canvas& track = *window->track;
+  EXPECT_EQ(track.Backdrop(), window->trackLook);
+  EXPECT_EQ(track.Widget()->parentWidget(), window->described->Widget()->parentWidget());
+  EXPECT_EQ(track.Left(), 100);
+  EXPECT_EQ(track.Width(), 60);
+  EXPECT_EQ(track.HelpTag(), "Track");
+  EXPECT_TRUE(track.Visible());
+  expectDrawnControlSettings(track);
+
+  // Inside the track, placed in window coordinates, with no backdrop of its own.
+  const Canvas& knob = *window->knob;
+  EXPECT_EQ(knob.Widget()->parentWidget(), track.Widget());
+  EXPECT_EQ(knob.Backdrop(), nullptr);
+  EXPECT_EQ(knob.Left(), 120);
+  EXPECT_EQ(knob.Top(), 10);
+  EXPECT_EQ(knob.Width(), 19);
+  expectDrawnControlSettings(knob);
 }
 
 }  // namespace
