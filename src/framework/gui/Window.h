@@ -190,6 +190,7 @@ protected:
     mControls.push_back(std::move(control));
     return made;
   }
+
   // Makes a canvas of the window (inside another of its canvases where one is given), gives
   // it the backdrop, if any, and applies the design.
   Canvas& NewCanvas(const std::string& name, const CanvasDesign& design,
