@@ -192,7 +192,8 @@ protected:
   }
 
   // Makes a canvas of the window (inside another of its canvases where one is given), gives
-  // it the backdrop, if any, and applies the design.
+  // it the backdrop, if any, then sets its place, size, state and tool tip from `design`
+  // (CanvasDesign::ApplyTo), so that it shows only once it stands in its place.
   Canvas& NewCanvas(const std::string& name, const CanvasDesign& design,
                     std::shared_ptr<Picture> backdrop = nullptr, Canvas* inside = nullptr);
 
