@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/PeakMemory.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/MemoryBlock.h"
 #include "framework/fonts/FontService.h"
@@ -230,6 +231,93 @@ void BM_FreeTypeOpenDfontOfManyTypes(benchmark::State& state) {
 }
 // FreeType refuses the larger maps outright; it reads the small one.
 BENCHMARK(BM_FreeTypeOpenDfontOfManyTypes)->Args({10, 10})->Unit(benchmark::kMillisecond);
+
+// A ".dfont" of 32 types of 65536 references each, every reference named with 255 bytes of
+// Mac Roman letters (the longest name a map holds): some 26 MB of map. The 'sfnt' type comes
+// last and its references all lead to the one font; no name suits the bold face, so the read
+// asks every 'sfnt' name before it takes the first.
+constexpr uint32_t kNamedTypes = 32;
+constexpr uint32_t kNamedReferences = 65536;
+
+// 255 bytes: "Schrift " and Mac Roman's a, o and u with diaeresis, again and again.
+std::string longMacRomanName() {
+  const std::string pattern = "Schrift \x8A\x9A\x9F ";
+  std::string name;
+  while (name.size() < 255) name += pattern;
+  return name.substr(0, 255);
+}
+
+std::string dfontOfLongNames(const std::string& font) {
+  const std::string data = bigEndian(static_cast<uint32_t>(font.size()), 4) + font;
+  const std::string name = longMacRomanName();
+  const std::string nameList = bigEndian(static_cast<uint32_t>(name.size()), 1) + name;
+  const uint32_t typeListSize = 2 + 8 * kNamedTypes;
+  // The types share one list of references (their offsets from the type list have 16 bits),
+  // which follows the one name; the map's room holds what each type's references would take.
+  const auto referencesOffset = static_cast<uint32_t>(typeListSize + nameList.size());
+  std::string typeList = bigEndian(kNamedTypes - 1, 2);
+  for (uint32_t t = 0; t + 1 < kNamedTypes; ++t)
+    typeList += "N" + bigEndian(t, 3) + bigEndian(kNamedReferences - 1, 2) + bigEndian(referencesOffset, 2);
+  typeList += "sfnt" + bigEndian(kNamedReferences - 1, 2) + bigEndian(referencesOffset, 2);
+  std::string references;
+  for (uint32_t r = 0; r < kNamedReferences; ++r)
+    references += bigEndian(r & 0x7FFF, 2) + bigEndian(0, 2) + bigEndian(0, 4) + bigEndian(0, 4);
+  const std::string room(12 * kNamedReferences * (kNamedTypes - 1), '\0');
+  const uint32_t dataStart = 256;
+  const auto mapStart = static_cast<uint32_t>(dataStart + data.size());
+  const uint32_t nameListOffset = 28 + typeListSize;
+  const auto mapLength = static_cast<uint32_t>(28 + typeList.size() + nameList.size() + references.size() + room.size());
+  const std::string header = bigEndian(dataStart, 4) + bigEndian(mapStart, 4) +
+                             bigEndian(static_cast<uint32_t>(data.size()), 4) + bigEndian(mapLength, 4);
+  return header + std::string(dataStart - header.size(), '\0') + data + header + std::string(6, '\0') +
+         bigEndian(0, 2) + bigEndian(28, 2) + bigEndian(nameListOffset, 2) + typeList + nameList + references + room;
+}
+
+const BenchFile& dfontOfLongNamesFile() {
+  static const BenchFile file("names.dfont", dfontOfLongNames(dejaVuSansBoldBytes()));
+  return file;
+}
+
+void BM_ReadDfontOfLongNames(benchmark::State& state) {
+  const auto item = std::make_shared<fw::FolderItem>(dfontOfLongNamesFile().Path());
+  const auto font = std::make_shared<BenchFont>();
+  benchsupport::PeakMemory memory;
+  for (auto _ : state) {
+    memory.Start();
+    {
+      BenchFontFile file(font, false);
+      file.ParseFontFileData(file.ReadDatafork_sfnt_file(item));
+      if (glyphOfA(file) == 0) state.SkipWithError("no glyph for A");
+    }
+    memory.Stop();
+  }
+  memory.Report(state);
+  state.counters["file_MB"] = static_cast<double>(item->Length()) / 1e6;
+}
+BENCHMARK(BM_ReadDfontOfLongNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// FreeType refuses a map this large; the figure is the time and memory it takes to answer.
+void BM_FreeTypeOpenDfontOfLongNames(benchmark::State& state) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    state.SkipWithError("FreeType did not start");
+    return;
+  }
+  benchsupport::PeakMemory memory;
+  FT_Error error = 0;
+  for (auto _ : state) {
+    memory.Start();
+    FT_Face face = nullptr;
+    error = FT_New_Face(library, dfontOfLongNamesFile().Path().c_str(), 0, &face);
+    if (error == 0) FT_Done_Face(face);
+    memory.Stop();
+  }
+  FT_Done_FreeType(library);
+  memory.Report(state);
+  state.counters["opened"] = error == 0 ? 1 : 0;
+  state.counters["ft_error"] = error;
+}
+BENCHMARK(BM_FreeTypeOpenDfontOfLongNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

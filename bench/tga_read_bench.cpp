@@ -1,11 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/support/PeakMemory.h"
 #include "bench/support/PhotoLikePictures.h"
 #include "bench/support/RunComparedProgram.h"
 #include "framework/core/BinaryStream.h"
@@ -24,6 +23,8 @@
 // peak_MB is the most memory the process held during an iteration above what it held
 // before it (the kernel's high-water mark, reset before each iteration).
 namespace {
+
+using benchsupport::PeakMemory;
 
 constexpr int32_t kSide = 4096;
 
@@ -47,32 +48,6 @@ private:
                                                tga.NativePath()})
                .exitCode == 0;
   }
-};
-
-// The resident memory now and its high-water mark since the last reset, in bytes.
-int64_t StatusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1)) * 1024;
-  }
-  return 0;
-}
-
-// Keeps the largest rise of the high-water mark over the resident memory at an iteration's
-// start.
-class PeakMemory {
-public:
-  void Start() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    mBase = StatusBytes("VmRSS");
-  }
-  void Stop() { mPeak = std::max(mPeak, StatusBytes("VmHWM") - mBase); }
-  void Report(benchmark::State& state) const { state.counters["peak_MB"] = static_cast<double>(mPeak) / 1e6; }
-
-private:
-  int64_t mBase = 0;
-  int64_t mPeak = 0;
 };
 
 // The picture image's PDF stream, which the write takes of it.

@@ -15,6 +15,12 @@
 
 namespace {
 
+// Data is looked up by ID through the type's whole list; the first references and the last
+// suffice to reach every kind of data offset without making the run quadratic.
+constexpr int32_t kDataLookups = 64;
+// A Mac Roman byte becomes at most three bytes of UTF-8, and a name has at most 255.
+constexpr size_t kLongestName = 3 * 255;
+
 void readMap(std::string bytes) {
   const size_t size = bytes.size();
   const auto map = MacResourceMap::Read(std::move(bytes));
@@ -24,7 +30,9 @@ void readMap(std::string bytes) {
     for (int32_t i = 0; i < count; ++i) {
       const auto id = map->ResourceID(type, i);
       if (!id) std::abort();
-      (void)map->ResourceName(type, i);
+      const std::string name = map->ResourceName(type, i);
+      if (name.size() > kLongestName || name != map->ResourceName(type, i)) std::abort();
+      if (i >= kDataLookups && i != count - 1) continue;
       if (const auto data = map->GetResource(type, *id); data && data->size() > size) std::abort();
     }
     if (map->ResourceID(type, count)) std::abort();

@@ -12,10 +12,11 @@ constexpr uint64_t kMapLengthField = 12;
 constexpr uint64_t kTypeListOffsetField = 24;
 constexpr uint64_t kNameListOffsetField = 26;
 constexpr uint64_t kTypeEntrySize = 8;
-// ID, name offset, attributes, then the data offset (3 bytes) and a handle.
+// A reference: ID, name offset, attributes (1 byte), the data offset (3 bytes) and a handle.
 constexpr uint64_t kReferenceSize = 12;
-constexpr uint64_t kAttributesSize = 1;
-constexpr uint64_t kHandleSize = 4;
+constexpr uint64_t kIDField = 0;
+constexpr uint64_t kNameOffsetField = 2;
+constexpr uint64_t kDataOffsetField = 5;
 constexpr uint32_t kNoName = 0xFFFF;
 
 std::optional<uint32_t> bigEndianAt(const fw::ByteReader& fork, uint64_t offset, int width) {
@@ -74,7 +75,7 @@ std::optional<MacResourceMap> MacResourceMap::Read(std::string bytes) {
   const auto nameListOffset = bigEndianAt(*mapBytes, kNameListOffsetField, 2);
   if (!typeListOffset || !nameListOffset) return std::nullopt;
   const uint64_t typeList = uint64_t{*mapOffset} + *typeListOffset;
-  const uint64_t nameList = uint64_t{*mapOffset} + *nameListOffset;
+  map.mNameList = uint64_t{*mapOffset} + *nameListOffset;
   const auto lastType = bigEndianAt(fork, typeList, 2);
   if (!lastType) return std::nullopt;
   const uint64_t typeCount = (*lastType + 1) & 0xFFFF;
@@ -83,6 +84,7 @@ std::optional<MacResourceMap> MacResourceMap::Read(std::string bytes) {
 
   // Every reference has 12 bytes of its own in a sound map.
   int64_t referenceBudget = *mapLength / kReferenceSize;
+  map.mTypes.reserve(typeCount);
   for (uint64_t t = 0; t < typeCount; ++t) {
     const auto name = typeEntries->Bytes(4);
     const auto lastReference = typeEntries->U16BE();
@@ -90,27 +92,12 @@ std::optional<MacResourceMap> MacResourceMap::Read(std::string bytes) {
     if (!name || !lastReference || !referencesOffset) return std::nullopt;
     ResourceType type;
     type.Type = std::string(*name);
-    const int64_t count = int64_t{*lastReference} + 1;
-    referenceBudget -= count;
-    auto references = fork.Sub(typeList + *referencesOffset, static_cast<uint64_t>(count) * kReferenceSize);
-    if (referenceBudget < 0 || !references) return std::nullopt;
-    for (int64_t r = 0; r < count; ++r) {
-      const auto id = references->U16BE();
-      const auto nameOffset = references->U16BE();
-      const auto data = references->Skip(kAttributesSize) ? references->Unsigned(3, fw::ByteReader::Order::Big)
-                                                          : std::nullopt;
-      if (!id || !nameOffset || !data || !references->Skip(kHandleSize)) return std::nullopt;
-      Reference reference;
-      reference.ID = static_cast<int16_t>(*id);
-      reference.DataOffset = *data;
-      if (*nameOffset != kNoName) {
-        const uint64_t at = nameList + *nameOffset;
-        const auto length = bigEndianAt(fork, at, 1);
-        const auto text = length ? fork.BytesAt(at + 1, *length) : std::nullopt;
-        if (text) reference.Name = macRomanToUtf8(*text);
-      }
-      type.References.push_back(std::move(reference));
-    }
+    type.Count = static_cast<int32_t>(*lastReference) + 1;
+    type.ReferencesAt = typeList + *referencesOffset;
+    referenceBudget -= type.Count;
+    // A list that lies whole in the fork answers every read of its references.
+    if (referenceBudget < 0 || !fork.Sub(type.ReferencesAt, static_cast<uint64_t>(type.Count) * kReferenceSize))
+      return std::nullopt;
     map.mTypePlaces.emplace(type.Type, map.mTypes.size());
     map.mTypes.push_back(std::move(type));
   }
@@ -122,30 +109,47 @@ const MacResourceMap::ResourceType* MacResourceMap::find(std::string_view type) 
   return place == mTypePlaces.end() ? nullptr : &mTypes[place->second];
 }
 
+std::optional<uint64_t> MacResourceMap::referenceAt(std::string_view type, int32_t index) const {
+  const ResourceType* entry = find(type);
+  if (!entry || index < 0 || index >= entry->Count) return std::nullopt;
+  return entry->ReferencesAt + static_cast<uint64_t>(index) * kReferenceSize;
+}
+
 int32_t MacResourceMap::ResourceCount(std::string_view type) const {
   const ResourceType* entry = find(type);
-  return entry ? static_cast<int32_t>(entry->References.size()) : 0;
+  return entry ? entry->Count : 0;
 }
 
 std::optional<int32_t> MacResourceMap::ResourceID(std::string_view type, int32_t index) const {
-  const ResourceType* entry = find(type);
-  if (!entry || index < 0 || index >= static_cast<int32_t>(entry->References.size())) return std::nullopt;
-  return entry->References[static_cast<size_t>(index)].ID;
+  const auto at = referenceAt(type, index);
+  const auto id = at ? bigEndianAt(fw::ByteReader(mBytes), *at + kIDField, 2) : std::nullopt;
+  if (!id) return std::nullopt;
+  return static_cast<int16_t>(*id);
 }
 
 std::string MacResourceMap::ResourceName(std::string_view type, int32_t index) const {
-  const ResourceType* entry = find(type);
-  if (!entry || index < 0 || index >= static_cast<int32_t>(entry->References.size())) return "";
-  return entry->References[static_cast<size_t>(index)].Name;
+  const auto at = referenceAt(type, index);
+  if (!at) return "";
+  const fw::ByteReader fork(mBytes);
+  const auto nameOffset = bigEndianAt(fork, *at + kNameOffsetField, 2);
+  if (!nameOffset || *nameOffset == kNoName) return "";
+  const uint64_t nameAt = mNameList + *nameOffset;
+  const auto length = bigEndianAt(fork, nameAt, 1);
+  const auto text = length ? fork.BytesAt(nameAt + 1, *length) : std::nullopt;
+  return text ? macRomanToUtf8(*text) : "";
 }
 
 std::optional<std::string> MacResourceMap::GetResource(std::string_view type, int32_t id) const {
   const ResourceType* entry = find(type);
   if (!entry) return std::nullopt;
   const fw::ByteReader fork(mBytes);
-  for (const auto& reference : entry->References) {
-    if (reference.ID != id) continue;
-    const auto at = static_cast<uint64_t>(mDataStart + reference.DataOffset);
+  for (int32_t index = 0; index < entry->Count; ++index) {
+    const uint64_t reference = entry->ReferencesAt + static_cast<uint64_t>(index) * kReferenceSize;
+    const auto referenceID = bigEndianAt(fork, reference + kIDField, 2);
+    if (!referenceID || static_cast<int16_t>(*referenceID) != id) continue;
+    const auto dataOffset = bigEndianAt(fork, reference + kDataOffsetField, 3);
+    if (!dataOffset) return std::nullopt;
+    const auto at = static_cast<uint64_t>(mDataStart) + *dataOffset;
     const auto length = bigEndianAt(fork, at, 4);
     const auto data = length ? fork.BytesAt(at + 4, *length) : std::nullopt;
     if (!data) return std::nullopt;

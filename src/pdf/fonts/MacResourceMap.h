@@ -11,7 +11,9 @@
 // layout), read from its bytes. Everything is checked against the bytes while the map is
 // read: the header, the map, the type list and every reference list must lie inside them,
 // and the references together may not claim more room than the map has, so that lists
-// that point into each other cannot multiply. A resource's data is checked when asked for.
+// that point into each other cannot multiply. A reference's ID, name and data are read from
+// the bytes when asked for, so a map holds little beyond the fork's own bytes: a fork may
+// name millions of references.
 class MacResourceMap {
 public:
   // The map of a fork's bytes, or none when its structure does not lie inside them.
@@ -28,20 +30,20 @@ public:
   std::optional<std::string> GetResource(std::string_view type, int32_t id) const;
 
 private:
-  struct Reference {
-    int32_t ID = 0;
-    std::string Name;
-    int64_t DataOffset = 0;
-  };
   struct ResourceType {
     std::string Type;
-    std::vector<Reference> References;
+    // Where its reference list lies in the fork, and how many references it holds.
+    uint64_t ReferencesAt = 0;
+    int32_t Count = 0;
   };
 
   const ResourceType* find(std::string_view type) const;
+  // The place of the index-th reference of the type in the fork; none outside the list.
+  std::optional<uint64_t> referenceAt(std::string_view type, int32_t index) const;
 
   std::string mBytes;
   int64_t mDataStart = 0;
+  uint64_t mNameList = 0;
   std::vector<ResourceType> mTypes;
   // Each type's first place in mTypes. A fork may list tens of thousands of types, and a
   // reader asks for its type once for every resource of it.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "pdf/fonts/FontBytes.h"
 
 namespace {
@@ -66,12 +70,60 @@ TEST(MacResourceMapTest, TypesSharingOneReferenceListCannotMultiplyIt) {
   EXPECT_FALSE(MacResourceMap::Read(fork));
 }
 
+// Names are read from the map's bytes when asked for: every reference of a large map still
+// answers its own name, and the longest names, names shared by references and references
+// without one come out as written.
+TEST(MacResourceMapTest, EveryReferenceOfALargeMapAnswersItsOwnIDAndName) {
+  const std::string longest = std::string(250, 'x') + "\x8A\x9A\x9F\xA7\xDB";  // 255 bytes
+  const std::string longestUtf8 = std::string(250, 'x') + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xE2\x82\xAC";
+  struct Kind {
+    std::string macRoman;
+    std::string utf8;
+  };
+  const Kind kinds[] = {{longest, longestUtf8}, {"", ""}, {"Schrift \x80", "Schrift \xC3\x84"}, {"A", "A"}};
+  std::vector<Resource> resources;
+  std::vector<std::string> expected;
+  // As many as the map's 16-bit name offsets reach.
+  for (int16_t r = 0; r < 800; ++r) {
+    const Kind& kind = kinds[static_cast<size_t>(r) % std::size(kinds)];
+    // Distinct names too, so that a name answered for the wrong reference shows.
+    const std::string suffix = r % 8 == 3 ? " " + std::to_string(r) : "";
+    resources.push_back({r % 2 == 0 ? "sfnt" : "FOND", static_cast<int16_t>(r - 400), kind.macRoman + suffix,
+                         std::to_string(r)});
+    expected.push_back(kind.utf8 + suffix);
+  }
+  const auto map = MacResourceMap::Read(MakeResourceFork(resources));
+  ASSERT_TRUE(map);
+  ASSERT_EQ(map->ResourceCount("sfnt"), 400);
+  ASSERT_EQ(map->ResourceCount("FOND"), 400);
+  for (int32_t r = 0; r < 800; ++r) {
+    const char* type = r % 2 == 0 ? "sfnt" : "FOND";
+    EXPECT_EQ(map->ResourceID(type, r / 2), r - 400) << r;
+    EXPECT_EQ(map->ResourceName(type, r / 2), expected[static_cast<size_t>(r)]) << r;
+  }
+  EXPECT_EQ(map->GetResource("FOND", 799 - 400), "799");
+  EXPECT_EQ(map->ResourceName("sfnt", 400), "");
+  EXPECT_EQ(map->ResourceName("sfnt", -1), "");
+  EXPECT_EQ(map->ResourceID("FOND", -1), std::nullopt);
+}
+
 TEST(MacResourceMapTest, DataAndNamesOutsideTheForkAreAnsweredAsMissing) {
   std::string fork = MakeResourceFork({{"sfnt", 1, "A", "data"}});
   fork.replace(16, 4, U32(0x00FFFFFF));  // the data's length runs past the fork
   auto map = MacResourceMap::Read(fork);
   ASSERT_TRUE(map);
   EXPECT_EQ(map->GetResource("sfnt", 1), std::nullopt);
+}
+
+TEST(MacResourceMapTest, ANameRunningPastTheForkIsAnsweredAsNone) {
+  std::string fork = MakeResourceFork({{"sfnt", 1, "A", "data"}, {"sfnt", 2, "Bold", "more"}});
+  // The last name's length byte claims more bytes than the fork has left.
+  fork[fork.size() - 5] = '\xFF';
+  const auto map = MacResourceMap::Read(fork);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->ResourceName("sfnt", 0), "A");
+  EXPECT_EQ(map->ResourceName("sfnt", 1), "");
+  EXPECT_EQ(map->GetResource("sfnt", 2), "more");
 }
 
 }  // namespace
