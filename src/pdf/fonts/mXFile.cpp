@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "framework/core/BackgroundTasks.h"
@@ -12,7 +13,7 @@
 
 namespace mXFile {
 
-int32_t pLastError = 0;
+thread_local int32_t pLastError = 0;
 
 namespace {
 
@@ -35,6 +36,9 @@ struct Entry {
 };
 
 struct OpenFork {
+  // Held while the fork is read, written or closed, so that a close on one thread waits for
+  // a read on another.
+  std::mutex InUse;
   // The sidecar read, or for writing the new sidecar, which takes the old one's place only
   // when the fork is closed after every write reached it.
   std::shared_ptr<fw::BinaryStream> ReadStream;
@@ -48,15 +52,45 @@ struct OpenFork {
   int64_t LengthField = 0;
 };
 
-std::map<int32_t, OpenFork>& openForks() {
-  static std::map<int32_t, OpenFork> forks;
-  return forks;
-}
+// The forks open at a time, by number, and the last number given out.
+class ForkTable {
+public:
+  // Keeps the fork and answers its number: the next after the last one given out that no
+  // open fork holds.
+  int32_t Add(std::unique_ptr<OpenFork> fork) {
+    const std::lock_guard<std::mutex> lock(mLock);
+    do {
+      mLast = mLast == INT32_MAX ? 1 : mLast + 1;
+    } while (mForks.count(mLast) != 0);
+    mForks.emplace(mLast, std::shared_ptr<OpenFork>(std::move(fork)));
+    return mLast;
+  }
+  // The open fork of that number, held for as long as the caller uses it, even when another
+  // thread closes it meanwhile; none for a number not open.
+  std::shared_ptr<OpenFork> Find(int32_t number) {
+    const std::lock_guard<std::mutex> lock(mLock);
+    const auto found = mForks.find(number);
+    return found == mForks.end() ? nullptr : found->second;
+  }
+  // Takes the fork of that number out of the table; none for a number not open.
+  std::shared_ptr<OpenFork> Remove(int32_t number) {
+    const std::lock_guard<std::mutex> lock(mLock);
+    const auto found = mForks.find(number);
+    if (found == mForks.end()) return nullptr;
+    auto fork = std::move(found->second);
+    mForks.erase(found);
+    return fork;
+  }
 
-int32_t nextForkNumber() {
-  static int32_t last = 0;
-  if (last == INT32_MAX) last = 0;
-  return ++last;
+private:
+  std::mutex mLock;
+  std::map<int32_t, std::shared_ptr<OpenFork>> mForks;
+  int32_t mLast = 0;
+};
+
+ForkTable& openForks() {
+  static ForkTable forks;
+  return forks;
 }
 
 std::string bytesOf32(uint32_t value) {
@@ -107,23 +141,22 @@ int32_t fail(int32_t code) {
 }
 
 int32_t openForReading(const fw::FolderItem& file) {
-  OpenFork fork;
+  auto fork = std::make_unique<OpenFork>();
   auto sidecar = sidecarOf(file);
   if (sidecar && sidecar->Exists()) {
-    fork.ReadStream = sidecar->OpenAsBinaryFile(false);
-    if (!fork.ReadStream) return fail(kIOError);
-    fork.Stream = fork.ReadStream.get();
-    const auto entries = readEntries(*fork.Stream);
+    fork->ReadStream = sidecar->OpenAsBinaryFile(false);
+    if (!fork->ReadStream) return fail(kIOError);
+    fork->Stream = fork->ReadStream.get();
+    const auto entries = readEntries(*fork->Stream);
     if (!entries) return fail(kIOError);
     for (const Entry& entry : *entries) {
       if (entry.ID != kResourceForkEntry) continue;
-      fork.Start = entry.Offset;
-      fork.Length = entry.Length;
+      fork->Start = entry.Offset;
+      fork->Length = entry.Length;
       break;
     }
   }
-  const int32_t number = nextForkNumber();
-  openForks()[number] = std::move(fork);
+  const int32_t number = openForks().Add(std::move(fork));
   pLastError = 0;
   return number;
 }
@@ -189,32 +222,32 @@ int32_t openForWriting(const fw::FolderItem& file, bool truncate) {
     offset += entry.Length;
     if (offset > kLargest32) return fail(kIOError);
   }
-  OpenFork fork;
-  fork.LengthField = static_cast<int64_t>(header.size()) + 8;
-  fork.Start = offset;
-  fork.Length = oldFork && !truncate ? oldFork->Length : 0;
-  if (fork.Start + fork.Length > kLargest32) return fail(kIOError);
+  auto fork = std::make_unique<OpenFork>();
+  fork->LengthField = static_cast<int64_t>(header.size()) + 8;
+  fork->Start = offset;
+  fork->Length = oldFork && !truncate ? oldFork->Length : 0;
+  if (fork->Start + fork->Length > kLargest32) return fail(kIOError);
   header += bytesOf32(kResourceForkEntry) + bytesOf32(static_cast<uint32_t>(offset)) +
-            bytesOf32(static_cast<uint32_t>(fork.Length));
+            bytesOf32(static_cast<uint32_t>(fork->Length));
 
-  fork.Replacement = fw::FileReplacement::Begin(*sidecar, fw::Durability::Kept);
-  if (!fork.Replacement) return fail(3);
-  fork.Stream = &fork.Replacement->Stream();
-  fork.Writeable = true;
-  fork.Stream->Write(header);
+  fork->Replacement = fw::FileReplacement::Begin(*sidecar, fw::Durability::Kept);
+  if (!fork->Replacement) return fail(3);
+  fork->Stream = &fork->Replacement->Stream();
+  fork->Writeable = true;
+  fork->Stream->Write(header);
   for (const Entry& entry : kept)
-    if (!carryOver(*old, entry, *fork.Stream)) return fail(kIOError);
-  if (fork.Length > 0 && !carryOver(*old, *oldFork, *fork.Stream)) return fail(kIOError);
-  fork.Stream->Flush();
-  if (fork.Stream->WriteError()) return fail(kIOError);
-  const int32_t number = nextForkNumber();
-  openForks()[number] = std::move(fork);
+    if (!carryOver(*old, entry, *fork->Stream)) return fail(kIOError);
+  if (fork->Length > 0 && !carryOver(*old, *oldFork, *fork->Stream)) return fail(kIOError);
+  fork->Stream->Flush();
+  if (fork->Stream->WriteError()) return fail(kIOError);
+  const int32_t number = openForks().Add(std::move(fork));
   pLastError = 0;
   return number;
 }
 
-// A fork given up: a new sidecar is thrown away, the old one stays.
-void abandon(int32_t number) { openForks().erase(number); }
+// A fork given up: a new sidecar is thrown away, the old one stays. A thread still using
+// the fork holds it until it is done.
+void abandon(int32_t number) { openForks().Remove(number); }
 
 // Closes a fork when it goes, on every way out of the copy.
 class ForkCloser {
@@ -264,9 +297,10 @@ int32_t XFile_OpenResFork(const std::shared_ptr<fw::FolderItem>& reference, bool
 }
 
 int32_t XFile_WriteToResFork(int32_t forkNumber, std::string_view bytes) {
-  auto found = openForks().find(forkNumber);
-  if (found == openForks().end() || !found->second.Writeable) return pLastError = kBadForkNumber;
-  OpenFork& fork = found->second;
+  const auto found = openForks().Find(forkNumber);
+  if (!found || !found->Writeable) return pLastError = kBadForkNumber;
+  OpenFork& fork = *found;
+  const std::lock_guard<std::mutex> inUse(fork.InUse);
   const auto count = static_cast<int64_t>(bytes.size());
   if (fork.Start + fork.Mark + count > kLargest32) return pLastError = kIOError;
   fork.Stream->Position(fork.Start + fork.Mark);
@@ -282,12 +316,13 @@ int32_t XFile_WriteToResFork(int32_t forkNumber, std::string_view bytes) {
 }
 
 std::optional<std::string> XFile_ReadResFork(int32_t forkNumber) {
-  auto found = openForks().find(forkNumber);
-  if (found == openForks().end()) {
+  const auto found = openForks().Find(forkNumber);
+  if (!found) {
     pLastError = kBadForkNumber;
     return std::nullopt;
   }
-  OpenFork& fork = found->second;
+  OpenFork& fork = *found;
+  const std::lock_guard<std::mutex> inUse(fork.InUse);
   if (fork.Length == 0) {
     pLastError = 0;
     return std::string();
@@ -302,10 +337,10 @@ std::optional<std::string> XFile_ReadResFork(int32_t forkNumber) {
 }
 
 int32_t XFile_CloseResFork(int32_t forkNumber) {
-  auto found = openForks().find(forkNumber);
-  if (found == openForks().end()) return pLastError = kBadForkNumber;
-  OpenFork fork = std::move(found->second);
-  openForks().erase(found);
+  const auto found = openForks().Remove(forkNumber);
+  if (!found) return pLastError = kBadForkNumber;
+  OpenFork& fork = *found;
+  const std::lock_guard<std::mutex> inUse(fork.InUse);
   bool closed = true;
   if (fork.Replacement)
     closed = fork.Replacement->Commit();
@@ -319,7 +354,11 @@ int64_t XFile_ResForkLength(const std::shared_ptr<fw::FolderItem>& item) {
   if (!reference) return 0;
   const int32_t number = XFile_OpenResFork(reference, false);
   if (number == 0) return 0;
-  const int64_t length = openForks()[number].Length;
+  int64_t length = 0;
+  if (const auto fork = openForks().Find(number)) {
+    const std::lock_guard<std::mutex> inUse(fork->InUse);
+    length = fork->Length;
+  }
   XFile_CloseResFork(number);
   return length;
 }

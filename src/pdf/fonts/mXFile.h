@@ -16,9 +16,13 @@
 // a decision: 0 success; 2 a required item is none or missing; 3 a file was not created or
 // did not open; a negative value a failure of the file itself (kIOError, kEndOfFile,
 // kParameterError, kBadForkNumber).
+//
+// Fonts are loaded on several threads at once (each document with fonts of its own), so
+// every thread has its own pLastError, and the forks open at a time are kept in one table
+// under a lock; a fork number stands for its fork on any thread until it is closed.
 namespace mXFile {
 
-extern int32_t pLastError;
+extern thread_local int32_t pLastError;
 
 inline constexpr int32_t kIOError = -36;
 inline constexpr int32_t kEndOfFile = -39;
