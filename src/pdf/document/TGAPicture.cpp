@@ -46,39 +46,61 @@ bool readField(fw::ByteReader& reader, Field& field) {
 }
 
 // Decodes the whole run-length packets at the start of data, pixels of kIn bytes (blue,
-// green, red, alpha), into pixels of kOut bytes (red, green, blue, alpha) from pixel `done`
-// of the block on, the alpha dropped when kOut is 3. A packet reaching past the image's last
-// pixel is cut there; one cut off by the data's end is left for the data that follows.
-// Answers the bytes taken and advances done. Made for each pair of sizes, so the pixel
-// loops are straight copies.
-template <size_t kIn, size_t kOut>
-size_t decodePackets(std::string_view data, uint8_t* block, int64_t total, int64_t& done) {
+// green, red, alpha), handing each packet's pixels to the sink, which puts them in place:
+// Repeat for a run (one pixel, count times), Copy for raw pixels one after another. A
+// packet reaching past the image's last pixel is cut there; one cut off by the data's end
+// is left for the data that follows. Answers the bytes taken and advances done. Made for
+// each pixel size and sink, so the pixel loops are straight copies.
+template <size_t kIn, class Sink>
+size_t decodePackets(std::string_view data, int64_t total, int64_t& done, Sink& sink) {
   const auto* in = reinterpret_cast<const uint8_t*>(data.data());
   const size_t end = data.size();
-  const auto store = [](uint8_t* to, const uint8_t* from) {
-    to[0] = from[2];
-    to[1] = from[1];
-    to[2] = from[0];
-    if constexpr (kOut == 4) to[3] = from[3];
-  };
-  uint8_t* out = block + done * static_cast<int64_t>(kOut);
   size_t at = 0;
   while (done < total && at < end) {
     const uint8_t packet = in[at];
+    const bool run = (packet & kRunPacket) != 0;
     const int64_t count = std::min<int64_t>((packet & kPacketCountMask) + 1, total - done);
-    const size_t pixelBytes = (packet & kRunPacket) != 0 ? kIn : static_cast<size_t>(count) * kIn;
+    const size_t pixelBytes = run ? kIn : static_cast<size_t>(count) * kIn;
     if (end - at - 1 < pixelBytes) break;
     const uint8_t* pixel = in + at + 1;
-    if ((packet & kRunPacket) != 0) {
-      for (int64_t i = 0; i < count; ++i, out += kOut) store(out, pixel);
-    } else {
-      for (int64_t i = 0; i < count; ++i, pixel += kIn, out += kOut) store(out, pixel);
-    }
+    if (run)
+      sink.template Repeat<kIn>(pixel, count);
+    else
+      sink.template Copy<kIn>(pixel, count);
     at += 1 + pixelBytes;
     done += count;
   }
   return at;
 }
+
+// The block's pixels of kOut bytes (red, green, blue, alpha) one after another, the alpha
+// dropped when kOut is 3.
+template <size_t kOut>
+class BlockPixels {
+public:
+  explicit BlockPixels(uint8_t* next) : mNext(next) {}
+
+  template <size_t kIn>
+  void Repeat(const uint8_t* pixel, int64_t count) {
+    static_assert(kOut <= kIn);
+    for (int64_t i = 0; i < count; ++i, mNext += kOut) store(mNext, pixel);
+  }
+  template <size_t kIn>
+  void Copy(const uint8_t* pixels, int64_t count) {
+    static_assert(kOut <= kIn);
+    for (int64_t i = 0; i < count; ++i, pixels += kIn, mNext += kOut) store(mNext, pixels);
+  }
+
+private:
+  static void store(uint8_t* to, const uint8_t* from) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+    if constexpr (kOut == 4) to[3] = from[3];
+  }
+
+  uint8_t* mNext;
+};
 
 // The pixels of a picture being filled, reached by the file's rows: a bottom-up file's
 // first row is the picture's last.
@@ -107,47 +129,70 @@ void storeRow(const uint8_t* in, uint32_t* out, int64_t width) {
   for (int64_t x = 0; x < width; ++x, in += kIn) out[x] = opaqueWord(in);
 }
 
-// Where the next decoded pixel of a run-length file goes.
-struct RowCursor {
-  int64_t row = 0;
-  int64_t column = 0;
-};
-
-// As decodePackets, into the picture's rows: a packet that crosses a row's end goes on at
+// The picture's pixels in the file's order: a packet that crosses a row's end goes on at
 // the start of the file's next row, wherever the picture holds it.
-template <size_t kIn>
-size_t decodePacketsIntoRows(std::string_view data, const PictureRows& rows, int64_t total, int64_t& done,
-                             RowCursor& cursor) {
-  const auto* in = reinterpret_cast<const uint8_t*>(data.data());
-  const size_t end = data.size();
-  size_t at = 0;
-  while (done < total && at < end) {
-    const uint8_t packet = in[at];
-    const bool run = (packet & kRunPacket) != 0;
-    const int64_t count = std::min<int64_t>((packet & kPacketCountMask) + 1, total - done);
-    const size_t pixelBytes = run ? kIn : static_cast<size_t>(count) * kIn;
-    if (end - at - 1 < pixelBytes) break;
-    const uint8_t* pixel = in + at + 1;
+class RowPixels {
+public:
+  explicit RowPixels(const PictureRows& rows) : mRows(rows) {}
+
+  template <size_t kIn>
+  void Repeat(const uint8_t* pixel, int64_t count) {
+    const uint32_t word = opaqueWord(pixel);
+    fill(count, [word](uint32_t* out, int64_t pixels) { std::fill_n(out, pixels, word); });
+  }
+  template <size_t kIn>
+  void Copy(const uint8_t* pixels, int64_t count) {
+    fill(count, [&pixels](uint32_t* out, int64_t width) {
+      storeRow<kIn>(pixels, out, width);
+      pixels += static_cast<size_t>(width) * kIn;
+    });
+  }
+
+private:
+  // Hands the next count pixels' places to store, a row's part at a time.
+  template <class Store>
+  void fill(int64_t count, Store store) {
     for (int64_t left = count; left > 0;) {
-      const int64_t pixels = std::min(left, rows.Width() - cursor.column);
-      uint32_t* out = rows.Row(cursor.row) + cursor.column;
-      if (run) {
-        std::fill_n(out, pixels, opaqueWord(pixel));
-      } else {
-        storeRow<kIn>(pixel, out, pixels);
-        pixel += static_cast<size_t>(pixels) * kIn;
-      }
+      const int64_t pixels = std::min(left, mRows.Width() - mColumn);
+      store(mRows.Row(mRow) + mColumn, pixels);
       left -= pixels;
-      cursor.column += pixels;
-      if (cursor.column == rows.Width()) {
-        cursor.column = 0;
-        ++cursor.row;
+      mColumn += pixels;
+      if (mColumn == mRows.Width()) {
+        mColumn = 0;
+        ++mRow;
       }
     }
-    at += 1 + pixelBytes;
-    done += count;
   }
-  return at;
+
+  const PictureRows& mRows;
+  int64_t mRow = 0;
+  int64_t mColumn = 0;
+};
+
+// Reads the run-length data piece by piece and decodes each piece as it comes, so no copy
+// of the whole file is held; the bytes of a packet cut by a piece's end wait for the next
+// piece. decode takes the whole packets at the start of what it is given, answers the bytes
+// it took and counts the pixels it filled in done. No image needs more than a packet for
+// every single pixel; what follows (the trailer of newer files) is not read.
+template <class Decode>
+int32_t readRunLengthData(fw::BinaryStream& stream, int64_t total, int64_t dataBytesPerPixel, const int64_t& done,
+                          Decode decode) {
+  int64_t unread = std::min(std::max<int64_t>(stream.Length() - stream.Position(), 0),
+                            total * (1 + dataBytesPerPixel));
+  std::string data;
+  while (unread > 0 && done < total) {
+    const int64_t pieceBytes = std::min(unread, kReadPieceBytes);
+    std::string piece = stream.Read(pieceBytes);
+    // The file may have shrunk since its length was asked.
+    if (static_cast<int64_t>(piece.size()) != pieceBytes) return TGAPicture::kUnreadable;
+    unread -= pieceBytes;
+    if (data.empty())
+      data = std::move(piece);
+    else
+      data.append(piece);
+    data.erase(0, decode(std::string_view(data)));
+  }
+  return done == total ? TGAPicture::kLoaded : TGAPicture::kUnreadable;
 }
 
 // The uncompressed pixels, a piece of whole rows at a time, each row to its place.
@@ -172,28 +217,14 @@ int32_t readUncompressedRows(fw::BinaryStream& stream, const PictureRows& rows, 
   return TGAPicture::kLoaded;
 }
 
-// The run-length packets, decoded piece by piece as they are read, as LoadCompressedTGA does.
+// The run-length packets straight into the picture's rows.
 int32_t readRunLengthRows(fw::BinaryStream& stream, const PictureRows& rows, int64_t total,
                           int64_t dataBytesPerPixel) {
-  int64_t unread = std::min(std::max<int64_t>(stream.Length() - stream.Position(), 0),
-                            total * (1 + dataBytesPerPixel));
   int64_t done = 0;
-  RowCursor cursor;
-  std::string data;
-  while (unread > 0 && done < total) {
-    const int64_t pieceBytes = std::min(unread, kReadPieceBytes);
-    std::string piece = stream.Read(pieceBytes);
-    if (static_cast<int64_t>(piece.size()) != pieceBytes) return TGAPicture::kUnreadable;
-    unread -= pieceBytes;
-    if (data.empty())
-      data = std::move(piece);
-    else
-      data.append(piece);
-    const size_t taken = dataBytesPerPixel == 4 ? decodePacketsIntoRows<4>(data, rows, total, done, cursor)
-                                                : decodePacketsIntoRows<3>(data, rows, total, done, cursor);
-    data.erase(0, taken);
-  }
-  return done == total ? TGAPicture::kLoaded : TGAPicture::kUnreadable;
+  RowPixels sink(rows);
+  return readRunLengthData(stream, total, dataBytesPerPixel, done, [&](std::string_view data) {
+    return dataBytesPerPixel == 4 ? decodePackets<4>(data, total, done, sink) : decodePackets<3>(data, total, done, sink);
+  });
 }
 
 }  // namespace
@@ -326,37 +357,26 @@ int32_t TGAPicture::LoadCompressedTGA(fw::BinaryStream& stream, bool dropAlpha) 
   mDecodedPixels = 0;
   mInRGBOrder = true;
 
-  // The data is decoded piece by piece as it is read, so no copy of the whole file is held;
-  // the bytes of a packet cut by a piece's end wait for the next piece. No image needs more
-  // than a packet for every single pixel; what follows (the trailer of newer files) is not
-  // read.
-  int64_t unread = std::min(std::max<int64_t>(stream.Length() - stream.Position(), 0),
-                            pixelCount() * (1 + dataBytesPerPixel));
-  std::string data;
-  while (unread > 0 && mDecodedPixels < pixelCount()) {
-    const int64_t pieceBytes = std::min(unread, kReadPieceBytes);
-    std::string piece = stream.Read(pieceBytes);
-    // The file may have shrunk since its length was asked.
-    if (static_cast<int64_t>(piece.size()) != pieceBytes) return kUnreadable;
-    unread -= pieceBytes;
-    if (data.empty())
-      data = std::move(piece);
-    else
-      data.append(piece);
-    const size_t taken = dataBytesPerPixel == 4 ? LoadCompressed32BitData(data, dropAlpha) : LoadCompressed24BitData(data);
-    data.erase(0, taken);
-  }
+  const int32_t result =
+      readRunLengthData(stream, pixelCount(), dataBytesPerPixel, mDecodedPixels, [&](std::string_view data) {
+        return dataBytesPerPixel == 4 ? LoadCompressed32BitData(data, dropAlpha) : LoadCompressed24BitData(data);
+      });
   stream.Close();
-  return mDecodedPixels == pixelCount() ? kLoaded : kUnreadable;
+  return result;
 }
 
 size_t TGAPicture::LoadCompressed24BitData(std::string_view data) {
-  return decodePackets<3, 3>(data, Data(), pixelCount(), mDecodedPixels);
+  BlockPixels<3> sink(Data() + mDecodedPixels * 3);
+  return decodePackets<3>(data, pixelCount(), mDecodedPixels, sink);
 }
 
 size_t TGAPicture::LoadCompressed32BitData(std::string_view data, bool dropAlpha) {
-  return dropAlpha ? decodePackets<4, 3>(data, Data(), pixelCount(), mDecodedPixels)
-                   : decodePackets<4, 4>(data, Data(), pixelCount(), mDecodedPixels);
+  if (dropAlpha) {
+    BlockPixels<3> sink(Data() + mDecodedPixels * 3);
+    return decodePackets<4>(data, pixelCount(), mDecodedPixels, sink);
+  }
+  BlockPixels<4> sink(Data() + mDecodedPixels * 4);
+  return decodePackets<4>(data, pixelCount(), mDecodedPixels, sink);
 }
 
 bool TGAPicture::allocatePixels() {
