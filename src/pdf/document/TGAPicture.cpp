@@ -80,15 +80,21 @@ class BlockPixels {
 public:
   explicit BlockPixels(uint8_t* next) : mNext(next) {}
 
+  // The loops step a pointer of their own: bytes stored through mNext could be mNext itself
+  // as far as the compiler knows, which would have it read back after every pixel.
   template <size_t kIn>
   void Repeat(const uint8_t* pixel, int64_t count) {
     static_assert(kOut <= kIn);
-    for (int64_t i = 0; i < count; ++i, mNext += kOut) store(mNext, pixel);
+    uint8_t* out = mNext;
+    for (int64_t i = 0; i < count; ++i, out += kOut) store(out, pixel);
+    mNext = out;
   }
   template <size_t kIn>
   void Copy(const uint8_t* pixels, int64_t count) {
     static_assert(kOut <= kIn);
-    for (int64_t i = 0; i < count; ++i, pixels += kIn, mNext += kOut) store(mNext, pixels);
+    uint8_t* out = mNext;
+    for (int64_t i = 0; i < count; ++i, pixels += kIn, out += kOut) store(out, pixels);
+    mNext = out;
   }
 
 private:

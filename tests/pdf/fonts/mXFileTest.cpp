@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pdf/fonts/FontBytes.h"
@@ -232,6 +233,70 @@ TEST_F(mXFileTest, ASidecarWhoseEntriesReachBeyond4GBIsRefused) {
   EXPECT_EQ(openForWriting("Target"), 0);
   EXPECT_EQ(mXFile::pLastError, mXFile::kIOError);
   EXPECT_EQ(std::filesystem::file_size(mFolder / "._Target"), kFirst + 16ull * kEntry);
+}
+
+// Forks opened, read, written and closed on several threads at once, each thread with files
+// of its own: every fork number leads to its own fork, and every result is the thread's own.
+class mXFileThreadsTest : public mXFileTest {};
+
+TEST_F(mXFileThreadsTest, ForksUsedOnSeveralThreadsAtOnceAnswerEachThreadItsOwnBytes) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 100;
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string name = "Suitcase" + std::to_string(t);
+    WriteFile(mFolder / name, "");
+    WriteSidecar(mFolder / name, "fork of thread " + std::to_string(t));
+  }
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      const std::string name = "Suitcase" + std::to_string(t);
+      const std::string own = "fork of thread " + std::to_string(t);
+      const std::string written = "Target" + std::to_string(t);
+      WriteFile(mFolder / written, "");
+      for (int round = 0; round < kRounds; ++round) {
+        const int32_t fork = mXFile::XFile_OpenResFork(mXFile::XFile_GetFSRef(item(name)), false);
+        const auto bytes = mXFile::XFile_ReadResFork(fork);
+        const int32_t readResult = mXFile::pLastError;
+        const bool closed = mXFile::XFile_CloseResFork(fork) == 0;
+        const int64_t length = mXFile::XFile_ResForkLength(item(name));
+        // A failure of this thread's own stays its own while the others succeed.
+        const bool missing = mXFile::XFile_GetFSRef(item("Missing")) == nullptr && mXFile::pLastError == 2;
+        const int32_t writing = openForWriting(written);
+        const bool wrote = writing != 0 && mXFile::XFile_WriteToResFork(writing, own) == 0 &&
+                           mXFile::XFile_CloseResFork(writing) == 0;
+        const bool ok = fork != 0 && bytes == own && readResult == 0 && closed &&
+                        length == static_cast<int64_t>(own.size()) && missing && wrote;
+        if (!ok) ++wrong[static_cast<size_t>(t)];
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
+    EXPECT_EQ(forkOf("Target" + std::to_string(t)), "fork of thread " + std::to_string(t));
+  }
+}
+
+TEST_F(mXFileThreadsTest, AResultOnAnotherThreadLeavesThisThreadsLastResult) {
+  EXPECT_EQ(mXFile::XFile_GetFSRef(item("Missing")), nullptr);
+  ASSERT_EQ(mXFile::pLastError, 2);
+  WriteFile(mFolder / "Suitcase", "");
+  WriteSidecar(mFolder / "Suitcase", "the fork");
+  int32_t fork = 0;
+  int32_t otherResult = -1;
+  std::thread other([&] {
+    fork = mXFile::XFile_OpenResFork(mXFile::XFile_GetFSRef(item("Suitcase")), false);
+    otherResult = mXFile::pLastError;
+  });
+  other.join();
+  EXPECT_NE(fork, 0);
+  EXPECT_EQ(otherResult, 0);
+  EXPECT_EQ(mXFile::pLastError, 2) << "the other thread's success is not this thread's";
+  // The fork opened there is read and closed here.
+  EXPECT_EQ(mXFile::XFile_ReadResFork(fork), "the fork");
+  EXPECT_EQ(mXFile::XFile_CloseResFork(fork), 0);
+  EXPECT_EQ(mXFile::XFile_CloseResFork(fork), mXFile::kBadForkNumber);
 }
 
 }  // namespace
