@@ -23,10 +23,11 @@ public:
   // The ID of the index-th resource of the type (from 0); none outside.
   std::optional<int32_t> ResourceID(std::string_view type, int32_t index) const;
   // The name of the index-th resource of the type, converted from Mac Roman to UTF-8; ""
-  // for a resource without a name or an index outside.
+  // for a resource without a name, a name that runs past the fork, or an index outside.
   std::string ResourceName(std::string_view type, int32_t index) const;
-  // The data of the first resource of the type with that ID; none when there is no such
-  // resource or its data does not lie inside the fork.
+  // The data of the first resource of the type with that ID (the type's references looked
+  // through in order); none when there is no such resource or its data does not lie inside
+  // the fork.
   std::optional<std::string> GetResource(std::string_view type, int32_t id) const;
 
 private:
