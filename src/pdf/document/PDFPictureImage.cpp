@@ -100,8 +100,8 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
       PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
       mPointOfRotation ? mPointOfRotation : GetCenterPoint(), mScale ? mScale : PDFVector::Make(1.0, 1.0),
       mPointOfScale ? mPointOfScale : GetTopLeftPoint(), PDFVector::Make(width, height));
-  if (!PDFUtil::IsFinitePlacement(*placement))
-    throw PDFDocumentException("The placement of a picture has a number that is not finite.",
+  if (!PDFUtil::IsWritablePlacement(*placement))
+    throw PDFDocumentException("The placement of a picture has a number that is not finite or too large.",
                                PDFDocumentException::kInvalidPlacement);
 
   std::string text = "q ";

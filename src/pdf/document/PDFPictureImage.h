@@ -47,7 +47,8 @@ protected:
   // Raises kInvalidImageFormat for a format other than 0 and 1, and kInvalidColorSpace for
   // a colour space other than 0, which would declare CMYK over RGB samples.
   std::string Event_GetImageData() override;
-  // Raises kInvalidPlacement for a placement with a number that is not finite.
+  // Raises kInvalidPlacement for a placement with a number that is not finite or beyond what
+  // readers take (PDFUtil::IsWritableNumber).
   std::string Event_GetPDFCode(const PDFXObjectList& xobjects, double pageHeight,
                                const std::shared_ptr<PDFGraphicsState>& state) override;
   double Event_GetObjectHeight() override;
