@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -68,4 +69,9 @@ private:
   double effectiveHeight();
   // The picture as a JPEG file, or empty when no file could be written and read back.
   std::string jpegData();
+  // The index of the XObject in the page's list, -1 when it is not there.
+  double xobjectIndex(const PDFXObjectList& xobjects) const;
+
+  // Where the XObject stood in the page's list when it was found or appended.
+  size_t mXObjectPosition = 0;
 };
