@@ -9,6 +9,7 @@
 
 #include "bench/support/PhotoLikePictures.h"
 #include "framework/core/FolderItem.h"
+#include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFDocumentWriter.h"
@@ -95,9 +96,10 @@ std::vector<std::shared_ptr<fw::Picture>> TilePictures(int64_t count, Tiles tile
       continue;
     }
     auto picture = std::make_shared<fw::Picture>(kTile, kTile);
-    picture->Graphics().ForeColor(
+    fw::Graphics graphics = picture->Graphics();
+    graphics.ForeColor(
         fw::Color{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(255 - (i & 0xFF))});
-    picture->Graphics().FillRect(0, 0, kTile, kTile);
+    graphics.FillRect(0, 0, kTile, kTile);
     pictures.push_back(std::move(picture));
   }
   return pictures;
@@ -173,7 +175,8 @@ void LibharuWritePageOfManyPictures(benchmark::State& state, Tiles tiles) {
     }
   }
   state.counters["pictures"] = static_cast<double>(state.range(0));
-  if (std::filesystem::exists(file)) state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  if (std::filesystem::exists(file))
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
 BENCHMARK_CAPTURE(LibharuWritePageOfManyPictures, EachItsOwn, Tiles::EachItsOwn)
     ->Arg(2000)

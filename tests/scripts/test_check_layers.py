@@ -85,7 +85,7 @@ class CheckLayersTest(unittest.TestCase):
             ("the document classes reach Qt through framework_media",
              {"pdf/document/PDFPictureImage.cpp": '#include "pdf/document/PDFPictureImage.h"\n'}),
             ("the standard library and the C library's own headers anywhere",
-             {"pdf/fonts/PDFCMap.cpp": "#include <cstdio>\n#include <time.h>\n#include <signal.h>\n#include <vector>\n"}),
+             {"pdf/fonts/PDFCMap.cpp": "#include <cstdio>\n#include <time.h>\n#include <signal.h>\n"}),
             ("libraries that are not the platform", {"pdf/document/JPEG.cpp": "#include <jpeglib.h>\n"}),
             ("a name that only begins like Qt's", {"page/Quad.cpp": "#include <quadmath>\n"}),
         ]

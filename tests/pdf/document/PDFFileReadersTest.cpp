@@ -15,6 +15,7 @@
 
 #include "WriterTestFixtures.h"
 #include "framework/core/FolderItem.h"
+#include "framework/media/Graphics.h"
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFDocumentWriter.h"
@@ -366,6 +367,44 @@ TEST_F(PDFFileReadersTest, APageAppendedTwiceIsListedOnce) {
   EXPECT_EQ(check.err.find("more than once"), std::string::npos) << check.err;
   const auto info = RunProgram("pdfinfo", {file.string()});
   EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+}
+
+// Sixty pictures of their own colour, each drawn twice: every cell shows its own picture,
+// so each drawing names the image of its own picture, whether it made it or shares it.
+TEST_F(PDFFileReadersTest, ManyPicturesOnOnePageEachShowTheirOwnImage) {
+  constexpr int kPictures = 60, kColumns = 20, kCell = 10;
+  const auto colorOf = [](int i) {
+    return fw::Color{static_cast<uint8_t>(i * 4), static_cast<uint8_t>(250 - i * 4), static_cast<uint8_t>(i * 37)};
+  };
+  auto document = std::make_shared<PDFDocument>();
+  auto page = std::make_shared<PDFPage>(kColumns * kCell, 6 * kCell, 0, 0, 0, 0);
+  std::vector<std::shared_ptr<fw::Picture>> pictures;
+  for (int i = 0; i < kPictures; ++i) {
+    auto picture = std::make_shared<fw::Picture>(2, 2);
+    fw::Graphics graphics = picture->Graphics();
+    graphics.ForeColor(colorOf(i));
+    graphics.FillRect(0, 0, 2, 2);
+    pictures.push_back(picture);
+  }
+  const auto cell = [&](int i, int firstRow) {
+    return std::make_shared<PDFPictureImage>(pictures[static_cast<size_t>(i)], (i % kColumns) * kCell,
+                                             (firstRow + i / kColumns) * kCell, kCell, kCell);
+  };
+  for (int i = 0; i < kPictures; ++i) page->Append(cell(i, 0));
+  for (int i = kPictures - 1; i >= 0; --i) page->Append(cell(i, 3));
+  document->AppendPage(page);
+
+  const auto file = Write(document, "many.pdf");
+  ExpectReadersAccept(file);
+  const QImage rendered = Render(file, 1, 72);
+  ASSERT_EQ(rendered.size(), QSize(kColumns * kCell, 6 * kCell));
+  for (int i = 0; i < kPictures; ++i) {
+    for (const int firstRow : {0, 3}) {
+      const int x = (i % kColumns) * kCell + kCell / 2;
+      const int y = (firstRow + i / kColumns) * kCell + kCell / 2;
+      EXPECT_LE(ColorDistance(rendered.pixel(x, y), colorOf(i)), 3) << "picture " << i << " in row " << y / kCell;
+    }
+  }
 }
 
 // The largest numbers the writer lets through are read back as written. Past them, mupdf and
