@@ -34,13 +34,15 @@ public:
   static constexpr int32_t kNoPages = 15;
   // A picture image whose picture has no pixels: readers reject an image of 0 x 0 samples.
   static constexpr int32_t kNoPixels = 16;
-  // A page whose physical width or height is not a finite number above 0.
+  // A page whose physical width or height is not a number above 0, or one of whose sizes or
+  // margins cannot be written as a number every reader takes (PDFUtil::IsWritableNumber).
   static constexpr int32_t kInvalidPageSize = 17;
   // An outline node that leads to a page the document does not hold.
   static constexpr int32_t kOutlineTargetOutside = 18;
   // A page the document's page list holds already: the page tree would name it twice.
   static constexpr int32_t kPageListedTwice = 19;
-  // A content object whose placement has a number that is not finite (NaN, an infinity):
-  // its text would write zeros in their place and draw it somewhere else or nowhere.
+  // A content object whose placement has a number that is not finite (NaN, an infinity) or
+  // too large for readers: its text would write zeros in their place, or readers would take
+  // another number, and draw it somewhere else or nowhere.
   static constexpr int32_t kInvalidPlacement = 20;
 };

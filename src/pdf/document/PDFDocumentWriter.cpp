@@ -1,6 +1,7 @@
 #include "pdf/document/PDFDocumentWriter.h"
 
-#include <cmath>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,12 +91,17 @@ void PDFDocumentWriter::refusePagesListedTwice(PDFDocument& document) {
 }
 
 void PDFDocumentWriter::refuseInvalidPageSizes(PDFDocument& document) {
-  // A MediaBox must enclose an area; readers reject one without.
-  const auto valid = [](double side) { return std::isfinite(side) && side > 0.0; };
+  // A MediaBox must enclose an area; readers reject one without. Every number the page
+  // writes (the MediaBox, the margins' translation, the visible area's clip) must also be
+  // one that readers take as written: a page 1e19 wide would be read 1981284352 wide.
+  const auto writable = [](double number) { return PDFUtil::IsWritableNumber(number); };
   const int32_t pageCount = document.PageCount();
   for (int32_t i = 0; i < pageCount; ++i) {
     PDFPage& page = fw::Deref(document.Page(i));
-    if (!valid(page.PhysicalWidth()) || !valid(page.PhysicalHeight()))
+    const bool encloses = page.PhysicalWidth() > 0.0 && page.PhysicalHeight() > 0.0;
+    const double written[] = {page.PhysicalWidth(), page.PhysicalHeight(), page.MarginLeft(),
+                              page.MarginBottom(), page.VisibleWidth,    page.VisibleHeight};
+    if (!encloses || !std::all_of(std::begin(written), std::end(written), writable))
       throw PDFDocumentException("Page " + std::to_string(i + 1) + " has no valid size.",
                                  PDFDocumentException::kInvalidPageSize);
   }

@@ -23,11 +23,11 @@ class PDFWriteEventListener;
 // lists, so a document that a write has started on before, or that holds a page of one,
 // is refused (kAlreadyWritten). Refused as well, before anything is built, because readers
 // reject such a file: a document without pages (kNoPages), a page listed twice
-// (kPageListedTwice), a page whose physical size is not finite and above 0
-// (kInvalidPageSize), and a written outline with a node whose target page is not in the
-// document (kOutlineTargetOutside). Every PDFDocumentException of a
-// write is reported to the listener, when one is given, and the write answers false; other
-// exceptions pass to the caller.
+// (kPageListedTwice), a page whose physical size is not finite and above 0 or whose sizes
+// and margins are beyond the numbers readers take (kInvalidPageSize), and a written outline
+// with a node whose target page is not in the document (kOutlineTargetOutside). Every
+// PDFDocumentException of a write is reported to the listener, when one is given, and the
+// write answers false; other exceptions pass to the caller.
 // However the write ends, the elements of the write list drop their references to each
 // other.
 class PDFDocumentWriter {

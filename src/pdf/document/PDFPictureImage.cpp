@@ -69,15 +69,20 @@ void PDFPictureImage::Event_AddObjects(PDFObjectList& objects, const std::shared
   PDFResourcesDictionary& pageResources = fw::Deref(resources);
   const auto ownXObject = std::make_shared<PDFImageXObject>(shared_from_this(), Image->Width(), Image->Height());
   mXObject = ownXObject;
-  for (const std::shared_ptr<PDFXObject>& entry : pageResources.XObjects) {
+  // Only an XObject of the same Picture object can match (Event_Matches), so only those are
+  // asked, in the order of the page's list.
+  for (const size_t position : pageResources.XObjectsShowing(Image.get())) {
+    const std::shared_ptr<PDFXObject>& entry = pageResources.XObjects[position];
     if (ownXObject->Matches(entry)) {
       mXObject = std::static_pointer_cast<PDFImageXObject>(entry);
+      mXObjectPosition = position;
       return;
     }
     fw::YieldToBackgroundTasks();
   }
   ownXObject->AddObjects_(objects, nullptr);
-  pageResources.XObjects.push_back(ownXObject);
+  mXObjectPosition = pageResources.XObjects.size();
+  pageResources.AppendXObject(ownXObject, Image.get());
 }
 
 bool PDFPictureImage::Event_Matches(const std::shared_ptr<PDFImage>& other) {
@@ -93,15 +98,14 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
   if (!Image) return "";
   const double width = effectiveWidth();
   const double height = effectiveHeight();
-  const auto found = std::find(xobjects.begin(), xobjects.end(), std::static_pointer_cast<PDFXObject>(mXObject));
-  const double index = found == xobjects.end() ? -1.0 : static_cast<double>(found - xobjects.begin());
+  const double index = xobjectIndex(xobjects);
 
   const std::shared_ptr<PDFMatrix> placement = PDFUtil::GetTransformMatrix(
       PDFVector::Make(Left(), Top() + height), pageHeight, Rotation(),
       mPointOfRotation ? mPointOfRotation : GetCenterPoint(), mScale ? mScale : PDFVector::Make(1.0, 1.0),
       mPointOfScale ? mPointOfScale : GetTopLeftPoint(), PDFVector::Make(width, height));
-  if (!PDFUtil::IsFinitePlacement(*placement))
-    throw PDFDocumentException("The placement of a picture has a number that is not finite.",
+  if (!PDFUtil::IsWritablePlacement(*placement))
+    throw PDFDocumentException("The placement of a picture has a number that is not finite or too large.",
                                PDFDocumentException::kInvalidPlacement);
 
   std::string text = "q ";
@@ -112,6 +116,15 @@ std::string PDFPictureImage::Event_GetPDFCode(const PDFXObjectList& xobjects, do
   text.append("Q");
   text.append(PDFUtil::kLF);
   return text;
+}
+
+double PDFPictureImage::xobjectIndex(const PDFXObjectList& xobjects) const {
+  const auto xobject = std::static_pointer_cast<PDFXObject>(mXObject);
+  // Where the XObject was found or appended, unless the list has changed since.
+  if (mXObjectPosition < xobjects.size() && xobjects[mXObjectPosition] == xobject)
+    return static_cast<double>(mXObjectPosition);
+  const auto found = std::find(xobjects.begin(), xobjects.end(), xobject);
+  return found == xobjects.end() ? -1.0 : static_cast<double>(found - xobjects.begin());
 }
 
 std::string PDFPictureImage::Event_GetImageData() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,8 @@ protected:
   // Raises kInvalidImageFormat for a format other than 0 and 1, and kInvalidColorSpace for
   // a colour space other than 0, which would declare CMYK over RGB samples.
   std::string Event_GetImageData() override;
-  // Raises kInvalidPlacement for a placement with a number that is not finite.
+  // Raises kInvalidPlacement for a placement with a number that is not finite or beyond what
+  // readers take (PDFUtil::IsWritableNumber).
   std::string Event_GetPDFCode(const PDFXObjectList& xobjects, double pageHeight,
                                const std::shared_ptr<PDFGraphicsState>& state) override;
   double Event_GetObjectHeight() override;
@@ -67,4 +69,9 @@ private:
   double effectiveHeight();
   // The picture as a JPEG file, or empty when no file could be written and read back.
   std::string jpegData();
+  // The index of the XObject in the page's list, -1 when it is not there.
+  double xobjectIndex(const PDFXObjectList& xobjects) const;
+
+  // Where the XObject stood in the page's list when it was found or appended.
+  size_t mXObjectPosition = 0;
 };

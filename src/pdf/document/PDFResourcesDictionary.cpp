@@ -49,6 +49,23 @@ std::string PDFResourcesDictionary::MakePDFCode() {
 void PDFResourcesDictionary::ClearReferences_() {
   Fonts.Clear();
   XObjects = {};
+  mXObjectPositionsByShown = {};
+}
+
+void PDFResourcesDictionary::AppendXObject(const std::shared_ptr<PDFXObject>& xobject, const void* shows) {
+  mXObjectPositionsByShown[shows].emplace_back(XObjects.size(), xobject.get());
+  XObjects.push_back(xobject);
+}
+
+std::vector<size_t> PDFResourcesDictionary::XObjectsShowing(const void* shows) const {
+  const auto noted = mXObjectPositionsByShown.find(shows);
+  if (noted == mXObjectPositionsByShown.end()) return {};
+  // XObjects is open to every caller: a position whose entry has since gone or changed
+  // is passed over rather than trusted.
+  std::vector<size_t> standing;
+  for (const auto& [position, xobject] : noted->second)
+    if (position < XObjects.size() && XObjects[position].get() == xobject) standing.push_back(position);
+  return standing;
 }
 
 std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> PDFResourcesDictionary::namedFonts() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,15 @@ public:
 
   // Entry i is named "/XObj" followed by i.
   PDFXObjectList XObjects;
+
+  // Appends the XObject to XObjects, noting what it shows (for a picture's image, the
+  // picture object), so that content showing the same finds it by XObjectsShowing without
+  // asking every XObject of the page: a page of thousands of pictures would otherwise take
+  // time in the square of their number.
+  void AppendXObject(const std::shared_ptr<PDFXObject>& xobject, const void* shows);
+  // The positions in XObjects, in order, of the XObjects appended by AppendXObject with that
+  // note and still standing there.
+  std::vector<size_t> XObjectsShowing(const void* shows) const;
   // Each font is named by its PostScript name; the keys are the filler's and not written.
   // Where two fonts share a PostScript name, the later one is named apart (see
   // FontResourceName); a font entered under several keys is named once.
@@ -38,6 +48,10 @@ protected:
   std::string MakePDFCode() override;
 
 private:
+  // What AppendXObject noted: for each thing shown, where its XObjects were appended and
+  // which they were (compared, never followed).
+  std::unordered_map<const void*, std::vector<std::pair<size_t, const PDFXObject*>>> mXObjectPositionsByShown;
+
   // Each distinct font of Fonts, in order, with its resource name.
   std::vector<std::pair<std::shared_ptr<PDFResourceFont>, std::string>> namedFonts();
 };

@@ -5,6 +5,7 @@
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/NilObjectException.h"
 #include "pdf/foundation/PDFMatrix.h"
+#include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
 
 namespace PDFUtil {
@@ -70,10 +71,10 @@ std::shared_ptr<PDFMatrix> GetTransformMatrix(const std::shared_ptr<PDFVector>& 
   return placement;
 }
 
-bool IsFinitePlacement(const PDFMatrix& placement) {
+bool IsWritablePlacement(const PDFMatrix& placement) {
   for (const auto& row : placement.values)
     for (const double value : row)
-      if (!std::isfinite(value)) return false;
+      if (!IsWritableNumber(value)) return false;
   return true;
 }
 

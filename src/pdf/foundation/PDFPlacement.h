@@ -20,10 +20,11 @@ std::shared_ptr<PDFMatrix> GetTransformMatrix(const std::shared_ptr<PDFVector>& 
                                               const std::shared_ptr<PDFVector>& pointOfScale,
                                               const std::shared_ptr<PDFVector>& size);
 
-// Whether every number of a placement is finite. One with NaN or an infinity (from such a
-// position, size, angle, pivot or factor, or from a product too large for a double) has
-// no place on a page: its text would write zeros for those numbers.
-bool IsFinitePlacement(const PDFMatrix& placement);
+// Whether every number of a placement can be written as PDFUtil::IsWritableNumber says. One
+// with NaN or an infinity (from such a position, size, angle, pivot or factor, or from a
+// product too large for a double) has no place on a page: its text would write zeros for
+// those numbers; one beyond the readers' range would be read as another number.
+bool IsWritablePlacement(const PDFMatrix& placement);
 
 // The "cm" operator text of that matrix; empty for the identity.
 std::string GetTransformCode(const std::shared_ptr<PDFVector>& position, double pageHeight, double rotation,

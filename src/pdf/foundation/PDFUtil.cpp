@@ -72,6 +72,8 @@ std::string FStr(double value, int32_t decimals) {
   return text;
 }
 
+bool IsWritableNumber(double value) { return std::isfinite(value) && std::fabs(value) <= kLargestNumber; }
+
 std::string Reference(int32_t objectNumber) { return FStr(objectNumber, 3) + " 0 R"; }
 
 std::string EncodeStringForPDF(std::string_view text) {

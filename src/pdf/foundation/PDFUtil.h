@@ -16,6 +16,15 @@ namespace PDFUtil {
 // exponent, and never "-0".
 std::string FStr(double value, int32_t decimals);
 
+// The largest magnitude a number of the PDF text may have. mupdf and Ghostscript read the
+// integer part of every number, real or not, into 32 bits: 2147483648 comes back as
+// -2147483648 and 3000000000.5 as a negative real, and qpdf refuses an integer beyond 64 bits.
+inline constexpr double kLargestNumber = 2147483647.0;
+
+// Whether FStr's text of the value is read back as that value by every reader: finite, and
+// no larger in magnitude than kLargestNumber.
+bool IsWritableNumber(double value);
+
 // An indirect reference to the object of that number: "12 0 R".
 std::string Reference(int32_t objectNumber);
 

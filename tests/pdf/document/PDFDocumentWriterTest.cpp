@@ -224,6 +224,18 @@ std::function<std::shared_ptr<PDFDocument>()> SecondPageOfSize(double width, dou
   };
 }
 
+// A blank second page of 100 x 100 whose left margin is `margin`: the content stream would
+// move its drawing that far.
+std::function<std::shared_ptr<PDFDocument>()> SecondPageWithLeftMargin(double margin) {
+  return [=] {
+    auto document = BlankPageDocument();
+    auto page = std::make_shared<PDFPage>(100, 100, 0, 0, 0, 0);
+    page->MarginLeft(margin);
+    document->AppendPage(page);
+    return document;
+  };
+}
+
 // An outline whose root (top-level item) or whose nested item points to a page that
 // belongs to no document.
 std::function<std::shared_ptr<PDFDocument>()> OutlineTargetOutside(bool atRoot) {
@@ -270,7 +282,7 @@ std::function<std::shared_ptr<PDFDocument>()> PictureWithPlacement(std::function
 }
 
 const Failure kNoPixelsFailure{16, "The picture has no pixels."};
-const Failure kPlacementFailure{20, "The placement of a picture has a number that is not finite."};
+const Failure kPlacementFailure{20, "The placement of a picture has a number that is not finite or too large."};
 const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
 struct FileFailureCase {
@@ -338,6 +350,15 @@ INSTANTIATE_TEST_SUITE_P(
                         {kSecondPageSizeFailure}, 0},
         FileFailureCase{"PageHeightInfinite", SecondPageOfSize(100, HUGE_VAL), "page.pdf", 0,
                         {kSecondPageSizeFailure}, 0},
+        // Readers would take another number: Ghostscript reads 1e19 as 1981284352, mupdf
+        // 2147483648 as -2147483648.
+        FileFailureCase{"PageWidth1e19", SecondPageOfSize(1e19, 100), "page.pdf", 0, {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageHeightPast32Bits", SecondPageOfSize(100, 2147483648.0), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageWidthBarelyPast32Bits", SecondPageOfSize(2147483647.5, 100), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0},
+        FileFailureCase{"PageMarginPast32Bits", SecondPageWithLeftMargin(3e9), "page.pdf", 0,
+                        {kSecondPageSizeFailure}, 0},
         // Its destination would name object 0, which no file has.
         FileFailureCase{"OutlineRootTargetOutside", OutlineTargetOutside(true), "page.pdf", 0,
                         {{18, "The outline node \"Fotos\" points to a page that is not in the document."}}, 0},
@@ -362,6 +383,17 @@ INSTANTIATE_TEST_SUITE_P(
                           i.Rotation(1);
                           i.PointOfRotation(PDFVector::Make(std::nan(""), 0));
                         }),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        // Beyond what readers take, these would draw the picture somewhere else.
+        FileFailureCase{"PictureLeft1e19", PictureWithPlacement([](PDFPictureImage& i) { i.Left(1e19); }),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        FileFailureCase{"PictureTopPast32Bits", PictureWithPlacement([](PDFPictureImage& i) { i.Top(-3e9); }),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        FileFailureCase{"PictureWidthPast32Bits",
+                        PictureWithPlacement([](PDFPictureImage& i) { i.DisplayWidth(2147483648.0); }), "page.pdf",
+                        0, {kPlacementFailure}, 0},
+        FileFailureCase{"PictureScaledPast32Bits",
+                        PictureWithPlacement([](PDFPictureImage& i) { i.Scale(PDFVector::Make(-1e9, 1)); }),
                         "page.pdf", 0, {kPlacementFailure}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 

@@ -8,11 +8,14 @@
 #include <cstring>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "WriterTestFixtures.h"
 #include "framework/core/FolderItem.h"
+#include "framework/media/Graphics.h"
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFDocumentWriter.h"
@@ -364,6 +367,93 @@ TEST_F(PDFFileReadersTest, APageAppendedTwiceIsListedOnce) {
   EXPECT_EQ(check.err.find("more than once"), std::string::npos) << check.err;
   const auto info = RunProgram("pdfinfo", {file.string()});
   EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+}
+
+// Sixty pictures of their own colour, each drawn twice: every cell shows its own picture,
+// so each drawing names the image of its own picture, whether it made it or shares it.
+TEST_F(PDFFileReadersTest, ManyPicturesOnOnePageEachShowTheirOwnImage) {
+  constexpr int kPictures = 60, kColumns = 20, kCell = 10;
+  const auto colorOf = [](int i) {
+    return fw::Color{static_cast<uint8_t>(i * 4), static_cast<uint8_t>(250 - i * 4), static_cast<uint8_t>(i * 37)};
+  };
+  auto document = std::make_shared<PDFDocument>();
+  auto page = std::make_shared<PDFPage>(kColumns * kCell, 6 * kCell, 0, 0, 0, 0);
+  std::vector<std::shared_ptr<fw::Picture>> pictures;
+  for (int i = 0; i < kPictures; ++i) {
+    auto picture = std::make_shared<fw::Picture>(2, 2);
+    fw::Graphics graphics = picture->Graphics();
+    graphics.ForeColor(colorOf(i));
+    graphics.FillRect(0, 0, 2, 2);
+    pictures.push_back(picture);
+  }
+  const auto cell = [&](int i, int firstRow) {
+    return std::make_shared<PDFPictureImage>(pictures[static_cast<size_t>(i)], (i % kColumns) * kCell,
+                                             (firstRow + i / kColumns) * kCell, kCell, kCell);
+  };
+  for (int i = 0; i < kPictures; ++i) page->Append(cell(i, 0));
+  for (int i = kPictures - 1; i >= 0; --i) page->Append(cell(i, 3));
+  document->AppendPage(page);
+
+  const auto file = Write(document, "many.pdf");
+  ExpectReadersAccept(file);
+  const QImage rendered = Render(file, 1, 72);
+  ASSERT_EQ(rendered.size(), QSize(kColumns * kCell, 6 * kCell));
+  for (int i = 0; i < kPictures; ++i) {
+    for (const int firstRow : {0, 3}) {
+      const int x = (i % kColumns) * kCell + kCell / 2;
+      const int y = (firstRow + i / kColumns) * kCell + kCell / 2;
+      EXPECT_LE(ColorDistance(rendered.pixel(x, y), colorOf(i)), 3) << "picture " << i << " in row " << y / kCell;
+    }
+  }
+}
+
+// The largest numbers the writer lets through are read back as written. Past them, mupdf and
+// Ghostscript read a number's integer part in 32 bits (2147483648 as -2147483648), so the
+// writer refuses those (see the writer's failure table).
+TEST_F(PDFFileReadersTest, NumbersAtTheReadersLimitAreReadAsWritten) {
+  constexpr double kLimit = 2147483647;
+  auto widePage = std::make_shared<PDFDocument>();
+  widePage->AppendPage(std::make_shared<PDFPage>(kLimit, 100, 0, 0, 0, 0));
+  const auto wideFile = Write(widePage, "wide.pdf");
+  testsupport::ExpectQpdfAndMutoolAccept(wideFile);
+  const auto info = RunProgram("pdfinfo", {wideFile.string()});
+  EXPECT_NE(info.out.find("Page size:       2.14748e+09 x 100 pts\n"), std::string::npos) << info.out;
+  // mupdf reads reals as floats: the limit comes back as 2147483648, not wrapped below 0.
+  const auto pages = RunProgram("mutool", {"pages", wideFile.string()});
+  EXPECT_NE(pages.out.find(R"(<MediaBox l="0" b="0" r="2147483)"), std::string::npos) << pages.out;
+
+  // A page whose margins move its drawing 2147483008 units to the left, holding a picture
+  // placed 2147483136 units to the right: both numbers are exact in a float, so every reader
+  // draws the picture from x 128 to 192. (Readers draw nothing of a picture that is itself
+  // some 2^31 device pixels wide, poppler saying "Bogus memory allocation size": large
+  // numbers are checked where they only move a picture of ordinary size.)
+  auto crossing = std::make_shared<PDFDocument>();
+  auto page = std::make_shared<PDFPage>(256, 100, 0, 0, 0, 0);
+  page->MarginLeft(-2147483008.0);
+  page->MarginRight(2147483008.0);
+  page->Append(std::make_shared<PDFPictureImage>(BlockPicture(4, 4, 1, 1), 2147483136.0, 0, 64, 100));
+  crossing->AppendPage(page);
+  const auto file = Write(crossing, "crossing.pdf");
+  ExpectReadersAccept(file);
+  testsupport::ExpectGhostscriptAccepts(file);
+
+  const auto mupdfFile = mFiles / "crossing-mupdf.ppm";
+  const auto mupdf = RunProgram("mutool", {"draw", "-q", "-r", "72", "-o", mupdfFile.string(), file.string()});
+  EXPECT_EQ(mupdf.exitCode, 0) << mupdf.err;
+  const auto gsFile = mFiles / "crossing-gs.ppm";
+  const auto gs = RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw", "-r72",
+                                    "-sOutputFile=" + gsFile.string(), file.string()});
+  EXPECT_EQ(gs.exitCode, 0) << gs.err;
+  const std::vector<std::pair<std::string, QImage>> renders{
+      {"poppler", Render(file, 1, 72)},
+      {"mupdf", QImage(QString::fromStdString(mupdfFile.string()))},
+      {"Ghostscript", QImage(QString::fromStdString(gsFile.string()))}};
+  for (const auto& [reader, rendered] : renders) {
+    SCOPED_TRACE(reader);
+    ASSERT_EQ(rendered.size(), QSize(256, 100));
+    for (const int x : {132, 160, 188}) EXPECT_LE(ColorDistance(rendered.pixel(x, 50), kPalette[0]), 30) << x;
+    for (const int x : {2, 124, 196, 253}) EXPECT_EQ(ColorDistance(rendered.pixel(x, 50), kPaper), 0) << x;
+  }
 }
 
 }  // namespace

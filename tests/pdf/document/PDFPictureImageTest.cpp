@@ -5,6 +5,8 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "WriterTestFixtures.h"
@@ -13,6 +15,7 @@
 #include "pdf/document/PDFImageXObject.h"
 #include "pdf/document/PDFResourcesDictionary.h"
 #include "pdf/foundation/PDFGraphicsState.h"
+#include "pdf/foundation/PDFUtil.h"
 #include "pdf/foundation/PDFVector.h"
 #include "support/TemporaryDirectory.h"
 
@@ -202,6 +205,73 @@ INSTANTIATE_TEST_SUITE_P(
                       SharingCase{"SamePictureOtherWidth", true, 200, 2, "q 200 0 0 50 0 0 cm /XObj1 Do Q\n"},
                       SharingCase{"EqualPixelsOtherPicture", false, 100, 2, "q 100 0 0 50 0 0 cm /XObj1 Do Q\n"}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
+
+// Counts how often its sameness is asked.
+class CountingPictureImage : public PDFPictureImage {
+public:
+  CountingPictureImage(std::shared_ptr<fw::Picture> picture, double width, int32_t& asked)
+      : PDFPictureImage(std::move(picture), 0, 0, width, 10), mAsked(asked) {}
+
+protected:
+  bool Event_Matches(const std::shared_ptr<PDFImage>& other) override {
+    ++mAsked;
+    return PDFPictureImage::Event_Matches(other);
+  }
+
+private:
+  int32_t& mAsked;
+};
+
+// A page of many pictures must not ask every XObject so far for every picture, which takes
+// time in the square of their number: a picture asks only the XObjects of its own Picture
+// object, and shares and names them as before.
+TEST(PDFPictureImageSharing, APictureAsksOnlyTheXObjectsOfItsOwnPicture) {
+  constexpr int32_t kPictures = 100;
+  std::vector<std::shared_ptr<fw::Picture>> pictures;
+  for (int32_t i = 0; i < kPictures; ++i) pictures.push_back(std::make_shared<fw::Picture>(4, 4));
+  PageStandIn page;
+  int32_t asked = 0;
+  // The XObjects refer back to their images until the page stand-in clears them.
+  std::vector<std::shared_ptr<CountingPictureImage>> images;
+  const auto place = [&](int32_t i, double width) {
+    images.push_back(std::make_shared<CountingPictureImage>(pictures[static_cast<size_t>(i)], width, asked));
+    return page.Place(*images.back(), 10);
+  };
+  const auto line = [](double width, int32_t xobject) {
+    return "q " + PDFUtil::FStr(width, 3) + " 0 0 10 0 0 cm /XObj" + std::to_string(xobject) + " Do Q\n";
+  };
+
+  for (int32_t i = 0; i < kPictures; ++i) EXPECT_EQ(place(i, 10), line(10, i)) << i;
+  EXPECT_EQ(asked, 0);
+  // The same pictures again share their XObjects; wider, each asks its one XObject and
+  // gets one of its own.
+  for (int32_t i = 0; i < kPictures; ++i) EXPECT_EQ(place(i, 10), line(10, i)) << i;
+  for (int32_t i = 0; i < kPictures; ++i) EXPECT_EQ(place(i, 20), line(20, kPictures + i)) << i;
+  EXPECT_EQ(asked, 2 * kPictures);
+  EXPECT_EQ(page.resources->XObjects.size(), static_cast<size_t>(2 * kPictures));
+  EXPECT_EQ(page.objects.size(), static_cast<size_t>(2 * kPictures));
+}
+
+// The page's list of XObjects is open to others: an XObject that has since left it is not
+// shared, and the name follows where the XObject now stands.
+TEST(PDFPictureImageSharing, AListChangedByOthersIsFollowed) {
+  auto picture = std::make_shared<fw::Picture>(4, 4);
+  auto first = std::make_shared<PDFPictureImage>(picture, 0, 0, 10, 10);
+  auto again = std::make_shared<PDFPictureImage>(picture, 0, 0, 10, 10);
+  auto other = std::make_shared<PDFPictureImage>(std::make_shared<fw::Picture>(4, 4), 0, 0, 10, 10);
+  PageStandIn page;
+  EXPECT_EQ(page.Place(*first, 10), "q 10 0 0 10 0 0 cm /XObj0 Do Q\n");
+
+  page.resources->XObjects.clear();
+  EXPECT_EQ(page.Place(*other, 10), "q 10 0 0 10 0 0 cm /XObj0 Do Q\n");
+  again->AddObjects_(page.objects, page.resources, false);
+  ASSERT_EQ(page.resources->XObjects.size(), 2u);
+  EXPECT_EQ(page.resources->XObjects[1]->GetObjectIndex_(), 2);
+
+  page.resources->XObjects.insert(page.resources->XObjects.begin(), page.resources->XObjects[0]);
+  const auto state = std::make_shared<PDFGraphicsState>();
+  EXPECT_EQ(again->GetPDFCode_(page.resources->XObjects, 10, state), "q 10 0 0 10 0 0 cm /XObj2 Do Q\n");
+}
 
 TEST(PDFPictureImageGeometry, SizeNotAboveZeroMeansThePixelSize) {
   auto image = std::make_shared<PDFPictureImage>(std::make_shared<fw::Picture>(30, 20), 5, 7, 0, -1);

@@ -103,6 +103,35 @@ TEST(PDFResourcesDictionaryTest, ClearingEmptiesXObjectsAndFonts) {
 }
 
 // Two fonts of one PostScript name (two objects of one face) would give one key twice.
+// What an XObject shows finds it again without a walk over every XObject of the page; a
+// position the list no longer holds it at is passed over, and clearing forgets them all.
+TEST(PDFResourcesDictionaryTest, XObjectsAreFoundByWhatTheyShowWhileTheyStandWhereTheyWereAppended) {
+  const int first = 0, second = 0;
+  PDFResourcesDictionary resources;
+  const auto a = std::make_shared<PDFXObject>();
+  const auto b = std::make_shared<PDFXObject>();
+  const auto c = std::make_shared<PDFXObject>();
+  const auto foreign = std::make_shared<PDFXObject>();
+  resources.AppendXObject(a, &first);
+  resources.XObjects.push_back(foreign);
+  resources.AppendXObject(b, &second);
+  resources.AppendXObject(c, &first);
+
+  EXPECT_EQ(resources.XObjects, (PDFXObjectList{a, foreign, b, c}));
+  EXPECT_EQ(resources.XObjectsShowing(&first), (std::vector<size_t>{0, 3}));
+  EXPECT_EQ(resources.XObjectsShowing(&second), (std::vector<size_t>{2}));
+  EXPECT_TRUE(resources.XObjectsShowing(&resources).empty());
+
+  resources.XObjects.erase(resources.XObjects.begin() + 1);
+  EXPECT_EQ(resources.XObjectsShowing(&first), (std::vector<size_t>{0}));
+  EXPECT_TRUE(resources.XObjectsShowing(&second).empty());
+
+  resources.ClearReferences_();
+  resources.AppendXObject(b, &second);
+  EXPECT_TRUE(resources.XObjectsShowing(&first).empty());
+  EXPECT_EQ(resources.XObjectsShowing(&second), (std::vector<size_t>{0}));
+}
+
 TEST(PDFResourcesDictionaryTest, FontsSharingAPostScriptNameAreNamedApartAndAFontListedTwiceOnce) {
   Resources page({});
   const auto first = std::make_shared<TestFont>("Sans", 5);

@@ -108,15 +108,16 @@ TEST(PDFPlacementTest, MatrixOfTheTopLeftCornerIsExactlyTheIdentity) {
   EXPECT_TRUE(PDFUtil::GetTransformMatrix(V(0, 800), 800, 0, nullptr, nullptr, nullptr, nullptr)->IsIdentity());
 }
 
-// NaN and the infinities, whether given or reached by the products, leave no place on the
-// page; a step that is not taken (factors without pivot) cannot spoil the placement.
-TEST(PDFPlacementTest, OnlyAPlacementOfFiniteNumbersIsFinite) {
+// NaN, the infinities and numbers beyond what readers take, whether given or reached by the
+// products, leave no place on the page; a step that is not taken (factors without pivot)
+// cannot spoil the placement.
+TEST(PDFPlacementTest, OnlyAPlacementOfNumbersReadersTakeIsWritable) {
   const double nan = std::nan("");
   const double inf = HUGE_VAL;
   struct Case {
     const char* name;
     std::shared_ptr<PDFMatrix> matrix;
-    bool finite;
+    bool writable;
   };
   const Case cases[] = {
       {"plain", PDFUtil::GetTransformMatrix(V(10, 110), 800, 0.5, V(60, 60), V(2, 2), V(10, 10), V(100, 100)), true},
@@ -131,8 +132,19 @@ TEST(PDFPlacementTest, OnlyAPlacementOfFiniteNumbersIsFinite) {
        false},
       {"factor NaN without pivot", PDFUtil::GetTransformMatrix(V(0, 0), 800, 0, nullptr, V(nan, 1), nullptr, V(1, 1)),
        true},
+      {"left at the limit", PDFUtil::GetTransformMatrix(V(2147483647, 800), 800, 0, nullptr, nullptr, nullptr, V(1, 1)),
+       true},
+      {"left past the limit",
+       PDFUtil::GetTransformMatrix(V(2147483648, 800), 800, 0, nullptr, nullptr, nullptr, V(1, 1)), false},
+      {"top far below", PDFUtil::GetTransformMatrix(V(0, 1e19), 800, 0, nullptr, nullptr, nullptr, V(1, 1)), false},
+      {"width at the negative limit",
+       PDFUtil::GetTransformMatrix(V(0, 800), 800, 0, nullptr, nullptr, nullptr, V(-2147483647, 1)), true},
+      {"width past the negative limit",
+       PDFUtil::GetTransformMatrix(V(0, 800), 800, 0, nullptr, nullptr, nullptr, V(-2147483648, 1)), false},
+      {"product past the limit",
+       PDFUtil::GetTransformMatrix(V(0, 0), 800, 0, nullptr, V(65536, 1), V(0, 0), V(65536, 1)), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(PDFUtil::IsFinitePlacement(*c.matrix), c.finite) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(PDFUtil::IsWritablePlacement(*c.matrix), c.writable) << c.name;
 }
 
 // Rotation and scaling about their pivots must map the object's corners where they belong

@@ -77,6 +77,36 @@ TEST(PDFUtilFStr, UsesAPointUnderALocaleWithADecimalComma) {
   EXPECT_EQ(four, "4");
 }
 
+// mupdf and Ghostscript read a number's integer part in 32 bits, qpdf an integer in 64: what
+// passes must be what all of them read back, and what fails would come back as another number.
+TEST(PDFUtilIsWritableNumber, TakesTheNumbersEveryReaderReadsBack) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    bool writable;
+  } cases[] = {
+      {0, true},
+      {1680, true},
+      {-2376.5, true},
+      {14400, true},
+      {2147483647, true},
+      {-2147483647, true},
+      {2147483647.0000002, false},  // just beyond, though its text rounds back to the limit
+      {2147483647.5, false},
+      {2147483648, false},
+      {-2147483648, false},
+      {3000000000.5, false},
+      {1e19, false},
+      {-1e19, false},
+      {std::numeric_limits<double>::max(), false},
+      {nan, false},
+      {infinity, false},
+      {-infinity, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PDFUtil::IsWritableNumber(c.value), c.writable) << std::fixed << c.value;
+}
+
 // ---- EncodeStringForPDF -------------------------------------------------------------------
 
 struct EncodeCase {
