@@ -229,13 +229,12 @@ bool PDFFont::CanLegallyEmbed() {
 }
 
 void PDFFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) {
-  if (mObjectIndex >= 1) {
-    // Its number belongs to an earlier file when its parts are gone.
-    if (!CIDFont)
-      throw PDFDocumentException("The font \"" + FontName() + "\" was written before; a font serves one write.",
-                                 PDFDocumentException::kAlreadyWritten);
-    return;
-  }
+  // Its number belongs to the earlier file, whatever parts a later load gave it; listed
+  // again it would name objects the new file does not hold.
+  if (mWriteServed)
+    throw PDFDocumentException("The font \"" + FontName() + "\" was written before; a font serves one write.",
+                               PDFDocumentException::kAlreadyWritten);
+  if (mObjectIndex >= 1) return;
   const PDFDocumentInfoForPDFPage& context = fw::Deref(info);
   PDFCIDFont& cidFont = fw::Deref(CIDFont);
   ShouldEmbed = context.EmbedFonts && CanLegallyEmbed();
@@ -289,6 +288,7 @@ std::string PDFFont::MakePDFCode() {
 }
 
 void PDFFont::ClearReferences_() {
+  if (mObjectIndex >= 1) mWriteServed = true;
   CIDFont = nullptr;
   mCachedCharacterWidths = nullptr;
   mWidthsForSimpleFont = nullptr;

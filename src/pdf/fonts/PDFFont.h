@@ -25,7 +25,8 @@ class PDFTrueTypeFontTable;
 // is written in one of three forms: embedded, a Type0 font over a CIDFontType2 with the
 // font program and a ToUnicode map; not embedded, a standard Type1 font for the five
 // standard families, else a simple TrueType font with its widths and descriptor. A font
-// serves one write: its parts are dropped afterwards, and a later write refuses it.
+// serves one write: its parts are dropped afterwards, and a later write refuses it, also
+// when its data has been loaded again in between (for widths and names, say).
 // Its parts refer back to it without owning it, so a font dropped unwritten frees them.
 //
 // Threads: a font and its parts belong to one thread at a time, like the document it is
@@ -69,8 +70,8 @@ public:
   virtual bool CanLegallyEmbed();
 
   // Appends, once per write, what the font's form needs and then the font. The context
-  // must be given. A font already written (its parts dropped) is refused with
-  // PDFDocumentException kAlreadyWritten.
+  // must be given. A font listed in an earlier write (cleared since) is refused with
+  // PDFDocumentException kAlreadyWritten, loaded again or not.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
   // Drops the CID font, the width cache, the widths array and the ToUnicode map.
   void ClearReferences_() override;
@@ -105,6 +106,8 @@ protected:
   std::shared_ptr<std::unordered_map<int32_t, double>> mCachedCharacterWidths;
   std::shared_ptr<PDFFontGlyphMetricsArray> mWidthsForSimpleFont;
   std::shared_ptr<PDFToUnicodeCMap> ToUnicode;
+  // Set when the font is cleared after a write it was listed in.
+  bool mWriteServed = false;
 
 private:
   // Asks the font service for the family name with the suffix; true when a face was found.

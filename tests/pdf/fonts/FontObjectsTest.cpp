@@ -274,17 +274,30 @@ TEST(FontObjectsTest, FontEntersAWriteListOnceAndRefusesALaterWriteAfterItsParts
   EXPECT_THROW(font->GetCharacterWidth(65), fw::NilObjectException);
 }
 
+// Loading the data again after a write gives the font new parts but not a new life: the
+// number it keeps belongs to the first file, so a second file would name a missing object.
 TEST(FontObjectsTest, SecondDocumentWithAWrittenFontFailsItsWriteThroughTheListener) {
-  SampleFonts fonts;
-  auto font = fonts.Load(SampleFontSpec{});
-  const testsupport::TemporaryDirectory folder;
-  auto first = std::make_shared<fonttest::FailureList>();
-  ASSERT_TRUE(fonttest::WriteTextPage(font, "AB", true, folder / "first.pdf", first));
-  auto second = std::make_shared<fonttest::FailureList>();
-  EXPECT_FALSE(fonttest::WriteTextPage(font, "AB", true, folder / "second.pdf", second));
-  EXPECT_EQ(second->Failures,
-            std::vector<std::string>{"The font \"Sample\" was written before; a font serves one write."});
-  EXPECT_FALSE(std::filesystem::exists(folder / "second.pdf"));
+  struct Case {
+    bool Embed;
+    bool LoadedAgain;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "embed " << c.Embed << ", loaded again " << c.LoadedAgain);
+    SampleFonts fonts;
+    auto font = fonts.Load(SampleFontSpec{});
+    const testsupport::TemporaryDirectory folder;
+    auto first = std::make_shared<fonttest::FailureList>();
+    ASSERT_TRUE(fonttest::WriteTextPage(font, "AB", c.Embed, folder / "first.pdf", first));
+    if (c.LoadedAgain) {
+      font->LoadFontData();
+      EXPECT_EQ(font->GetCharacterWidth('A'), 600);
+    }
+    auto second = std::make_shared<fonttest::FailureList>();
+    EXPECT_FALSE(fonttest::WriteTextPage(font, "AB", c.Embed, folder / "second.pdf", second));
+    EXPECT_EQ(second->Failures,
+              std::vector<std::string>{"The font \"Sample\" was written before; a font serves one write."});
+    EXPECT_FALSE(std::filesystem::exists(folder / "second.pdf"));
+  }
 }
 
 // A face with CFF outlines ("OTTO") is read, measured and named, and written by name.
