@@ -90,6 +90,32 @@ std::string CopiedText(const std::filesystem::path& file) {
   return out;
 }
 
+namespace {
+
+// Blanks and line ends before and after the text, as each reader lays the page out its own way.
+std::string trimmed(std::string text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\f'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && blank(text[first])) ++first;
+  return text.substr(first);
+}
+
+}  // namespace
+
+std::string GhostscriptCopiedText(const std::filesystem::path& file) {
+  const auto text =
+      RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", file.string()});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  return trimmed(text.out);
+}
+
+std::string MutoolCopiedText(const std::filesystem::path& file) {
+  const auto text = RunProgram("mutool", {"draw", "-q", "-F", "txt", "-o", "-", file.string()});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  return trimmed(text.out);
+}
+
 std::vector<Word> MeasuredWords(const std::filesystem::path& file) {
   const auto html = RunProgram("pdftotext", {"-bbox", "-enc", "UTF-8", file.string(), "-"});
   EXPECT_EQ(html.exitCode, 0) << html.err;

@@ -44,6 +44,12 @@ std::vector<std::string> FontColumns(const std::filesystem::path& file);
 // The text `pdftotext` copies out, without the line ends after it.
 std::string CopiedText(const std::filesystem::path& file);
 
+// The text Ghostscript's text device copies out, without the blanks and line ends around it.
+std::string GhostscriptCopiedText(const std::filesystem::path& file);
+
+// The text mupdf copies out, without the blanks and line ends around it.
+std::string MutoolCopiedText(const std::filesystem::path& file);
+
 struct Word {
   std::string Text;
   double Width;

@@ -133,6 +133,7 @@ TEST(InstalledFontsTest, ListedTrueTypeFacesEmbedIntoAFileReadersAcceptAndTheirT
     EXPECT_EQ(columns[columns.size() - 5], embeds ? "yes" : "no");
     if (embeds && !text.empty()) {
       EXPECT_EQ(CopiedText(file), text);
+      EXPECT_EQ(GhostscriptCopiedText(file), text);
     }
   }
 }
