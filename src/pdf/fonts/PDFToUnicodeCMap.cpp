@@ -117,12 +117,24 @@ std::string PDFToUnicodeCMap::MakeCMapText(const std::vector<Pair>& pairs) {
              !startsBlockOf256(pairs[j + 1].Glyph) && fitsARange(pairs[j + 1]))
         ++j;
     if (j == i) {
-      pendingChars += "<" + hex4(pairs[i].Glyph) + "><" + hex4(pairs[i].Unicode) + ">";
+      pendingChars += '<';
+      pendingChars += hex4(pairs[i].Glyph);
+      pendingChars += "><";
+      pendingChars += hex4(pairs[i].Unicode);
+      pendingChars += '>';
       pendingChars += PDFUtil::kLF;
       if (++charCount == kLinesPerBlock) flush(text, pendingChars, charCount, " beginbfchar", "endbfchar");
     } else {
-      pendingRanges += "<" + hex4(pairs[i].Glyph) + "><" + hex4(pairs[j].Glyph) + "> [";
-      for (size_t m = i; m <= j; ++m) pendingRanges += "<" + hex4(pairs[m].Unicode) + ">";
+      pendingRanges += '<';
+      pendingRanges += hex4(pairs[i].Glyph);
+      pendingRanges += "><";
+      pendingRanges += hex4(pairs[j].Glyph);
+      pendingRanges += "> [";
+      for (size_t m = i; m <= j; ++m) {
+        pendingRanges += '<';
+        pendingRanges += hex4(pairs[m].Unicode);
+        pendingRanges += '>';
+      }
       pendingRanges += "]";
       pendingRanges += PDFUtil::kLF;
       if (++rangeCount == kLinesPerBlock) flush(text, pendingRanges, rangeCount, " beginbfrange", "endbfrange");
