@@ -189,6 +189,15 @@ double PDFFont::GetNormalizedStringWidth(const std::string& text) {
 }
 
 void PDFFont::FindPostScriptName() {
+  readPostScriptName();
+  // The font is named by it wherever it is written: "/BaseFont /" alone is no name, and a
+  // page's resources could not tell the font apart.
+  if (mPostScriptFontName.empty())
+    throw PDFDocumentException("The 'name' table of font \"" + FontName() + "\" holds no PostScript name.",
+                               PDFDocumentException::kFontTableMissing);
+}
+
+void PDFFont::readPostScriptName() {
   const fw::MemoryBlock& data = *PDFUtil::RequireTableBytes(GetTable("name"), "name", 0, FontName()).Data;
   if (!sfnt::Fits(data, 0, kNameHeaderSize)) return;
   const int32_t count = sfnt::U16(data, 2);

@@ -94,7 +94,8 @@ protected:
   // The lookup the constructor runs.
   virtual void FindATSFontHandle();
   // Reads the first PostScript name record (name ID 6) of the 'name' table;
-  // PDFDocumentException 5 for a font without one. Records outside the table are skipped.
+  // PDFDocumentException 5 for a font without one, or whose name comes out empty. Records
+  // outside the table are skipped.
   virtual void FindPostScriptName();
 
   bool mBold = false;
@@ -112,5 +113,7 @@ protected:
 private:
   // Asks the font service for the family name with the suffix; true when a face was found.
   bool query(const char* suffix);
+  // Takes the first PostScript name record into mPostScriptFontName; leaves it without one.
+  void readPostScriptName();
   std::shared_ptr<PDFFont> self();
 };
