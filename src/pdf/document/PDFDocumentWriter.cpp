@@ -43,7 +43,6 @@ bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
 }
 
 PDFObjectList PDFDocumentWriter::CreateObjectArray() {
-  PDFUtil::ClearFontCache();
   refuseUnwritableDocument();
   PDFObjectList objects;
   try {
@@ -250,7 +249,6 @@ void PDFDocumentWriter::DeleteObjectArray(PDFObjectList& objects) {
     }
   }
   objects.clear();
-  PDFUtil::ClearFontCache();
 }
 
 bool PDFDocumentWriter::WriteToString(std::string& text, const std::shared_ptr<PDFWriteEventListener>& listener) {

@@ -31,7 +31,7 @@ class PDFTrueTypeFontTable;
 //
 // Threads: a font and its parts belong to one thread at a time, like the document it is
 // written with. Documents with fonts of their own may be made and written on separate
-// threads at once; the font service and the writer's font cache they reach are safe for that.
+// threads at once; the font service they reach is safe for that.
 class PDFFont : public PDFFontFace {
 public:
   // Stores the name and flags, then looks the face up: PDFDocumentException 7 when none fits.

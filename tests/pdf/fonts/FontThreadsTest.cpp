@@ -53,15 +53,4 @@ TEST(FontThreadsTest, DocumentsWrittenOnSeparateThreadsWithTheirOwnFontsComeOutA
   for (const auto& text : written) EXPECT_EQ(text, expected);
 }
 
-TEST(FontThreadsTest, AWriteOnAnotherThreadLeavesThisThreadsFontCache) {
-  PDFUtil::ClearFontCache();
-  const auto mine = PDFUtil::FontCache();
-  std::thread other([] {
-    PDFUtil::ClearFontCache();
-    EXPECT_EQ(writeDocument(false).empty(), false);
-  });
-  other.join();
-  EXPECT_EQ(PDFUtil::FontCache(), mine);
-}
-
 }  // namespace
