@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 #include <string_view>
 #include <tuple>
 
@@ -31,6 +32,19 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 bool isTrueTypeFile(const FontFace& face) {
   std::string extension = face.File.extension().string();
   return face.Format == "TrueType" && equalsIgnoringAsciiCase(extension, ".ttf");
+}
+
+// Whether the PDF font reader takes the face's file: an sfnt file (".ttf", ".otf"), a
+// ".dfont", or a suitcase (no extension, or ".suit") whose resource fork lies in its
+// AppleDouble sidecar. Type 1 files, collections and bitmap fonts it refuses, so a lookup
+// that answered one would answer a face that cannot be loaded.
+bool isReadableFontFile(const FontFace& face) {
+  const std::string extension = face.File.extension().string();
+  for (const char* taken : {".ttf", ".otf", ".dfont"})
+    if (equalsIgnoringAsciiCase(extension, taken)) return true;
+  if (!extension.empty() && !equalsIgnoringAsciiCase(extension, ".suit")) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(face.File.parent_path() / ("._" + face.File.filename().string()), error);
 }
 
 // The PDF families every reader knows without the font program; no Linux face is named so.
@@ -138,13 +152,18 @@ int32_t FontService::FindFromName(const std::string& name) {
       [](const FontFace& face, const std::string& wanted) {
         return face.FullName.empty() && equalsIgnoringAsciiCase(face.Family + " " + face.Style, wanted);
       },
+      // A face whose full name leaves out its style word ("Nimbus Roman" for the regular
+      // face) still carries that word as its style.
+      [](const FontFace& face, const std::string& wanted) {
+        return !face.FullName.empty() && equalsIgnoringAsciiCase(face.Family + " " + face.Style, wanted);
+      },
   };
   for (NameOf matches : rules) {
     const FontFace* best = nullptr;
     size_t bestIndex = 0;
     for (size_t i = 0; i < faces.size(); ++i) {
       const FontFace& face = faces[i];
-      if (!matches(face, name)) continue;
+      if (!matches(face, name) || !isReadableFontFile(face)) continue;
       auto rank = [](const FontFace& f) { return std::make_tuple(!isTrueTypeFile(f), f.File.native(), f.FaceIndex); };
       if (best == nullptr || rank(face) < rank(*best)) {
         best = &face;
@@ -181,7 +200,7 @@ int32_t FontService::findStandardFace(const std::string& name) {
     for (size_t i = 0; i < faces.size(); ++i) {
       const FontFace& face = faces[i];
       const std::optional<int> format = standInFormatRank(face);
-      if (!format || !hasStyle(face, style)) continue;
+      if (!format || !isReadableFontFile(face) || !hasStyle(face, style)) continue;
       std::optional<size_t> alias;
       for (size_t a = 0; a < aliases.size() && !alias; ++a) {
         if (equalsIgnoringAsciiCase(face.Family, aliases[a])) alias = a;

@@ -51,7 +51,10 @@ public:
 
   // The face of that name: a full name first (ASCII letters compared without case), then
   // the PostScript name, then family and style joined by a blank, for faces without a full
-  // name. Of several faces of one name a TrueType ".ttf" file wins, then the smallest path.
+  // name and then for the others. Of several faces of one name a TrueType ".ttf" file wins,
+  // then the smallest path. Only faces in files the PDF font reader takes are answered
+  // (".ttf", ".otf", ".dfont", suitcases with their sidecar): a Type 1 file, a collection or
+  // a bitmap font of the name is passed over, as if it were not installed.
   // Never a substitute, with one exception: the five standard PDF families ("Times",
   // "Helvetica", "Courier", "Symbol", "Zapf Dingbats", alone or followed by a blank and a
   // style such as "Bold Italic"), which no Linux face is named after, are also found as the

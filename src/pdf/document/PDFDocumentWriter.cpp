@@ -44,7 +44,6 @@ bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
 }
 
 PDFObjectList PDFDocumentWriter::CreateObjectArray() {
-  PDFUtil::ClearFontCache();
   refuseUnwritableDocument();
   PDFObjectList objects;
   try {
@@ -256,7 +255,6 @@ void PDFDocumentWriter::DeleteObjectArray(PDFObjectList& objects) {
     }
   }
   objects.clear();
-  PDFUtil::ClearFontCache();
 }
 
 bool PDFDocumentWriter::WriteToString(std::string& text, const std::shared_ptr<PDFWriteEventListener>& listener) {

@@ -189,6 +189,15 @@ double PDFFont::GetNormalizedStringWidth(const std::string& text) {
 }
 
 void PDFFont::FindPostScriptName() {
+  readPostScriptName();
+  // The font is named by it wherever it is written: "/BaseFont /" alone is no name, and a
+  // page's resources could not tell the font apart.
+  if (mPostScriptFontName.empty())
+    throw PDFDocumentException("The 'name' table of font \"" + FontName() + "\" holds no PostScript name.",
+                               PDFDocumentException::kFontTableMissing);
+}
+
+void PDFFont::readPostScriptName() {
   const fw::MemoryBlock& data = *PDFUtil::RequireTableBytes(GetTable("name"), "name", 0, FontName()).Data;
   if (!sfnt::Fits(data, 0, kNameHeaderSize)) return;
   const int32_t count = sfnt::U16(data, 2);
@@ -229,13 +238,12 @@ bool PDFFont::CanLegallyEmbed() {
 }
 
 void PDFFont::AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) {
-  if (mObjectIndex >= 1) {
-    // Its number belongs to an earlier file when its parts are gone.
-    if (!CIDFont)
-      throw PDFDocumentException("The font \"" + FontName() + "\" was written before; a font serves one write.",
-                                 PDFDocumentException::kAlreadyWritten);
-    return;
-  }
+  // Its number belongs to the earlier file, whatever parts a later load gave it; listed
+  // again it would name objects the new file does not hold.
+  if (mWriteServed)
+    throw PDFDocumentException("The font \"" + FontName() + "\" was written before; a font serves one write.",
+                               PDFDocumentException::kAlreadyWritten);
+  if (mObjectIndex >= 1) return;
   const PDFDocumentInfoForPDFPage& context = fw::Deref(info);
   PDFCIDFont& cidFont = fw::Deref(CIDFont);
   ShouldEmbed = context.EmbedFonts && CanLegallyEmbed();
@@ -289,6 +297,7 @@ std::string PDFFont::MakePDFCode() {
 }
 
 void PDFFont::ClearReferences_() {
+  if (mObjectIndex >= 1) mWriteServed = true;
   CIDFont = nullptr;
   mCachedCharacterWidths = nullptr;
   mWidthsForSimpleFont = nullptr;

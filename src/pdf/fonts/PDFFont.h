@@ -25,12 +25,13 @@ class PDFTrueTypeFontTable;
 // is written in one of three forms: embedded, a Type0 font over a CIDFontType2 with the
 // font program and a ToUnicode map; not embedded, a standard Type1 font for the five
 // standard families, else a simple TrueType font with its widths and descriptor. A font
-// serves one write: its parts are dropped afterwards, and a later write refuses it.
+// serves one write: its parts are dropped afterwards, and a later write refuses it, also
+// when its data has been loaded again in between (for widths and names, say).
 // Its parts refer back to it without owning it, so a font dropped unwritten frees them.
 //
 // Threads: a font and its parts belong to one thread at a time, like the document it is
 // written with. Documents with fonts of their own may be made and written on separate
-// threads at once; the font service and the writer's font cache they reach are safe for that.
+// threads at once; the font service they reach is safe for that.
 class PDFFont : public PDFFontFace {
 public:
   // Stores the name and flags, then looks the face up: PDFDocumentException 7 when none fits.
@@ -69,8 +70,8 @@ public:
   virtual bool CanLegallyEmbed();
 
   // Appends, once per write, what the font's form needs and then the font. The context
-  // must be given. A font already written (its parts dropped) is refused with
-  // PDFDocumentException kAlreadyWritten.
+  // must be given. A font listed in an earlier write (cleared since) is refused with
+  // PDFDocumentException kAlreadyWritten, loaded again or not.
   void AddObjects_(PDFObjectList& objects, const std::shared_ptr<PDFDocumentInfoForPDFPage>& info) override;
   // Drops the CID font, the width cache, the widths array and the ToUnicode map.
   void ClearReferences_() override;
@@ -93,7 +94,8 @@ protected:
   // The lookup the constructor runs.
   virtual void FindATSFontHandle();
   // Reads the first PostScript name record (name ID 6) of the 'name' table;
-  // PDFDocumentException 5 for a font without one. Records outside the table are skipped.
+  // PDFDocumentException 5 for a font without one, or whose name comes out empty. Records
+  // outside the table are skipped.
   virtual void FindPostScriptName();
 
   bool mBold = false;
@@ -105,9 +107,13 @@ protected:
   std::shared_ptr<std::unordered_map<int32_t, double>> mCachedCharacterWidths;
   std::shared_ptr<PDFFontGlyphMetricsArray> mWidthsForSimpleFont;
   std::shared_ptr<PDFToUnicodeCMap> ToUnicode;
+  // Set when the font is cleared after a write it was listed in.
+  bool mWriteServed = false;
 
 private:
   // Asks the font service for the family name with the suffix; true when a face was found.
   bool query(const char* suffix);
+  // Takes the first PostScript name record into mPostScriptFontName; leaves it without one.
+  void readPostScriptName();
   std::shared_ptr<PDFFont> self();
 };

@@ -14,7 +14,8 @@ class PDFTrueTypeFontTable;
 
 // The /FontDescriptor object of a TrueType font, and the owner of the font's file object
 // (read and parsed when the descriptor is made) and of its metrics (made on request). It
-// points to the FontFile2 stream when the font is embedded.
+// points to the FontFile2 stream when the font is embedded. An embedded font's flags say
+// symbolic; a font written by name is non-symbolic and carries its face's style flags.
 class PDFFontDescriptor : public PDFNumberedObject {
 public:
   // Makes the font file object, which locates, reads and parses the file at once; its
@@ -48,4 +49,8 @@ private:
   // Whether the font is written by name with WinAnsiEncoding codes that its own Latin
   // subtable reaches (flags non-symbolic), rather than embedded and reached by glyph index.
   bool usesStandardLatinCodes();
+  // The flags of the face's pitch, serifs, slant, capitals and weight, as its 'post', 'head'
+  // and 'OS/2' tables give them; a reader that draws the font by name picks its substitute
+  // by them.
+  int32_t faceStyleFlags();
 };

@@ -24,6 +24,14 @@ constexpr int32_t kLastSurrogate = 0xDFFF;
 // Readers take at most 100 entries between one begin and end.
 constexpr int32_t kLinesPerBlock = 100;
 
+// The codes of one bfrange may differ only in their last byte; readers that keep to that
+// rule take a range over a multiple of 256 for other codes, so a run is cut there.
+constexpr int32_t kRangeBlock = 0x100;
+bool startsBlockOf256(int32_t glyph) { return glyph % kRangeBlock == 0; }
+// Ghostscript's reader (10.0) keeps only the last byte of a bfrange's text, of either form,
+// where bfchar lines it reads whole; a character past U+00FF therefore gets a line of its own.
+bool fitsARange(const PDFToUnicodeCMap::Pair& pair) { return pair.Unicode < kRangeBlock; }
+
 std::string hex4(int32_t value) { return PDFUtil::FHex(value, 4); }
 
 // The codes a subtable may map, ascending: the single-byte codes always; beyond them a
@@ -104,14 +112,29 @@ std::string PDFToUnicodeCMap::MakeCMapText(const std::vector<Pair>& pairs) {
   size_t i = 0;
   while (i < pairs.size()) {
     size_t j = i;
-    while (j + 1 < pairs.size() && pairs[j + 1].Glyph == pairs[j].Glyph + 1) ++j;
+    if (fitsARange(pairs[i]))
+      while (j + 1 < pairs.size() && pairs[j + 1].Glyph == pairs[j].Glyph + 1 &&
+             !startsBlockOf256(pairs[j + 1].Glyph) && fitsARange(pairs[j + 1]))
+        ++j;
     if (j == i) {
-      pendingChars += "<" + hex4(pairs[i].Glyph) + "><" + hex4(pairs[i].Unicode) + ">";
+      pendingChars += '<';
+      pendingChars += hex4(pairs[i].Glyph);
+      pendingChars += "><";
+      pendingChars += hex4(pairs[i].Unicode);
+      pendingChars += '>';
       pendingChars += PDFUtil::kLF;
       if (++charCount == kLinesPerBlock) flush(text, pendingChars, charCount, " beginbfchar", "endbfchar");
     } else {
-      pendingRanges += "<" + hex4(pairs[i].Glyph) + "><" + hex4(pairs[j].Glyph) + "> [";
-      for (size_t m = i; m <= j; ++m) pendingRanges += "<" + hex4(pairs[m].Unicode) + ">";
+      pendingRanges += '<';
+      pendingRanges += hex4(pairs[i].Glyph);
+      pendingRanges += "><";
+      pendingRanges += hex4(pairs[j].Glyph);
+      pendingRanges += "> [";
+      for (size_t m = i; m <= j; ++m) {
+        pendingRanges += '<';
+        pendingRanges += hex4(pairs[m].Unicode);
+        pendingRanges += '>';
+      }
       pendingRanges += "]";
       pendingRanges += PDFUtil::kLF;
       if (++rangeCount == kLinesPerBlock) flush(text, pendingRanges, rangeCount, " beginbfrange", "endbfrange");

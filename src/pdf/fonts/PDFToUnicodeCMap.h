@@ -14,7 +14,9 @@ class PDFTrueTypeCMapSubtable;
 // every glyph the font's chosen subtable reaches, the character it stands for. Of several
 // characters that reach one glyph the lowest code wins. A Windows Unicode subtable gives
 // every Basic Multilingual Plane character it maps; a Macintosh Roman one its 256 codes,
-// each written as its Unicode value. The text is built afresh at every write.
+// each written as its Unicode value. Glyphs that follow each other within one block of 256
+// share a bfrange line while their characters lie below U+0100; every other glyph has a
+// bfchar line. The text is built afresh at every write.
 class PDFToUnicodeCMap : public PDFNumberedObject {
 public:
   explicit PDFToUnicodeCMap(const std::shared_ptr<PDFFontFace>& font);

@@ -18,14 +18,6 @@ constexpr int32_t kMaxDecimals = 10;
 constexpr size_t kMaxHexZeroFill = 10;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-// Nothing outside this file may reach the cache except through FontCache(). One per thread:
-// a write clears it at its start and end, and a write on another thread must not replace
-// the cache under this one.
-std::shared_ptr<FontCacheDictionary>& fontCacheSlot() {
-  thread_local std::shared_ptr<FontCacheDictionary> cache;
-  return cache;
-}
-
 // Trailing fraction zeros and a bare point carry nothing in a PDF number.
 void stripFractionZeros(std::string& text) {
   if (text.find('.') == std::string::npos) return;
@@ -113,8 +105,5 @@ std::string FHex(int32_t value, int32_t width) {
   return padded.substr(padded.size() - keep);
 }
 
-void ClearFontCache() { fontCacheSlot() = std::make_shared<FontCacheDictionary>(); }
-
-std::shared_ptr<FontCacheDictionary> FontCache() { return fontCacheSlot(); }
 
 }  // namespace PDFUtil

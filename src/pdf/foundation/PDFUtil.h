@@ -1,11 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-
-#include "framework/core/Dictionary.h"
 
 // The functions with which every PDF object writes its text. Everything they answer is a
 // byte string; nothing converts or validates it on the way into the file.
@@ -42,13 +39,6 @@ std::string HexString(std::string_view bytes);
 // and cut to its last `width` digits.
 std::string FHex(int32_t value, int32_t width);
 
-// The module's font cache: none until the first call of ClearFontCache, then a new empty
-// dictionary after every call. Each thread has its own, so documents written on separate
-// threads never share one; the dictionary itself is for its thread alone.
-//
-// Threads: every other function here keeps no state and may be called from any thread.
-using FontCacheDictionary = fw::Dictionary<std::string, std::string>;
-void ClearFontCache();
-std::shared_ptr<FontCacheDictionary> FontCache();
+// Threads: the functions here keep no state and may be called from any thread.
 
 }  // namespace PDFUtil

@@ -40,6 +40,8 @@ TEST_P(EmbeddedFontReadersTest, ReadersShowTheCIDFontCopyTheTextAndMeasureTheAdv
   EXPECT_EQ(columns[4], "yes");
   EXPECT_EQ(columns[6], "yes");
   EXPECT_EQ(CopiedText(file), kGreeting);
+  EXPECT_EQ(GhostscriptCopiedText(file), kGreeting);
+  EXPECT_EQ(MutoolCopiedText(file), kGreeting);
 
   const auto fontFile = FileOfFont(face.FullName);
   const auto words = MeasuredWords(file);
@@ -54,5 +56,25 @@ INSTANTIATE_TEST_SUITE_P(DejaVu, EmbeddedFontReadersTest,
                          testing::Values(InstalledFace{"DejaVu Sans", false, "DejaVu Sans"},
                                          InstalledFace{"DejaVu Sans", true, "DejaVu Sans Bold"},
                                          InstalledFace{"DejaVu Serif", false, "DejaVu Serif"}));
+
+// Letters past U+00FF stand in the map among thousands of glyphs: every reader must copy
+// each back as the letter it is.
+TEST(EmbeddedFontTextTest, EveryReaderCopiesLettersPastTheFirst256CharactersOutAsTheyStand) {
+  const std::string letters = "äöüß€“”";
+  for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"}) {
+    for (const bool bold : {false, true}) {
+      SCOPED_TRACE(testing::Message() << family << (bold ? " Bold" : ""));
+      const testsupport::TemporaryDirectory folder;
+      const auto file = folder / "letters.pdf";
+      auto font = std::make_shared<PDFFont>(family, bold, false);
+      font->LoadFontData();
+      auto failures = std::make_shared<FailureList>();
+      ASSERT_TRUE(WriteTextPage(font, letters, true, file, failures)) << testing::PrintToString(failures->Failures);
+      EXPECT_EQ(CopiedText(file), letters);
+      EXPECT_EQ(GhostscriptCopiedText(file), letters);
+      EXPECT_EQ(MutoolCopiedText(file), letters);
+    }
+  }
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,57 @@ INSTANTIATE_TEST_SUITE_P(
                     StandardCase{"Zapf Dingbats", false, false, "ZapfDingbats", "ZapfDingbats", "3", "✓"}),
     [](const testing::TestParamInfo<StandardCase>& info) {
       std::string name = info.param.family;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+struct SubstituteCase {
+  const char* family;
+  bool bold;
+  bool italic;
+  std::string flags;
+  std::string ghostscript;  // the substitute Ghostscript loads
+  std::string mupdf;        // what mupdf's substitute is
+};
+
+void PrintTo(const SubstituteCase& c, std::ostream* out) {
+  *out << c.family << (c.bold ? " bold" : "") << (c.italic ? " italic" : "");
+}
+
+class SubstituteFontReadersTest : public testing::TestWithParam<SubstituteCase> {};
+
+// Readers without the face draw a font written by name with a substitute of their own,
+// chosen by the descriptor's flags: serif for serif, fixed pitch for fixed pitch, slanted
+// for slanted.
+TEST_P(SubstituteFontReadersTest, ReadersDrawAFontWrittenByNameWithASubstituteOfItsStyle) {
+  const SubstituteCase& c = GetParam();
+  auto font = std::make_shared<PDFFont>(c.family, c.bold, c.italic);
+  font->LoadFontData();
+  const testsupport::TemporaryDirectory folder;
+  const auto file = folder / "text.pdf";
+  auto failures = std::make_shared<FailureList>();
+  ASSERT_TRUE(WriteTextPage(font, "Hamburgefonstiv", false, file, failures))
+      << testing::PrintToString(failures->Failures);
+  testsupport::ExpectReadersAccept(file);
+  testsupport::ExpectGhostscriptAccepts(file);
+  EXPECT_EQ(DescriptorFlags(file), c.flags);
+  EXPECT_EQ(GhostscriptSubstitute(file), c.ghostscript);
+  EXPECT_EQ(MupdfFontTraits(file), c.mupdf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DejaVu, SubstituteFontReadersTest,
+    testing::Values(SubstituteCase{"DejaVu Sans", false, false, "32", "NimbusSans-Regular", ""},
+                    SubstituteCase{"DejaVu Serif", false, false, "34", "NimbusRoman-Regular", "serif"},
+                    SubstituteCase{"DejaVu Sans Mono", false, false, "33", "NimbusMonoPS-Regular", "mono"},
+                    SubstituteCase{"DejaVu Serif", false, true, "98", "NimbusRoman-Italic", "serif italic"},
+                    SubstituteCase{"DejaVu Sans", false, true, "96", "NimbusSans-Italic", "italic"},
+                    SubstituteCase{"DejaVu Sans Mono", true, true, "262241", "NimbusMonoPS-BoldItalic",
+                                   "mono italic bold"}),
+    [](const testing::TestParamInfo<SubstituteCase>& info) {
+      std::string name = std::string(info.param.family) + (info.param.bold ? "Bold" : "") +
+                         (info.param.italic ? "Italic" : "");
       for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;

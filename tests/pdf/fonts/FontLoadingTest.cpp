@@ -129,7 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                              {{1, 6, "Caf\x8E"}, {3, 6, fonttest::Utf16("Windows")}},
                              "Caf\xC3\xA9"},
                     NameCase{"other platform as it is", {{2, 6, "Raw-Name"}}, "Raw-Name"},
-                    NameCase{"no record", {{3, 4, fonttest::Utf16("Full")}}, ""},
                     NameCase{"odd-length unicode", {{3, 6, fonttest::Utf16("Ab").substr(0, 3)}}, "A"},
                     NameCase{"NUL characters dropped", {{3, 6, fonttest::Utf16("Ab") + std::string(2, '\0')}}, "Ab"}),
     [](const testing::TestParamInfo<NameCase>& info) {
@@ -138,6 +137,37 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// Without a PostScript name the font would be written as "/BaseFont /" and named by
+// nothing in its page's resources.
+TEST(FontLoadingTest, FontWithoutAPostScriptNameIsRefusedWithError5) {
+  struct Case {
+    const char* name;
+    std::string table;
+  };
+  const auto record = [](uint32_t nameID, uint32_t length, uint32_t offset) {
+    return U16(3) + U16(1) + U16(0) + U16(nameID) + U16(length) + U16(offset);
+  };
+  const Case cases[] = {
+      {"no record of name ID 6", U16(0) + U16(1) + U16(18) + record(4, 8, 0) + fonttest::Utf16("Full")},
+      {"an empty name", U16(0) + U16(1) + U16(18) + record(6, 0, 0)},
+      {"a name of NUL characters", U16(0) + U16(1) + U16(18) + record(6, 4, 0) + std::string(4, '\0')},
+      {"the only record outside the table", U16(0) + U16(1) + U16(18) + record(6, 8, 200) + fonttest::Utf16("Gone")},
+      {"no records at all", U16(0) + U16(0) + U16(6)},
+      {"a table too short for its header", U16(0) + U16(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleFonts fonts;
+    try {
+      fonts.Load(replaced("name", c.table));
+      ADD_FAILURE() << "loaded";
+    } catch (const PDFDocumentException& e) {
+      EXPECT_EQ(e.ErrorNumber(), PDFDocumentException::kFontTableMissing);
+      EXPECT_EQ(e.Message(), "The 'name' table of font \"Sample\" holds no PostScript name.");
+    }
+  }
+}
 
 TEST(FontLoadingTest, NameRecordsOutsideTheTableAreSkipped) {
   SampleFonts fonts;

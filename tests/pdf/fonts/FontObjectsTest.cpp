@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -233,10 +234,118 @@ TEST(FontObjectsTest, DescriptorScalesMetricsAndBoxOnceAndReadsTheItalicAngle) {
   auto objects = newList();
   font->AddObjects_(objects, context(false));
   EXPECT_EQ(objects[1]->GetPDFCode_(0),
-            "1 0 obj << /Type /FontDescriptor /FontName /Sample-Bold /Flags 32 /FontBBox [ -1000 -500 1500 1000 ] "
+            "1 0 obj << /Type /FontDescriptor /FontName /Sample-Bold /Flags 96 /FontBBox [ -1000 -500 1500 1000 ] "
             "/ItalicAngle -12.5 /Ascent 905.273 /Descent -211.914 /Leading 32.715 /CapHeight 0 /XHeight 0 "
             "/StemV 500 /AvgWidth 0 /MaxWidth 2000 /MissingWidth 0 >> endobj\n");
 }
+
+struct StyleCase {
+  const char* name;
+  void (*change)(SampleFontSpec&);
+  int32_t flags;  // written by name; embedded the flags stay 4
+};
+
+void PrintTo(const StyleCase& c, std::ostream* out) { *out << c.name; }
+
+class DescriptorFlagsTest : public testing::TestWithParam<StyleCase> {};
+
+std::string flagsIn(const std::string& descriptor) {
+  const size_t at = descriptor.find("/Flags ");
+  if (at == std::string::npos) return "";
+  return descriptor.substr(at + 7, descriptor.find(' ', at + 7) - at - 7);
+}
+
+// A reader that draws a font by name picks its substitute by these flags: serif, pitch and
+// slant as the face's own tables give them.
+TEST_P(DescriptorFlagsTest, FontWrittenByNameCarriesItsFacesStyleFlagsAndAnEmbeddedOneStaysSymbolic) {
+  SampleFonts fonts;
+  SampleFontSpec spec;
+  GetParam().change(spec);
+  auto byName = fonts.Load(spec);
+  auto simpleList = newList();
+  byName->AddObjects_(simpleList, context(false));
+  ASSERT_EQ(kindsFrom(simpleList, 1), (std::vector<std::string>{"descriptor", "widths", "font"}));
+  EXPECT_EQ(flagsIn(simpleList[1]->GetPDFCode_(0)), std::to_string(GetParam().flags));
+
+  auto embedded = fonts.Load(spec);
+  auto embeddedList = newList();
+  embedded->AddObjects_(embeddedList, context(true));
+  ASSERT_EQ(kindsFrom(embeddedList, 2).front(), "descriptor");
+  EXPECT_EQ(flagsIn(embeddedList[2]->GetPDFCode_(0)), "4");
+}
+
+constexpr int32_t kNonsymbolic = 32;
+constexpr int32_t kFixedPitch = 1;
+constexpr int32_t kSerif = 2;
+constexpr int32_t kItalic = 64;
+constexpr int32_t kAllCap = 1 << 16;
+constexpr int32_t kSmallCap = 1 << 17;
+constexpr int32_t kForceBold = 1 << 18;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, DescriptorFlagsTest,
+    testing::Values(
+        StyleCase{"upright sans without a word on its style", [](SampleFontSpec&) {}, kNonsymbolic},
+        StyleCase{"fixed pitch by post", [](SampleFontSpec& s) { s.IsFixedPitch = 1; }, kNonsymbolic | kFixedPitch},
+        StyleCase{"monospaced by PANOSE",
+                  [](SampleFontSpec& s) { s.Panose = {2, 11, 6, 9, 0, 0, 0, 0, 0, 0}; }, kNonsymbolic | kFixedPitch},
+        StyleCase{"serif by IBM class (transitional)", [](SampleFontSpec& s) { s.FamilyClass = 0x0204; },
+                  kNonsymbolic | kSerif},
+        StyleCase{"serif by IBM class (freeform)", [](SampleFontSpec& s) { s.FamilyClass = 0x0700; },
+                  kNonsymbolic | kSerif},
+        StyleCase{"sans by IBM class", [](SampleFontSpec& s) { s.FamilyClass = 0x0801; }, kNonsymbolic},
+        StyleCase{"serif by PANOSE when the IBM class says nothing",
+                  [](SampleFontSpec& s) { s.Panose = {2, 6, 6, 3, 0, 0, 0, 0, 0, 4}; }, kNonsymbolic | kSerif},
+        StyleCase{"the IBM class before PANOSE",
+                  [](SampleFontSpec& s) {
+                    s.FamilyClass = 0x0805;
+                    s.Panose = {2, 6, 6, 3, 0, 0, 0, 0, 0, 4};
+                  },
+                  kNonsymbolic},
+        StyleCase{"sans by PANOSE", [](SampleFontSpec& s) { s.Panose = {2, 11, 6, 3, 0, 0, 0, 0, 0, 4}; },
+                  kNonsymbolic},
+        StyleCase{"PANOSE serif styles of a family other than Latin text",
+                  [](SampleFontSpec& s) { s.Panose = {3, 6, 6, 9, 0, 0, 0, 0, 0, 4}; }, kNonsymbolic},
+        StyleCase{"italic by macStyle", [](SampleFontSpec& s) { s.MacStyle = 2; }, kNonsymbolic | kItalic},
+        StyleCase{"italic by fsSelection", [](SampleFontSpec& s) { s.FsSelection = 0x0001; }, kNonsymbolic | kItalic},
+        StyleCase{"oblique by fsSelection", [](SampleFontSpec& s) { s.FsSelection = 0x0200; }, kNonsymbolic | kItalic},
+        StyleCase{"slanted by the italic angle", [](SampleFontSpec& s) { s.ItalicAngle = 0xFFF50000; },
+                  kNonsymbolic | kItalic},
+        StyleCase{"all capitals", [](SampleFontSpec& s) { s.Panose = {4, 2, 5, 3, 0, 0, 0, 0, 0, 4}; },
+                  kNonsymbolic | kAllCap},
+        StyleCase{"small capitals", [](SampleFontSpec& s) { s.Panose = {4, 2, 5, 3, 0, 0, 0, 0, 0, 5}; },
+                  kNonsymbolic | kSmallCap},
+        StyleCase{"bold by macStyle", [](SampleFontSpec& s) { s.MacStyle = 1; }, kNonsymbolic | kForceBold},
+        StyleCase{"bold by fsSelection", [](SampleFontSpec& s) { s.FsSelection = 0x0020; },
+                  kNonsymbolic | kForceBold},
+        StyleCase{"fsSelection's regular bit alone", [](SampleFontSpec& s) { s.FsSelection = 0x0040; }, kNonsymbolic},
+        StyleCase{"a bold italic serif of fixed pitch",
+                  [](SampleFontSpec& s) {
+                    s.IsFixedPitch = 1;
+                    s.FamilyClass = 0x0501;
+                    s.MacStyle = 3;
+                    s.FsSelection = 0x0021;
+                  },
+                  kNonsymbolic | kFixedPitch | kSerif | kItalic | kForceBold},
+        StyleCase{"no OS/2 table", [](SampleFontSpec& s) {
+                    s.FsType.reset();
+                    s.MacStyle = 2;
+                  },
+                  kNonsymbolic | kItalic},
+        StyleCase{"an OS/2 table too short for its style fields",
+                  [](SampleFontSpec& s) {
+                    s.FamilyClass = 0x0204;
+                    s.FsSelection = 0x0021;
+                    s.Panose = {2, 6, 6, 9, 0, 0, 0, 0, 0, 4};
+                    s.Replaced["OS/2"] = std::string("\0\0\0\0\0\0\0\0\0\0", 10);
+                  },
+                  kNonsymbolic}),
+    [](const testing::TestParamInfo<StyleCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 TEST(FontObjectsTest, PostScriptNamesAreEscapedWhereverTheyAreWritten) {
   SampleFonts fonts;
@@ -274,17 +383,30 @@ TEST(FontObjectsTest, FontEntersAWriteListOnceAndRefusesALaterWriteAfterItsParts
   EXPECT_THROW(font->GetCharacterWidth(65), fw::NilObjectException);
 }
 
+// Loading the data again after a write gives the font new parts but not a new life: the
+// number it keeps belongs to the first file, so a second file would name a missing object.
 TEST(FontObjectsTest, SecondDocumentWithAWrittenFontFailsItsWriteThroughTheListener) {
-  SampleFonts fonts;
-  auto font = fonts.Load(SampleFontSpec{});
-  const testsupport::TemporaryDirectory folder;
-  auto first = std::make_shared<fonttest::FailureList>();
-  ASSERT_TRUE(fonttest::WriteTextPage(font, "AB", true, folder / "first.pdf", first));
-  auto second = std::make_shared<fonttest::FailureList>();
-  EXPECT_FALSE(fonttest::WriteTextPage(font, "AB", true, folder / "second.pdf", second));
-  EXPECT_EQ(second->Failures,
-            std::vector<std::string>{"The font \"Sample\" was written before; a font serves one write."});
-  EXPECT_FALSE(std::filesystem::exists(folder / "second.pdf"));
+  struct Case {
+    bool Embed;
+    bool LoadedAgain;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "embed " << c.Embed << ", loaded again " << c.LoadedAgain);
+    SampleFonts fonts;
+    auto font = fonts.Load(SampleFontSpec{});
+    const testsupport::TemporaryDirectory folder;
+    auto first = std::make_shared<fonttest::FailureList>();
+    ASSERT_TRUE(fonttest::WriteTextPage(font, "AB", c.Embed, folder / "first.pdf", first));
+    if (c.LoadedAgain) {
+      font->LoadFontData();
+      EXPECT_EQ(font->GetCharacterWidth('A'), 600);
+    }
+    auto second = std::make_shared<fonttest::FailureList>();
+    EXPECT_FALSE(fonttest::WriteTextPage(font, "AB", c.Embed, folder / "second.pdf", second));
+    EXPECT_EQ(second->Failures,
+              std::vector<std::string>{"The font \"Sample\" was written before; a font serves one write."});
+    EXPECT_FALSE(std::filesystem::exists(folder / "second.pdf"));
+  }
 }
 
 // A face with CFF outlines ("OTTO") is read, measured and named, and written by name.

@@ -90,6 +90,67 @@ std::string CopiedText(const std::filesystem::path& file) {
   return out;
 }
 
+namespace {
+
+// Blanks and line ends before and after the text, as each reader lays the page out its own way.
+std::string trimmed(std::string text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\f'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && blank(text[first])) ++first;
+  return text.substr(first);
+}
+
+}  // namespace
+
+std::string GhostscriptCopiedText(const std::filesystem::path& file) {
+  const auto text =
+      RunProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", file.string()});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  return trimmed(text.out);
+}
+
+std::string MutoolCopiedText(const std::filesystem::path& file) {
+  const auto text = RunProgram("mutool", {"draw", "-q", "-F", "txt", "-o", "-", file.string()});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  return trimmed(text.out);
+}
+
+std::string GhostscriptSubstitute(const std::filesystem::path& file) {
+  // Without -q Ghostscript names each font file it loads for a font the file does not hold.
+  const auto run = RunProgram("gs", {"-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", file.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::regex loading(R"re(Loading font \S+ \(or substitute\) from \S*/([^/\s]+))re");
+  std::smatch found;
+  return std::regex_search(run.out, found, loading) ? found[1].str() : "";
+}
+
+std::string MupdfFontTraits(const std::filesystem::path& file) {
+  const auto script = file.parent_path() / "font-traits.js";
+  std::ofstream(script) << "var page = new Document(scriptArgs[0]).loadPage(0);\n"
+                           "var traits = null;\n"
+                           "page.toStructuredText().walk({ onChar: function (c, origin, font) {\n"
+                           "  if (traits !== null) return;\n"
+                           "  traits = [];\n"
+                           "  if (font.isMono()) traits.push('mono');\n"
+                           "  if (font.isSerif()) traits.push('serif');\n"
+                           "  if (font.isItalic()) traits.push('italic');\n"
+                           "  if (font.isBold()) traits.push('bold');\n"
+                           "}});\n"
+                           "print(traits === null ? '-' : traits.join(' '));\n";
+  const auto run = RunProgram("mutool", {"run", script.string(), file.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return trimmed(run.out);
+}
+
+std::string DescriptorFlags(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex flags(R"re(/Type /FontDescriptor [^>]*/Flags (\d+))re");
+  std::smatch found;
+  return std::regex_search(bytes, found, flags) ? found[1].str() : "";
+}
+
 std::vector<Word> MeasuredWords(const std::filesystem::path& file) {
   const auto html = RunProgram("pdftotext", {"-bbox", "-enc", "UTF-8", file.string(), "-"});
   EXPECT_EQ(html.exitCode, 0) << html.err;

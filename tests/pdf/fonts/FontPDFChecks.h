@@ -44,6 +44,24 @@ std::vector<std::string> FontColumns(const std::filesystem::path& file);
 // The text `pdftotext` copies out, without the line ends after it.
 std::string CopiedText(const std::filesystem::path& file);
 
+// The text Ghostscript's text device copies out, without the blanks and line ends around it.
+std::string GhostscriptCopiedText(const std::filesystem::path& file);
+
+// The text mupdf copies out, without the blanks and line ends around it.
+std::string MutoolCopiedText(const std::filesystem::path& file);
+
+// The font file Ghostscript loads to draw the page's one font that is not embedded (its
+// substitute's name, "NimbusRoman-Italic" say); "" when it loads none.
+std::string GhostscriptSubstitute(const std::filesystem::path& file);
+
+// What mupdf's font for the first character of the first page is: "mono", "serif",
+// "italic", "bold", each where it holds, joined by blanks; for a font not embedded these
+// are the properties of the substitute mupdf chose.
+std::string MupdfFontTraits(const std::filesystem::path& file);
+
+// The value of the /Flags entry of the file's font descriptor; "" without one.
+std::string DescriptorFlags(const std::filesystem::path& file);
+
 struct Word {
   std::string Text;
   double Width;

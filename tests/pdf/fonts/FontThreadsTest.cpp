@@ -57,17 +57,6 @@ TEST(FontThreadsTest, DocumentsWrittenOnSeparateThreadsWithTheirOwnFontsComeOutA
   for (const auto& text : written) EXPECT_EQ(text, expected);
 }
 
-TEST(FontThreadsTest, AWriteOnAnotherThreadLeavesThisThreadsFontCache) {
-  PDFUtil::ClearFontCache();
-  const auto mine = PDFUtil::FontCache();
-  std::thread other([] {
-    PDFUtil::ClearFontCache();
-    EXPECT_EQ(writeDocument(false).empty(), false);
-  });
-  other.join();
-  EXPECT_EQ(PDFUtil::FontCache(), mine);
-}
-
 // A family whose one face lies in a suitcase: an empty file whose resource fork (its
 // AppleDouble sidecar) holds the face as an 'sfnt' resource, so that every load of the font
 // opens, reads and closes the fork. The service answers from several threads at once.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,9 +134,90 @@ TEST(InstalledFontsTest, ListedTrueTypeFacesEmbedIntoAFileReadersAcceptAndTheirT
     EXPECT_EQ(columns[columns.size() - 5], embeds ? "yes" : "no");
     if (embeds && !text.empty()) {
       EXPECT_EQ(CopiedText(file), text);
+      EXPECT_EQ(GhostscriptCopiedText(file), text);
     }
   }
 }
+
+// Whatever the machine lists (Type 1, OpenType, collections, bitmaps), a face the lookup
+// answers is one the PDF classes read: a name is found readable or not found at all.
+TEST(InstalledFontsTest, EveryListedNameTheLookupFindsLoads) {
+  std::set<std::string> names;
+  for (const auto& face : fw::FontService::Current().ListFaces()) {
+    if (!face.FullName.empty()) names.insert(face.FullName);
+    for (const auto& other : face.OtherFullNames) names.insert(other);
+    if (!face.PostScriptName.empty()) names.insert(face.PostScriptName);
+  }
+  ASSERT_FALSE(names.empty());
+  int loaded = 0;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    if (fw::FontService::Current().FindFromName(name) == 0) continue;
+    try {
+      auto font = std::make_shared<PDFFont>(name, false, false);
+      font->LoadFontData();
+      EXPECT_FALSE(font->PostScriptName().empty());
+      ++loaded;
+    } catch (const PDFDocumentException& e) {
+      ADD_FAILURE() << e.ErrorNumber() << " " << e.Message();
+    }
+  }
+  EXPECT_GE(loaded, 6);
+}
+
+struct ReadableFaceCase {
+  const char* family;
+  bool bold;
+  bool italic;
+  const char* file;  // the name of the face's file
+  const char* postScriptName;
+};
+
+void PrintTo(const ReadableFaceCase& c, std::ostream* out) {
+  *out << c.family << (c.bold ? " bold" : "") << (c.italic ? " italic" : "");
+}
+
+class ReadableFaceTest : public testing::TestWithParam<ReadableFaceCase> {};
+
+// The URW families come as Type 1 and as OpenType files of the same names; the OpenType
+// face is the one found, loaded and written by name.
+TEST_P(ReadableFaceTest, FamiliesInstalledAsType1AndOpenTypeFindTheirOpenTypeFace) {
+  const ReadableFaceCase& c = GetParam();
+  auto font = std::make_shared<PDFFont>(c.family, c.bold, c.italic);
+  EXPECT_EQ(font->Bold(), c.bold);
+  EXPECT_EQ(font->Italic(), c.italic);
+  EXPECT_EQ(fw::FontService::Current().FileSpecification(font->ATSFontHandle()).File.filename(), c.file);
+  font->LoadFontData();
+  EXPECT_EQ(font->PostScriptName(), c.postScriptName);
+  const testsupport::TemporaryDirectory folder;
+  auto failures = std::make_shared<FailureList>();
+  ASSERT_TRUE(WriteTextPage(font, "Köln", true, folder / "text.pdf", failures))
+      << testing::PrintToString(failures->Failures);
+  testsupport::ExpectReadersAccept(folder / "text.pdf");
+  testsupport::ExpectGhostscriptAccepts(folder / "text.pdf");
+  const auto columns = FontColumns(folder / "text.pdf");
+  ASSERT_FALSE(columns.empty());
+  EXPECT_EQ(columns[0], c.postScriptName);
+  EXPECT_EQ(CopiedText(folder / "text.pdf"), "Köln");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    URW, ReadableFaceTest,
+    testing::Values(ReadableFaceCase{"Nimbus Sans", false, false, "NimbusSans-Regular.otf", "NimbusSans-Regular"},
+                    ReadableFaceCase{"Nimbus Sans", true, false, "NimbusSans-Bold.otf", "NimbusSans-Bold"},
+                    ReadableFaceCase{"C059 Roman", false, false, "C059-Roman.otf", "C059-Roman"},
+                    ReadableFaceCase{"Nimbus Roman Regular", false, false, "NimbusRoman-Regular.otf",
+                                     "NimbusRoman-Regular"},
+                    ReadableFaceCase{"Nimbus Roman", false, true, "NimbusRoman-Italic.otf", "NimbusRoman-Italic"},
+                    ReadableFaceCase{"Nimbus Mono PS", true, true, "NimbusMonoPS-BoldItalic.otf",
+                                     "NimbusMonoPS-BoldItalic"}),
+    [](const testing::TestParamInfo<ReadableFaceCase>& info) {
+      std::string name = std::string(info.param.family) + (info.param.bold ? "Bold" : "") +
+                         (info.param.italic ? "Italic" : "");
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 // Sets FONTCONFIG_FILE for a scope, so that a new font service lists what it names.
 class FontConfiguration {

@@ -345,6 +345,8 @@ TEST_F(PDFFontFileReadingTest, FilesThatAreNoFontFilesGiveTheirErrors) {
   std::filesystem::create_directory(place("Folder.ttf"));
   ASSERT_EQ(::mkfifo(place("Pipe.ttf").c_str(), 0600), 0);
   WriteFile(place("Plain"), "no fork");
+  WriteFile(place("Forkless"), "no fork");
+  WriteFile(place("._Forkless"), "a sidecar without an AppleDouble header");
   WriteFile(place("NoSfnt.dfont"), MakeResourceFork({{"FOND", 1, "X", "family"}}));
   WriteFile(place("Garbage.dfont"), "\xFF\xFF\xFF\xFF not a map");
   struct Case {
@@ -357,7 +359,9 @@ TEST_F(PDFFontFileReadingTest, FilesThatAreNoFontFilesGiveTheirErrors) {
       {"Missing.ttf", 1, "Could not find font file for font \"X\"."},
       {"Folder.ttf", 1, "Could not find font file for font \"X\"."},
       {"Pipe.ttf", 3, "Failed to open stream for font \"X\" located at " + place("Pipe.ttf").string() + "."},
-      {"Plain", 10, cannotParse},
+      // Without a sidecar the lookup passes over the file: nothing could read its fork.
+      {"Plain", 7, "Could not find font \"X.\""},
+      {"Forkless", 10, cannotParse},
       {"NoSfnt.dfont", 10, cannotParse},
       {"Garbage.dfont", 10, cannotParse},
   };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,8 +141,8 @@ std::vector<Pair> isolated(int count, int firstGlyph = 0) {
 std::vector<Pair> runsOfTwo(int count, int firstGlyph) {
   std::vector<Pair> pairs;
   for (int i = 0; i < count; ++i) {
-    pairs.push_back({firstGlyph + 3 * i, i});
-    pairs.push_back({firstGlyph + 3 * i + 1, i});
+    pairs.push_back({firstGlyph + 4 * i, i});
+    pairs.push_back({firstGlyph + 4 * i + 1, i});
   }
   return pairs;
 }
@@ -161,11 +163,126 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BlockCase{"256 isolated", isolated(256), {"100 beginbfchar", "100 beginbfchar", "56 beginbfchar"}},
         BlockCase{"100 runs then 150 singles",
-                  concat(runsOfTwo(100, 0), isolated(150, 1000)),
+                  concat(runsOfTwo(100, 0), isolated(150, 1024)),
                   {"100 beginbfrange", "100 beginbfchar", "50 beginbfchar"}},
         BlockCase{"a partial bfchar block before a partial bfrange block",
-                  concat(runsOfTwo(30, 0), isolated(20, 1000)), {"20 beginbfchar", "30 beginbfrange"}}),
+                  concat(runsOfTwo(30, 0), isolated(20, 1024)), {"20 beginbfchar", "30 beginbfrange"}}),
     [](const testing::TestParamInfo<BlockCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// What a reader makes of the map: every glyph with its text, read from the bfchar lines and
+// the bfrange lines alike, and the glyph spans of the bfrange lines and the glyphs of the
+// bfchar lines as written.
+struct ReadBack {
+  std::vector<Pair> Pairs;
+  std::vector<std::string> RangeSpans;
+  std::vector<int32_t> Singles;
+};
+
+ReadBack readBack(const std::string& text) {
+  ReadBack result;
+  const auto hexAt = [&](size_t at) { return static_cast<int32_t>(std::stoi(text.substr(at + 1, 4), nullptr, 16)); };
+  bool inChars = false;
+  bool inRanges = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    if (line.find("beginbfchar") != std::string::npos) {
+      inChars = true;
+    } else if (line.find("beginbfrange") != std::string::npos) {
+      inRanges = true;
+    } else if (line == "endbfchar") {
+      inChars = false;
+    } else if (line == "endbfrange") {
+      inRanges = false;
+    } else if (inChars) {
+      result.Singles.push_back(hexAt(start));
+      result.Pairs.push_back({hexAt(start), hexAt(start + 6)});
+    } else if (inRanges) {
+      result.RangeSpans.push_back(line.substr(0, 12));
+      const int32_t first = hexAt(start);
+      for (int32_t glyph = first; glyph <= hexAt(start + 6); ++glyph)
+        result.Pairs.push_back({glyph, hexAt(start + 14 + 6 * static_cast<size_t>(glyph - first))});
+    }
+    start = end + 1;
+  }
+  std::sort(result.Pairs.begin(), result.Pairs.end(), [](const Pair& a, const Pair& b) { return a.Glyph < b.Glyph; });
+  return result;
+}
+
+std::vector<Pair> runOf(int32_t firstGlyph, int32_t lastGlyph, int32_t firstUnicode) {
+  std::vector<Pair> pairs;
+  for (int32_t glyph = firstGlyph; glyph <= lastGlyph; ++glyph) pairs.push_back({glyph, firstUnicode + glyph - firstGlyph});
+  return pairs;
+}
+
+struct BoundaryCase {
+  const char* name;
+  std::vector<Pair> pairs;
+  std::vector<std::string> rangeSpans;
+  std::vector<int32_t> singles;
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
+
+class ToUnicodeBoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+
+// A range's codes may differ only in their last byte: readers that keep to that rule read
+// a longer range as something else. Ghostscript reads a range's text by its last byte alone.
+TEST_P(ToUnicodeBoundaryTest, RangesEndAtEachMultipleOf256AndTheSameGlyphsReadBackTheSameText) {
+  const BoundaryCase& c = GetParam();
+  const ReadBack back = readBack(PDFToUnicodeCMap::MakeCMapText(c.pairs));
+  EXPECT_EQ(back.RangeSpans, c.rangeSpans);
+  EXPECT_EQ(back.Singles, c.singles);
+  EXPECT_EQ(pairsText(back.Pairs), pairsText(c.pairs));
+}
+
+std::vector<std::string> spansOf256From(int32_t first, int32_t last) {
+  std::vector<std::string> spans;
+  for (int32_t from = first; from <= last; from = (from | 0xFF) + 1) {
+    char span[16];
+    snprintf(span, sizeof span, "<%04X><%04X>", from, std::min(last, from | 0xFF));
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+// Glyphs of a large font whose characters all lie below U+0100.
+std::vector<Pair> latinRun(int32_t firstGlyph, int32_t lastGlyph) {
+  std::vector<Pair> pairs;
+  for (int32_t glyph = firstGlyph; glyph <= lastGlyph; ++glyph) pairs.push_back({glyph, 0x20 + glyph % 0xC0});
+  return pairs;
+}
+
+std::vector<int32_t> glyphsFrom(int32_t first, int32_t last) {
+  std::vector<int32_t> glyphs;
+  for (int32_t glyph = first; glyph <= last; ++glyph) glyphs.push_back(glyph);
+  return glyphs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, ToUnicodeBoundaryTest,
+    testing::Values(
+        BoundaryCase{"a run inside one block of 256", runOf(0x0103, 0x0120, 0x0041), {"<0103><0120>"}, {}},
+        BoundaryCase{"a run over one boundary", runOf(0x00FE, 0x0101, 0x0061), {"<00FE><00FF>", "<0100><0101>"}, {}},
+        // Cut at the boundary, each side is one glyph: a bfchar line each.
+        BoundaryCase{"two glyphs either side of a boundary", runOf(0x02FF, 0x0300, 0x0041), {}, {0x02FF, 0x0300}},
+        BoundaryCase{"a run of a large font's glyphs", latinRun(0x0003, 0x0919), spansOf256From(0x0003, 0x0919), {}},
+        BoundaryCase{"a run that ends on a boundary's last glyph", runOf(0x0F00, 0x0FFF, 0x0000), {"<0F00><0FFF>"},
+                     {}},
+        BoundaryCase{"a run that starts on a boundary's last glyph",
+                     concat(runOf(0x00FF, 0x0100, 0x00DF), runOf(0x0102, 0x0103, 0x0030)), {"<0102><0103>"},
+                     {0x00FF, 0x0100}},
+        BoundaryCase{"characters past U+00FF, each on a line of its own", runOf(0x0B82, 0x0B85, 0x20AA), {},
+                     glyphsFrom(0x0B82, 0x0B85)},
+        BoundaryCase{"a run whose characters pass U+00FF", runOf(0x00F0, 0x0110, 0x00F0), {"<00F0><00FF>"},
+                     glyphsFrom(0x0100, 0x0110)}),
+    [](const testing::TestParamInfo<BoundaryCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';

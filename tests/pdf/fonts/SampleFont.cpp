@@ -12,7 +12,7 @@ std::string head(const SampleFontSpec& spec) {
   std::string bytes = U32(0x00010000) + U32(0x00010000) + U32(0) + U32(0x5F0F3CF5) + U16(0) +
                       U16(static_cast<uint32_t>(spec.UnitsPerEm)) + std::string(16, '\0');
   for (int32_t value : spec.Box) bytes += I16(value);
-  return bytes + U16(0) + U16(8) + I16(2) + I16(0) + I16(0);
+  return bytes + U16(spec.MacStyle) + U16(8) + I16(2) + I16(0) + I16(0);
 }
 
 std::string hhea(const SampleFontSpec& spec) {
@@ -36,7 +36,10 @@ std::string post(const SampleFontSpec& spec) {
 std::string os2(const SampleFontSpec& spec) {
   std::string bytes = U16(3) + I16(500) + U16(400) + U16(5) + U16(*spec.FsType);
   bytes += std::string(16, '\0');  // sub- and superscript sizes and offsets
-  return bytes + I16(spec.StrikeoutSize) + I16(spec.StrikeoutPosition) + std::string(66, '\0');
+  bytes += I16(spec.StrikeoutSize) + I16(spec.StrikeoutPosition) + U16(spec.FamilyClass);
+  for (const uint8_t value : spec.Panose) bytes += static_cast<char>(value);
+  bytes += std::string(16, '\0') + "none";  // Unicode ranges, vendor
+  return bytes + U16(spec.FsSelection) + std::string(32, '\0');
 }
 
 std::string name(const SampleFontSpec& spec) {

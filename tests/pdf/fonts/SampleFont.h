@@ -42,8 +42,13 @@ struct SampleFontSpec {
   int32_t UnderlinePosition = -100;
   int32_t UnderlineThickness = 50;
   uint32_t IsFixedPitch = 0;
+  // 'head' macStyle: bit 0 bold, bit 1 italic.
+  uint32_t MacStyle = 0;
   // None: the font has no 'OS/2' table.
   std::optional<uint32_t> FsType = 0;
+  uint32_t FamilyClass = 0;
+  std::array<uint8_t, 10> Panose = {};
+  uint32_t FsSelection = 0;
   int32_t StrikeoutSize = 60;
   int32_t StrikeoutPosition = 300;
   std::vector<NameRecord> Names;  // empty: one Windows record "Sample-Bold"

@@ -193,20 +193,4 @@ TEST(PDFUtilFHex, FillsOrCutsToTheWidth) {
 
 TEST(PDFUtilLineEnd, IsOneLineFeed) { EXPECT_EQ(PDFUtil::kLF, std::string_view("\x0A", 1)); }
 
-// ---- font cache ---------------------------------------------------------------------------
-
-TEST(PDFUtilFontCache, EachClearLeavesANewEmptyDictionary) {
-  PDFUtil::ClearFontCache();
-  const auto first = PDFUtil::FontCache();
-  ASSERT_NE(first, nullptr);
-  first->Value("Helvetica", "stale");
-
-  PDFUtil::ClearFontCache();
-  const auto second = PDFUtil::FontCache();
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
-  EXPECT_EQ(second->Count(), 0);
-  EXPECT_EQ(PDFUtil::FontCache(), second);
-}
-
 }  // namespace
