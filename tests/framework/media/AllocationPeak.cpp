@@ -17,7 +17,12 @@
 #endif
 
 #ifdef ALLOCATION_PEAK_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface (GCC installs no header for it).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*onAllocate)(const volatile void*, size_t),
+                                              void (*onFree)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+}
 #endif
 
 namespace {
@@ -39,7 +44,7 @@ void removed(size_t bytes) { held.fetch_sub(static_cast<int64_t>(bytes), std::me
 #ifdef ALLOCATION_PEAK_SANITIZED
 void onAllocate(const volatile void* /*pointer*/, size_t size) { added(size); }
 void onFree(const volatile void* pointer) {
-  if (pointer) removed(__sanitizer_get_allocated_size(const_cast<const void*>(pointer)));
+  if (pointer) removed(__sanitizer_get_allocated_size(pointer));
 }
 const bool hooked = [] {
   __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree);
