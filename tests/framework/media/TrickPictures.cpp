@@ -178,23 +178,14 @@ std::string shorts(std::initializer_list<uint32_t> values) {
   return out;
 }
 
-}  // namespace
-
-std::string TIFFWithSidesTwice(uint32_t first, uint32_t later) {
-  const uint32_t laterBytes = later * later * 3;
-  return tiff({{256, kLong, 1, first}, {257, kLong, 1, first}, {256, kShort, 1, later}, {257, kShort, 1, later},
-               {258, kShort, 3, kExtra}, {259, kShort, 1, 1}, {262, kShort, 1, 2}, {273, kLong, 1, kPixels},
-               {277, kShort, 1, 3}, {278, kLong, 1, first}, {279, kLong, 1, laterBytes}},
-              shorts({8, 8, 8}), std::string(laterBytes, '\x80'));
-}
-
-std::string FloatTIFF(uint32_t width, uint32_t height) {
+// `count` zero bytes, deflated as a TIFF strip of compression 8 holds them.
+std::string deflatedZeros(uint64_t count) {
   z_stream stream{};
   if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("zlib");
   const std::vector<unsigned char> zeros(size_t{1} << 20, 0);
   std::string deflated;
   std::vector<unsigned char> out(size_t{1} << 16);
-  uint64_t left = uint64_t{width} * height * 12;
+  uint64_t left = count;
   int flush = Z_NO_FLUSH;
   do {
     const uInt chunk = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
@@ -210,6 +201,21 @@ std::string FloatTIFF(uint32_t width, uint32_t height) {
     } while (stream.avail_out == 0);
   } while (flush != Z_FINISH);
   deflateEnd(&stream);
+  return deflated;
+}
+
+}  // namespace
+
+std::string TIFFWithSidesTwice(uint32_t first, uint32_t later) {
+  const std::string deflated = deflatedZeros(uint64_t{first} * first);
+  return tiff({{256, kLong, 1, first}, {257, kLong, 1, first}, {256, kShort, 1, later}, {257, kShort, 1, later},
+               {258, kShort, 1, 8}, {259, kShort, 1, 8}, {262, kShort, 1, 1}, {273, kLong, 1, kPixels},
+               {277, kShort, 1, 1}, {278, kLong, 1, first}, {279, kLong, 1, static_cast<uint32_t>(deflated.size())}},
+              "", deflated);
+}
+
+std::string FloatTIFF(uint32_t width, uint32_t height) {
+  const std::string deflated = deflatedZeros(uint64_t{width} * height * 12);
   return tiff({{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 3, kExtra}, {259, kShort, 1, 8},
                {262, kShort, 1, 2}, {273, kLong, 1, kPixels}, {277, kShort, 1, 3}, {278, kLong, 1, height},
                {279, kLong, 1, static_cast<uint32_t>(deflated.size())}, {339, kShort, 3, kExtra + 6}},
