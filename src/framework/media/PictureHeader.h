@@ -8,10 +8,11 @@
 
 namespace fw {
 
-// What a picture file is and what size it claims, read before the decode sets up anything
-// for it. The size is the one the decoder itself reads: libjpeg's own header read for
-// JPEG, and for the other formats the header read of Qt's reader that decodes them. Every
-// read is bounded by the bytes at hand; a header cut short or out of shape answers nothing.
+// What a picture file is and what size it claims, read before any pixel is decoded or its
+// picture allocated. The size is the one the decoder itself reads: libjpeg's own header
+// read for JPEG, and for the other formats the header read of Qt's reader that decodes
+// them (a walk of our own beside the decoder's could be led to another size). Every read
+// is bounded by the bytes at hand; a header cut short or out of shape answers nothing.
 class PictureHeader {
 public:
   enum class Format { None, JPEG, PNG, GIF, BMP, TIFF, WebP, Netpbm };
