@@ -164,9 +164,11 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   std::shared_ptr<Picture> picture;
   if (format == PictureHeader::Format::Netpbm) {
     // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
-    // Its header is read by that reader again, so it may take no more than was budgeted.
+    // Its header is read by that reader again, so its picture may take no more than was
+    // budgeted beside the file's bytes.
+    const int64_t pictureBytes = *memory - static_cast<int64_t>(bytes.size());
     QImage stored;
-    switch (PPMReader(std::min(Picture::kLargestWholePixels * kBytesPerDecodedPixel, *memory)).Read(bytes, stored)) {
+    switch (PPMReader(std::min(Picture::kLargestWholePixels * kBytesPerDecodedPixel, pictureBytes)).Read(bytes, stored)) {
       case PPMReader::Result::Read: picture = std::make_shared<Picture>(std::move(stored)); break;
       case PPMReader::Result::Broken: return nullptr;
       case PPMReader::Result::NotMine: break;

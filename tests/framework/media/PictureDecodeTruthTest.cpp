@@ -263,3 +263,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The store's own reader reads a PPM's header itself; where it reads a larger picture than
+// Qt's reader, whose size was budgeted (a comment ending in a lone carriage return), it
+// may not take more than that budget.
+TEST(PictureStoreReader, TakesNoMoreThanTheSizeBudgeted) {
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "store.ppm";
+  // Its samples and as many bytes again: the file alone holds more than that reader's
+  // picture would take.
+  encodedpictures::WriteFile(path, "P6\n#\r64 64 255\n2 2\n255\n" + std::string(64 * 64 * 3 * 2, '\x40'));
+  const auto budgeted = PictureHeader::DeclaredSize(Format::Netpbm, "P6\n#\r64 64 255\n2 2\n255\n" + std::string(12, '\0'));
+  ASSERT_TRUE(budgeted.has_value());
+  EXPECT_EQ(budgeted->Width, 2);
+  const auto picture = Picture::Open(FolderItem(path));
+  if (picture) {
+    EXPECT_LE(picture->Width(), 2);
+    EXPECT_LE(picture->Height(), 2);
+  }
+}
+
+}  // namespace
