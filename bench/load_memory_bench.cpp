@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/PhotoLikePictures.h"
 #include "framework/core/FolderItem.h"
+#include "framework/media/EncodedPictures.h"
+#include "framework/media/TrickPictures.h"
 #include "framework/gui/Timer.h"
 #include "framework/gui/Window.h"
 #include "gui_support/FakeDesktop.h"
@@ -30,12 +35,19 @@
 // thumbnails of the same files with its own threads. Every case runs in a process of its
 // own, started for it, whose peak is the kernel's count of the most it held (the waited
 // child's maximum resident set, as VmHWM); the figure is in MB.
+//
+// Then a dropped folder of files whose headers lie about their size or whose decode
+// would take far longer than a photo's, with three camera photos among them, loaded with
+// 8 picture threads: the peak, the time of the whole load and how many pictures were
+// stored (the photos alone should be), for the whole folder and for each file on its own.
 namespace {
 
 constexpr int32_t kPictures = 16;
 constexpr int kSide = 5600;
 constexpr const char* kChildOption = "--window-load-child";
 constexpr const char* kMakeOption = "--make-pictures";
+constexpr const char* kTrickChildOption = "--trick-load-child";
+constexpr const char* kMakeTricksOption = "--make-tricks";
 
 // Flat bands, so the files stay small while the decoded pictures are full size.
 void MakePictures(const std::filesystem::path& folder) {
@@ -130,6 +142,104 @@ int WindowLoad(const std::filesystem::path& dropped, int32_t threads) {
   return stored ? 0 : 1;
 }
 
+struct TrickFile {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+// The files the folder of tricks holds besides its photos.
+const std::vector<TrickFile>& TrickFiles() {
+  using namespace trickpictures;
+  static const std::vector<TrickFile> files = {
+      {"hidden-frame.jpg",
+       [] { return WithHiddenFrame(JPEG({.components = 3, .progressive = true}), 16384, 16384); }},
+      {"hidden-frame-cmyk.jpg",
+       [] { return WithHiddenFrame(JPEG({.components = 4, .progressive = true}), 16384, 16384); }},
+      {"sides-twice.tif", [] { return TIFFWithSidesTwice(16384, 16); }},
+      {"carriage-return.pbm", [] { return PBMWithCarriageReturnComment(16384, 16384); }},
+      {"thousand-scans.jpg",
+       [] { return WithScans(JPEG({.width = 8192, .height = 8192, .components = 1, .progressive = true, .flat = true}), 1000); }},
+      {"float.tif", [] { return FloatTIFF(8192, 8192); }},
+  };
+  return files;
+}
+
+constexpr int32_t kTrickPhotos = 3;
+
+// Every trick file in a folder of its own (trick-<index>) and all of them with the photos
+// in the folder "all".
+void MakeTricks(const std::filesystem::path& root) {
+  const auto all = root / "all";
+  std::filesystem::create_directories(all);
+  for (size_t i = 0; i < TrickFiles().size(); ++i) {
+    const auto alone = root / ("trick-" + std::to_string(i));
+    std::filesystem::create_directories(alone);
+    encodedpictures::WriteFile(alone / TrickFiles()[i].name, TrickFiles()[i].bytes());
+    std::filesystem::copy_file(alone / TrickFiles()[i].name, all / TrickFiles()[i].name);
+  }
+  for (int32_t i = 0; i < kTrickPhotos; ++i) {
+    const auto photo = all / ("IMG_" + std::to_string(2000 + i) + ".jpg");
+    if (!benchsupport::CameraPhoto(static_cast<uint32_t>(i) + 7, 4000, 3000)->SaveAsJPEG(fw::FolderItem(photo)))
+      throw std::runtime_error("photo not written");
+  }
+}
+
+const testsupport::TemporaryDirectory& Tricks() {
+  static const testsupport::TemporaryDirectory folder;
+  static const bool made = PeakOfRun("/proc/self/exe", {kMakeTricksOption, folder.Path().string()}) >= 0;
+  if (!made) throw std::runtime_error("trick files not made");
+  return folder;
+}
+
+// Runs the program, answering its peak resident memory in MB and its exit code, or -1 as
+// the peak when it did not end by itself.
+std::pair<double, int> PeakAndExitOfRun(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {-1, -1};
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {-1, -1};
+  return {static_cast<double>(usage.ru_maxrss) * 1024 / 1e6, WEXITSTATUS(status)};
+}
+
+// Argument 0: the whole folder; 1 and on: one trick file alone.
+void BM_TrickFolderLoad(benchmark::State& state) {
+  const int64_t which = state.range(0);
+  const auto folder = which == 0 ? Tricks().Path() / "all" : Tricks().Path() / ("trick-" + std::to_string(which - 1));
+  std::pair<double, int> run{-1, -1};
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) run = PeakAndExitOfRun("/proc/self/exe", {kTrickChildOption, folder.string(), "8"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (run.first < 0) {
+    state.SkipWithError("the window's load did not end by itself");
+    return;
+  }
+  state.counters["peak_MB"] = run.first;
+  state.counters["load_s"] = seconds;
+  state.counters["stored"] = run.second;
+  state.SetLabel(which == 0 ? "all, 3 photos" : TrickFiles()[static_cast<size_t>(which - 1)].name);
+}
+
+// The child of the trick folder: its exit code is the number of pictures stored.
+int TrickLoad(const std::filesystem::path& dropped, int32_t threads) {
+  testsupport::TemporaryDirectory root;
+  testsupport::FakeDesktopScope desktop(root.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  Window1& window = Window1::instance();
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  window.UseWorkers(threads);
+  window.f = std::make_shared<fw::FolderItem>(dropped);
+  window.laden();
+  const int32_t stored = window.z;
+  fw::Window::CloseAll();
+  return stored;
+}
+
+BENCHMARK(BM_TrickFolderLoad)->ArgName("file")->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WindowLoadPeak)->ArgName("threads")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_VipsthumbnailPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -141,6 +251,12 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], kChildOption) == 0)
     return WindowLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
+  if (argc == 4 && std::strcmp(argv[1], kTrickChildOption) == 0)
+    return TrickLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
+  if (argc == 3 && std::strcmp(argv[1], kMakeTricksOption) == 0) {
+    MakeTricks(argv[2]);
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], kMakeOption) == 0) {
     MakePictures(argv[2]);
     return 0;

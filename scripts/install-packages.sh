@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
   qt6-translations-l10n shared-mime-info
-  libgtest-dev googletest libbenchmark-dev zlib1g-dev libpng-dev
+  libgtest-dev googletest libbenchmark-dev zlib1g-dev libpng-dev libjpeg-dev
   qpdf poppler-utils mupdf-tools
   imagemagick img2pdf
   locales xvfb xauth openbox xdotool x11-utils fonts-dejavu-core fonts-dejavu-extra

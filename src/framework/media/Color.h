@@ -23,4 +23,9 @@ struct Color {
   }
 };
 
+// A channel of a pixel with the given alpha laid over white, rounded to the nearest.
+inline uint8_t OverWhite(uint32_t channel, uint32_t alpha) {
+  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 }  // namespace fw

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/ByteReader.h"
+#include "framework/media/Color.h"
 #include "framework/media/PNGFormat.h"
 
 namespace fw {
@@ -69,10 +70,6 @@ struct Reduction {
   size_t pictureStride;
 };
 
-uint8_t overWhite(uint32_t channel, uint32_t alpha) {
-  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 void emitRow(const Reduction& r, uint32_t reducedY, uint32_t rows) {
   auto* out = reinterpret_cast<uint32_t*>(r.picture + size_t{reducedY} * r.pictureStride);
   for (uint32_t x = 0; x < r.reducedWidth; ++x) {
@@ -97,9 +94,9 @@ bool readRows(png_structp png, const Reduction* reduction) {
     for (uint32_t x = 0; x < r.width; ++x) {
       const png_bytep p = pixel + size_t{x} * kChannels;
       uint64_t* sum = r.sums + size_t{x / r.factor} * 3;
-      sum[0] += overWhite(p[0], p[3]);
-      sum[1] += overWhite(p[1], p[3]);
-      sum[2] += overWhite(p[2], p[3]);
+      sum[0] += OverWhite(p[0], p[3]);
+      sum[1] += OverWhite(p[1], p[3]);
+      sum[2] += OverWhite(p[2], p[3]);
     }
     if (++rowsInBox == r.factor || y + 1 == r.height) {
       emitRow(r, y / r.factor, rowsInBox);

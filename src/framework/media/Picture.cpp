@@ -16,6 +16,8 @@
 #include "framework/core/Conv.h"
 #include "framework/core/FileReplacement.h"
 #include "framework/core/PictureMemory.h"
+#include "framework/media/Color.h"
+#include "framework/media/JPEGHeader.h"
 #include "framework/media/PNGReducedReader.h"
 #include "framework/media/PPMReader.h"
 #include "framework/media/PictureHeader.h"
@@ -35,47 +37,6 @@ constexpr int64_t kBytesPerDecodedPixel = 4;
 // is read one picture at a time, as a single thread would, whatever the core count.
 constexpr int64_t kDecodeMemoryBudget = int64_t{256} << 20;
 
-constexpr uint8_t kMarkerStart = 0xFF;
-constexpr uint8_t kEndOfImage = 0xD9;
-constexpr uint8_t kStartOfScan = 0xDA;
-constexpr uint8_t kFirstRestart = 0xD0;
-constexpr uint8_t kLastRestart = 0xD7;
-constexpr uint8_t kTemporary = 0x01;
-
-uint8_t byteAt(std::string_view bytes, size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
-
-// libjpeg decodes a file that is cut short without complaint, filling the missing part
-// with grey. A complete file has its end-of-image marker after the first scan: the segments
-// before the scan are skipped by their lengths (so the marker of an embedded thumbnail
-// does not count), and inside the scan data 0xFF is always followed by 0x00 or a restart
-// marker, so the first other marker there ends the scan.
-bool jpegIsComplete(std::string_view bytes) {
-  size_t offset = 2;
-  for (;;) {
-    while (offset < bytes.size() && byteAt(bytes, offset) == kMarkerStart) ++offset;  // fill bytes
-    if (offset >= bytes.size() || offset < 1 || byteAt(bytes, offset - 1) != kMarkerStart)
-      return false;
-    uint8_t marker = byteAt(bytes, offset);
-    ++offset;
-    if (marker == kTemporary || (marker >= kFirstRestart && marker <= kLastRestart)) continue;
-    if (offset + 2 > bytes.size()) return false;
-    size_t length = size_t{byteAt(bytes, offset)} << 8 | byteAt(bytes, offset + 1);
-    if (length < 2 || offset + length > bytes.size()) return false;
-    offset += length;
-    if (marker == kStartOfScan) break;
-  }
-  // Progressive files hold several scans; the image ends with the end-of-image marker.
-  for (; offset + 1 < bytes.size(); ++offset) {
-    if (byteAt(bytes, offset) == kMarkerStart && byteAt(bytes, offset + 1) == kEndOfImage)
-      return true;
-  }
-  return false;
-}
-
-uint8_t overWhite(int channel, int alpha) {
-  return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 QImage opaque(QImage image) {
   if (image.isNull()) return QImage();
   if (!image.hasAlphaChannel()) {
@@ -86,9 +47,10 @@ QImage opaque(QImage image) {
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      int alpha = qAlpha(line[x]);
-      line[x] = qRgb(overWhite(qRed(line[x]), alpha), overWhite(qGreen(line[x]), alpha),
-                     overWhite(qBlue(line[x]), alpha));
+      const auto alpha = static_cast<uint32_t>(qAlpha(line[x]));
+      line[x] = qRgb(OverWhite(static_cast<uint32_t>(qRed(line[x])), alpha),
+                     OverWhite(static_cast<uint32_t>(qGreen(line[x])), alpha),
+                     OverWhite(static_cast<uint32_t>(qBlue(line[x])), alpha));
     }
   }
   return image;
@@ -121,6 +83,18 @@ QSize fittedSize(const QSize& size, int32_t width, int32_t height) {
                std::max(1, conv(static_cast<double>(size.height()) * scale)));
 }
 
+// A progressive JPEG walks every block of the image again in each of its scans, and
+// nothing in libjpeg bounds their number: a small file of a thousand scans over a large
+// image takes many seconds. Counted as the most scans the file can hold, each over every
+// block of the image, which is never less than libjpeg does.
+bool scansWithinLimit(std::string_view bytes) {
+  const auto header = JPEGHeader::Read(bytes);
+  if (!header) return false;
+  const int64_t scans = JPEGHeader::MostScans(bytes);
+  const int64_t perScan = header->Blocks + Picture::kScanOverheadBlocks;
+  return scans <= Picture::kMostScanBlocks / perScan;
+}
+
 bool onWindowThread() {
   const QCoreApplication* application = QCoreApplication::instance();
   return application != nullptr && QThread::currentThread() == application->thread();
@@ -140,9 +114,9 @@ struct FitBox {
 std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format format,
                                 std::optional<FitBox> box, MemoryBudget::Share* held) {
   const auto declared = PictureHeader::DeclaredSize(format, bytes);
-  if (!declared) return nullptr;
+  if (!declared || !PictureHeader::IsComplete(format, bytes)) return nullptr;
   const bool jpeg = format == PictureHeader::Format::JPEG;
-  if (jpeg && !jpegIsComplete(bytes)) return nullptr;
+  if (jpeg && !scansWithinLimit(bytes)) return nullptr;
   const bool reduced = jpeg && box.has_value();
   if (declared->Pixels() > (reduced ? Picture::kLargestFitPixels : Picture::kLargestWholePixels))
     return nullptr;
@@ -152,9 +126,6 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
   reader.setAutoTransform(true);
-  // Qt's own limit lies below the pictures this program takes; what a decode may allocate
-  // is bounded by its estimate below instead.
-  reader.setAllocationLimit(static_cast<int>(Picture::kLargestDecodeMemory >> 20));
   std::optional<PictureHeader::Size> output;
   if (reduced) {
     // The box holds the upright picture; libjpeg decodes the stored one, before the turn.
@@ -193,8 +164,11 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   std::shared_ptr<Picture> picture;
   if (format == PictureHeader::Format::Netpbm) {
     // The store's own files are read without Qt's plug-in lookup and line-by-line decoding.
+    // Its header is read by that reader again, so its picture may take no more than was
+    // budgeted beside the file's bytes.
+    const int64_t pictureBytes = *memory - static_cast<int64_t>(bytes.size());
     QImage stored;
-    switch (PPMReader(Picture::kLargestWholePixels * kBytesPerDecodedPixel).Read(bytes, stored)) {
+    switch (PPMReader(std::min(Picture::kLargestWholePixels * kBytesPerDecodedPixel, pictureBytes)).Read(bytes, stored)) {
       case PPMReader::Result::Read: picture = std::make_shared<Picture>(std::move(stored)); break;
       case PPMReader::Result::Broken: return nullptr;
       case PPMReader::Result::NotMine: break;
@@ -208,6 +182,15 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   if (!picture) {
     QImage image;
     if (!reader.read(&image) || image.isNull()) return nullptr;
+    // The decoder read the header the estimate was made from; a picture larger than the one
+    // budgeted means it did not, and is not let through.
+    const QSize budgeted = output ? QSize(static_cast<int>(output->Width), static_cast<int>(output->Height))
+                                  : QSize(static_cast<int>(declared->Width), static_cast<int>(declared->Height));
+    const QSize expected = reader.scaledSize().isValid() ? reader.scaledSize() : budgeted;
+    const auto within = [](QSize made, QSize budget) {
+      return made.width() <= budget.width() && made.height() <= budget.height();
+    };
+    if (!within(image.size(), expected) && !within(image.size(), expected.transposed())) return nullptr;
     picture = std::make_shared<Picture>(std::move(image));
   }
   if (held) *held = std::move(share);
@@ -308,6 +291,13 @@ std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t widt
 
 MemoryBudget& Picture::DecodeBudget() {
   static MemoryBudget budget(kDecodeMemoryBudget);
+  // Qt's own limit of a decode's picture (one for all its readers) lies below the pictures
+  // this program takes; what a decode may allocate is bounded by its estimate instead.
+  static const bool limited = [] {
+    QImageReader::setAllocationLimit(static_cast<int>(kLargestDecodeMemory >> 20));
+    return true;
+  }();
+  (void)limited;
   return budget;
 }
 

@@ -104,6 +104,13 @@ public:
   // kLargestWholePixels (768 MiB) still fits; a 1 KB progressive JPEG claiming
   // 16384 x 16384 (1.5 GiB of coefficients) does not.
   static constexpr int64_t kLargestDecodeMemory = int64_t{1} << 30;
+  // A JPEG whose scans may walk more blocks than this together (each scan counted over
+  // every block of the image, plus kScanOverheadBlocks for what a scan costs beyond its
+  // blocks) is not decoded: about two seconds of libjpeg's work on this program's
+  // machines. A photo of kLargestWholePixels in the usual ten scans walks some 30 million.
+  static constexpr int64_t kMostScanBlocks = int64_t{200} << 20;
+  static constexpr int64_t kScanOverheadBlocks = 64;
+
   // Every decode holds the memory its header lets estimate (PictureHeader::DecodeMemory)
   // from this one budget of the process while it runs: the decodes in flight together stay
   // within it, however many threads read pictures, and one that needs more waits and runs

@@ -8,9 +8,11 @@
 
 namespace fw {
 
-// What a picture file is and what size it claims, read from its first bytes and its header
-// alone, before a decoder sets up anything for it. Every read is bounded by the bytes at
-// hand; a header cut short or out of shape answers nothing.
+// What a picture file is and what size it claims, read before any pixel is decoded or its
+// picture allocated. The size is the one the decoder itself reads: libjpeg's own header
+// read for JPEG, and for the other formats the header read of Qt's reader that decodes
+// them (a walk of our own beside the decoder's could be led to another size). Every read
+// is bounded by the bytes at hand; a header cut short or out of shape answers nothing.
 class PictureHeader {
 public:
   enum class Format { None, JPEG, PNG, GIF, BMP, TIFF, WebP, Netpbm };
@@ -34,20 +36,26 @@ public:
   // text, ...), however the file is named.
   static Format Identify(std::string_view firstBytes);
 
-  // The size the header declares: JPEG's frame, PNG's IHDR, GIF's logical screen and first
-  // frame (whichever reaches further), BMP's info header, TIFF's first directory, WebP's
-  // VP8, VP8L or VP8X header, Netpbm's text header. Nothing when the header is cut short,
-  // malformed, or declares a side of 0.
+  // The size the decoder reads from the header: JPEG's frame as libjpeg finds it, TIFF's
+  // first directory as libtiff takes it, and so on; for GIF whichever of its logical screen
+  // and first frame reaches further. Nothing when the header is cut short, malformed, or
+  // declares a side of 0.
   static std::optional<Size> DeclaredSize(Format format, std::string_view bytes);
 
-  // The memory a decode of the file takes at its peak, estimated from its header alone: the
-  // file's bytes, the decoded picture and one converted copy of it (at 16 bits per sample
-  // the decoded picture is twice as wide), and for a progressive JPEG, or one whose
-  // components lie in separate scans, the coefficients of the whole image, which libjpeg
-  // keeps whatever scale it outputs at. A JPEG output at `reduced` (see JPEGReducedSize)
-  // counts that picture instead of its own size; a PNG reduced to it while its rows are
-  // read (PNGReducedReader) counts that picture and a few rows. Nothing where DeclaredSize answers
-  // nothing. Saturates rather than overflows.
+  // Whether the file holds the whole picture its header declares, where the format's
+  // decoder would draw what it has of a file cut short and make up the rest (JPEG, GIF,
+  // BMP). The other decoders refuse such a file themselves: true for them.
+  static bool IsComplete(Format format, std::string_view bytes);
+
+  // The memory a decode of the file takes at its peak, estimated from its header as the
+  // decoder reads it: the file's bytes, the decoded picture in the layout the decoder names
+  // for it (Qt's reader decodes a 16-bit file to 8 bytes a pixel, a float TIFF to 16) and
+  // one converted copy of it, and for a JPEG that libjpeg decodes in several scans the
+  // coefficients of the whole image as libjpeg sizes them, which it keeps whatever scale
+  // it outputs at. A JPEG output at `reduced` (see JPEGReducedSize) counts that picture
+  // instead of its own size; a PNG reduced to it while its rows are read (PNGReducedReader)
+  // counts that picture and a few rows. Nothing where DeclaredSize answers nothing.
+  // Saturates rather than overflows.
   static std::optional<int64_t> DecodeMemory(Format format, std::string_view bytes,
                                              std::optional<Size> reduced = std::nullopt);
 

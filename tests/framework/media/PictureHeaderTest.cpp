@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/media/EncodedPictures.h"
+#include "framework/media/TrickPictures.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ struct MemoryCase {
   std::optional<PictureHeader::Size> reduced;
   // Besides the file's own bytes.
   int64_t memory;
+  // How often the file's bytes are held: libtiff reads them into a buffer of its own.
+  int64_t fileCopies = 1;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
@@ -114,7 +117,7 @@ TEST_P(PictureDecodeMemory, CountsThePictureItsCopyAndTheCoefficientsLibjpegKeep
   const MemoryCase& c = GetParam();
   const std::string bytes = c.bytes();
   EXPECT_EQ(PictureHeader::DecodeMemory(c.format, bytes, c.reduced),
-            static_cast<int64_t>(bytes.size()) + c.memory);
+            static_cast<int64_t>(bytes.size()) * c.fileCopies + c.memory);
 }
 
 constexpr uint8_t kBaseline = 0xC0;
@@ -125,38 +128,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 4 bytes a pixel decoded, 4 more for its copy.
         MemoryCase{"PNG", Format::PNG, [] { return encodedpictures::Encoded(picture(false), "png"); }, {}, 37 * 23 * 8},
-        MemoryCase{"TIFF", Format::TIFF, [] { return encodedpictures::Encoded(picture(false), "tiff"); }, {}, 37 * 23 * 8},
-        MemoryCase{"GIFScreen", Format::GIF, [] { return std::string("GIF89a\x10\x00\x20\x00\x00\x00\x00\x3B", 14); }, {}, 16 * 32 * 8},
+        MemoryCase{"TIFF", Format::TIFF, [] { return encodedpictures::Encoded(picture(false), "tiff"); }, {}, 37 * 23 * 8, 2},
+        MemoryCase{"GIF", Format::GIF, [] { return trickpictures::GIF(16, 32); }, {}, 16 * 32 * 8},
         // 16 bits a sample decode to 8 bytes a pixel.
         MemoryCase{"DeepPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); }, {}, 37 * 23 * 12},
         // Reduced while its rows are read: a few rows of its full width (44 bytes a pixel
         // and zlib's 64 KiB) and the small picture with its copy.
         MemoryCase{"ReducedPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); },
                    PictureHeader::Size{10, 6}, 37 * 44 + 65536 + 10 * 6 * 8},
-        MemoryCase{"DeepTIFF", Format::TIFF, [] { return encodedpictures::Encoded(deepPicture(), "tiff"); }, {}, 37 * 23 * 12},
+        MemoryCase{"DeepTIFF", Format::TIFF, [] { return encodedpictures::Encoded(deepPicture(), "tiff"); }, {}, 37 * 23 * 12, 2},
+        // Qt decodes float samples to four floats a pixel.
+        MemoryCase{"FloatTIFF", Format::TIFF, [] { return trickpictures::FloatTIFF(37, 23); }, {}, 37 * 23 * 20, 2},
+        // libwebp's alpha plane and the canvas an animation's frames are laid onto.
+        MemoryCase{"WebP", Format::WebP, [] { return encodedpictures::Encoded(picture(true), "webp", 80); }, {}, 37 * 23 * 13},
         MemoryCase{"BaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); }, {}, int64_t{4000} * 3000 * 8},
         // Decoded at an eighth, libjpeg keeps no more than that.
         MemoryCase{"ReducedBaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); },
                    PictureHeader::Size{500, 375}, 500 * 375 * 8},
-        // The whole image's coefficients, 2 bytes a sample in blocks of 16 x 16 at 2 x 2.
+        // The whole image's coefficients, 128 bytes a block: the first component's in
+        // blocks of 16 x 16, the others' at half its sides.
         MemoryCase{"ReducedProgressiveJPEG", Format::JPEG, [] { return jpegHeader(kProgressive, 16384, 16384, 3, 0x22, 3); },
-                   PictureHeader::Size{2048, 2048}, int64_t{2048} * 2048 * 8 + int64_t{16384} * 16384 * 3 * 2},
+                   PictureHeader::Size{2048, 2048}, int64_t{2048} * 2048 * 8 + int64_t{16384} * 16384 * 3},
+        // 126 x 125 blocks of the first component (its width rounded up to its sampling of
+        // 2), 63 x 125 of each other.
         MemoryCase{"ProgressiveJPEGOfOddSides", Format::JPEG, [] { return jpegHeader(kProgressive, 1001, 999, 3, 0x21, 3); },
-                   {}, int64_t{1001} * 999 * 8 + int64_t{1008} * 1000 * 3 * 2},
+                   {}, int64_t{1001} * 999 * 8 + (126 * 125 + 2 * 63 * 125) * 128},
         MemoryCase{"GreyProgressiveJPEG", Format::JPEG, [] { return jpegHeader(kProgressive, 1001, 999, 1, 0x11, 1); },
-                   {}, int64_t{1001} * 999 * 8 + int64_t{1008} * 1000 * 2},
+                   {}, int64_t{1001} * 999 * 8 + 126 * 125 * 128},
         // Sequential, but its components in scans of their own.
         MemoryCase{"MultiScanJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 800, 600, 3, 0x11, 1); },
-                   PictureHeader::Size{100, 75}, 100 * 75 * 8 + 800 * 600 * 3 * 2},
-        // Cut before its scan header: as many components in separate scans as libjpeg takes.
-        MemoryCase{"JPEGWithoutScan", Format::JPEG,
-                   [] { const std::string h = jpegHeader(kBaseline, 800, 600, 3, 0x11, 3); return h.substr(0, h.find("\xFF\xDA")); },
-                   {}, 800 * 600 * 8 + 800 * 600 * 10 * 2}),
+                   PictureHeader::Size{100, 75}, 100 * 75 * 8 + 800 * 600 * 3 * 2}),
     [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
-TEST(PictureDecodeMemory, SaturatesForSidesWhoseProductOverflows) {
+// libjpeg reads the header up to the first scan's: without one it tells nothing of the
+// scans, and the file is no picture.
+TEST(PictureDecodeMemory, AJPEGCutBeforeItsScanHeaderHasNone) {
+  const std::string header = jpegHeader(kBaseline, 800, 600, 3, 0x11, 3);
+  const std::string cut = header.substr(0, header.find("\xFF\xDA"));
+  EXPECT_EQ(PictureHeader::DeclaredSize(Format::JPEG, cut), std::nullopt);
+  EXPECT_EQ(PictureHeader::DecodeMemory(Format::JPEG, cut), std::nullopt);
+}
+
+// Sides whose product overflows 64 bits: libpng refuses them (and its limits), so the
+// decode is never estimated, let alone started.
+TEST(PictureDecodeMemory, SidesTheDecoderRefusesGiveNoEstimate) {
   const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x10\x06\0\0\0", 29);
-  EXPECT_EQ(PictureHeader::DecodeMemory(Format::PNG, png), INT64_MAX);
+  EXPECT_EQ(PictureHeader::DecodeMemory(Format::PNG, png), std::nullopt);
   EXPECT_EQ(PictureHeader::DecodeMemory(Format::PNG, png.substr(0, 20)), std::nullopt);
 }
 

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "framework/media/AllocationPeak.h"
+#include "framework/media/EncodedPictures.h"
+#include "framework/media/Picture.h"
+#include "framework/media/PictureHeader.h"
+#include "framework/media/TrickPictures.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using fw::FolderItem;
+using fw::Picture;
+using fw::PictureHeader;
+using Format = PictureHeader::Format;
+
+constexpr int64_t kMiB = int64_t{1} << 20;
+
+// A picture of distinct neighbours, so that no encoder makes it trivially small.
+QImage patterned(int width, int height, QImage::Format format) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF, 64 + (x & 0x7F)));
+  return image.convertToFormat(format);
+}
+
+std::string encoded(int width, int height, QImage::Format format, const char* writerFormat) {
+  return encodedpictures::Encoded(patterned(width, height, format), writerFormat);
+}
+
+std::string lzwTIFF(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "tiff");
+  writer.setCompression(1);
+  EXPECT_TRUE(writer.write(image));
+  return bytes.toStdString();
+}
+
+Format formatOf(const std::string& bytes) {
+  return PictureHeader::Identify(std::string_view(bytes).substr(0, PictureHeader::kIdentifyBytes));
+}
+
+// Files whose header a walk of our own read as a small picture while their decoder makes a
+// picture of 16384 x 16384 (or the float TIFF, which decodes at 16 bytes a pixel).
+struct TrickCase {
+  const char* name;
+  std::function<std::string()> bytes;
+  int64_t width, height;
+};
+
+void PrintTo(const TrickCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureTrickFile : public testing::TestWithParam<TrickCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+TEST_P(PictureTrickFile, ItsSizeIsTheOneItsDecoderReads) {
+  const TrickCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  const auto size = PictureHeader::DeclaredSize(formatOf(bytes), bytes);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->Width, c.width);
+  EXPECT_EQ(size->Height, c.height);
+}
+
+TEST_P(PictureTrickFile, IsRefusedWithoutTakingWhatItsDecoderWouldTake) {
+  const auto path = folder / "trick";
+  encodedpictures::WriteFile(path, GetParam().bytes());
+  const int64_t fileBytes = static_cast<int64_t>(std::filesystem::file_size(path));
+  allocationpeak::Start();
+  EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 500, 500), nullptr);
+  EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
+  // The file is read in whole, and its copy while it is read.
+  EXPECT_LT(allocationpeak::Peak() - 2 * fileBytes, 300 * kMiB);
+}
+
+trickpictures::JPEGLayout smallProgressive(int components) {
+  return {.width = 16, .height = 16, .components = components, .progressive = true};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LyingHeaders, PictureTrickFile,
+    testing::Values(
+        TrickCase{"JPEGWithAHiddenFrame",
+                  [] { return trickpictures::WithHiddenFrame(trickpictures::JPEG(smallProgressive(3)), 16384, 16384); },
+                  16384, 16384},
+        TrickCase{"CMYKJPEGWithAHiddenFrame",
+                  [] { return trickpictures::WithHiddenFrame(trickpictures::JPEG(smallProgressive(4)), 16384, 16384); },
+                  16384, 16384},
+        TrickCase{"TIFFNamingItsSidesTwice", [] { return trickpictures::TIFFWithSidesTwice(16384, 16); }, 16384,
+                  16384},
+        TrickCase{"PBMWhoseCommentEndsInACarriageReturn",
+                  [] { return trickpictures::PBMWithCarriageReturnComment(16384, 16384); }, 16384, 16384},
+        TrickCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(8192, 8192); }, 8192, 8192}),
+    [](const testing::TestParamInfo<TrickCase>& info) { return std::string(info.param.name); });
+
+// A progressive JPEG walks every block again in each scan: a small file of thousands of
+// scans takes many seconds, and is refused; the usual few scans of a photo are not.
+struct ScanCase {
+  const char* name;
+  int side;
+  int scans;
+  bool stored;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureScans : public testing::TestWithParam<ScanCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+TEST_P(PictureScans, AreBoundedByTheBlocksTheyWalk) {
+  const ScanCase& c = GetParam();
+  const auto path = folder / "scans.jpg";
+  const std::string jpeg = trickpictures::JPEG({.width = c.side, .height = c.side, .components = 1, .progressive = true, .flat = true});
+  encodedpictures::WriteFile(path, trickpictures::WithScans(jpeg, c.scans));
+  EXPECT_EQ(Picture::Open(FolderItem(path)) != nullptr, c.stored);
+  EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 100, 100) != nullptr, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgressiveJPEGs, PictureScans,
+    testing::Values(ScanCase{"FewScans", 1024, 6, true},
+                    ScanCase{"ManyScansOfASmallPicture", 256, 2000, true},
+                    ScanCase{"ThousandsOfScansOfALargePicture", 2048, 4000, false},
+                    ScanCase{"ThousandScansOfAHugePicture", 8192, 1000, false}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+// Each format and depth the program takes, decoded whole under a count of every allocation
+// (the decoder libraries' own included): what it took at its peak is within the estimate
+// the budget is held for. The file's read and the decoders' fixed state lie outside it.
+struct EstimateCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+void PrintTo(const EstimateCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureEstimate : public testing::TestWithParam<EstimateCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+constexpr int kSide = 1024;
+// Qt's reader objects, libjpeg's and libtiff's fixed tables, zlib's window: well below a
+// byte a pixel of these pictures.
+constexpr int64_t kFixedStateBytes = kMiB;
+
+TEST_P(PictureEstimate, HoldsWhatTheDecodeTakes) {
+  const std::string bytes = GetParam().bytes();
+  const Format format = formatOf(bytes);
+  const auto estimate = PictureHeader::DecodeMemory(format, bytes);
+  ASSERT_TRUE(estimate.has_value());
+  const auto path = folder / "picture";
+  encodedpictures::WriteFile(path, bytes);
+  // The first decode of a format loads its plug-in, which stays.
+  ASSERT_NE(Picture::Open(FolderItem(path)), nullptr);
+  allocationpeak::Start();
+  auto picture = Picture::Open(FolderItem(path));
+  const int64_t peak = allocationpeak::Peak();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(int64_t{picture->Width()} * picture->Height(), int64_t{kSide} * kSide);
+  // The picture kept is counted too: a count that saw nothing would pass any estimate.
+  EXPECT_GE(peak, int64_t{kSide} * kSide * 4);
+  // Besides the estimate: the file's second copy while it is read.
+  EXPECT_LE(peak, *estimate + static_cast<int64_t>(bytes.size()) + kFixedStateBytes)
+      << "estimated " << *estimate << " bytes";
+}
+
+std::string jpeg(int components, bool progressive, int sampling) {
+  return trickpictures::JPEG({.width = kSide, .height = kSide, .components = components, .progressive = progressive,
+                              .horizontalSampling = sampling, .verticalSampling = sampling});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsAndDepths, PictureEstimate,
+    testing::Values(
+        EstimateCase{"BaselineJPEG", [] { return jpeg(3, false, 2); }},
+        EstimateCase{"ProgressiveJPEG", [] { return jpeg(3, true, 2); }},
+        EstimateCase{"ProgressiveJPEGUnsampled", [] { return jpeg(3, true, 1); }},
+        EstimateCase{"GreyProgressiveJPEG", [] { return jpeg(1, true, 1); }},
+        EstimateCase{"CMYKJPEG", [] { return jpeg(4, false, 1); }},
+        EstimateCase{"CMYKProgressiveJPEG", [] { return jpeg(4, true, 1); }},
+        EstimateCase{"PNG", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "png"); }},
+        EstimateCase{"PNGWithAlpha", [] { return encoded(kSide, kSide, QImage::Format_ARGB32, "png"); }},
+        EstimateCase{"DeepPNG", [] { return encoded(kSide, kSide, QImage::Format_RGBA64, "png"); }},
+        EstimateCase{"PalettePNG", [] { return encoded(kSide, kSide, QImage::Format_Indexed8, "png"); }},
+        EstimateCase{"GreyPNG", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "png"); }},
+        EstimateCase{"DeepGreyPNG", [] { return encoded(kSide, kSide, QImage::Format_Grayscale16, "png"); }},
+        EstimateCase{"TIFF", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "tiff"); }},
+        EstimateCase{"LZWTIFFWithAlpha", [] { return lzwTIFF(patterned(kSide, kSide, QImage::Format_ARGB32)); }},
+        EstimateCase{"DeepTIFF", [] { return encoded(kSide, kSide, QImage::Format_RGBA64, "tiff"); }},
+        EstimateCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(kSide, kSide); }},
+        EstimateCase{"PaletteTIFF", [] { return encoded(kSide, kSide, QImage::Format_Indexed8, "tiff"); }},
+        EstimateCase{"GreyTIFF", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "tiff"); }},
+        EstimateCase{"BMP", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "bmp"); }},
+        EstimateCase{"RunLengthBMP", [] { return trickpictures::RunLengthBMP(kSide, kSide); }},
+        EstimateCase{"GIF", [] { return trickpictures::GIF(kSide, kSide); }},
+        EstimateCase{"WebPLossy", [] { return encodedpictures::Encoded(patterned(kSide, kSide, QImage::Format_RGB32), "webp", 80); }},
+        EstimateCase{"WebPLossless", [] { return encodedpictures::Encoded(patterned(kSide, kSide, QImage::Format_RGB32), "webp", 100); }},
+        EstimateCase{"WebPWithAlpha", [] { return encodedpictures::Encoded(patterned(kSide, kSide, QImage::Format_ARGB32), "webp", 80); }},
+        EstimateCase{"PPM", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "ppm"); }},
+        EstimateCase{"PGM", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "pgm"); }},
+        EstimateCase{"PBM", [] { return encoded(kSide, kSide, QImage::Format_Mono, "pbm"); }}),
+    [](const testing::TestParamInfo<EstimateCase>& info) { return std::string(info.param.name); });
+
+// A file cut short gives no picture, whatever its format: not one whose missing rows are
+// made up by the decoder.
+struct CutCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureCutShort : public testing::TestWithParam<CutCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+constexpr int kCutSide = 200;
+
+TEST_P(PictureCutShort, GivesNoPictureWhileTheWholeFileGivesOne) {
+  const std::string bytes = GetParam().bytes();
+  const auto path = folder / "picture";
+  encodedpictures::WriteFile(path, bytes);
+  ASSERT_NE(Picture::Open(FolderItem(path)), nullptr);
+  for (const size_t length : {bytes.size() / 4, bytes.size() / 2, bytes.size() * 3 / 4}) {
+    encodedpictures::WriteFile(path, bytes.substr(0, length));
+    EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr) << length << " of " << bytes.size() << " bytes";
+    EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 50, 50), nullptr) << length << " of " << bytes.size() << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureCutShort,
+    testing::Values(
+        CutCase{"JPEG", [] { return trickpictures::JPEG({.width = kCutSide, .height = kCutSide}); }},
+        CutCase{"ProgressiveJPEG", [] { return trickpictures::JPEG({.width = kCutSide, .height = kCutSide, .progressive = true}); }},
+        CutCase{"PNG", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "png"); }},
+        CutCase{"GIF", [] { return trickpictures::GIF(kCutSide, kCutSide); }},
+        CutCase{"BMP", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "bmp"); }},
+        CutCase{"PaletteBMP", [] { return encoded(kCutSide, kCutSide, QImage::Format_Indexed8, "bmp"); }},
+        CutCase{"RunLengthBMP", [] { return trickpictures::RunLengthBMP(kCutSide, kCutSide); }},
+        CutCase{"TIFF", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "tiff"); }},
+        CutCase{"WebP", [] { return encodedpictures::Encoded(patterned(kCutSide, kCutSide, QImage::Format_RGB32), "webp", 80); }},
+        CutCase{"PGM", [] { return encoded(kCutSide, kCutSide, QImage::Format_Grayscale8, "pgm"); }},
+        CutCase{"PPM", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "ppm"); }}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The store's own reader reads a PPM's header itself; where it reads a larger picture than
+// Qt's reader, whose size was budgeted (a comment ending in a lone carriage return), it
+// may not take more than that budget.
+TEST(PictureStoreReader, TakesNoMoreThanTheSizeBudgeted) {
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "store.ppm";
+  // Its samples and as many bytes again: the file alone holds more than that reader's
+  // picture would take.
+  encodedpictures::WriteFile(path, "P6\n#\r64 64 255\n2 2\n255\n" + std::string(64 * 64 * 3 * 2, '\x40'));
+  const auto budgeted = PictureHeader::DeclaredSize(Format::Netpbm, "P6\n#\r64 64 255\n2 2\n255\n" + std::string(12, '\0'));
+  ASSERT_TRUE(budgeted.has_value());
+  EXPECT_EQ(budgeted->Width, 2);
+  const auto picture = Picture::Open(FolderItem(path));
+  if (picture) {
+    EXPECT_LE(picture->Width(), 2);
+    EXPECT_LE(picture->Height(), 2);
+  }
+}
+
+}  // namespace

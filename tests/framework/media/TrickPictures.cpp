@@ -1,0 +1,303 @@
+#include "framework/media/TrickPictures.h"
+
+#include <zlib.h>
+
+// jpeglib.h needs the size types declared before it.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace trickpictures {
+
+namespace {
+
+void put16be(std::string& out, uint32_t value) {
+  out += static_cast<char>(value >> 8 & 0xFF);
+  out += static_cast<char>(value & 0xFF);
+}
+
+void put16le(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void put32le(std::string& out, uint32_t value) {
+  put16le(out, value & 0xFFFF);
+  put16le(out, value >> 16);
+}
+
+void setBytes(std::string& bytes, size_t at, const std::string& value) { bytes.replace(at, value.size(), value); }
+
+[[noreturn]] void fail(j_common_ptr /*info*/) { throw std::runtime_error("libjpeg could not write the JPEG"); }
+
+uint8_t patternSample(int x, int y, int component) {
+  return static_cast<uint8_t>((x * 7 + y * 3 + component * 50) & 0xFF);
+}
+
+// Where a JPEG's segments and scans start: the offset of each marker after the SOI, up to
+// the EOI, walking segments by their lengths and scan data to its next marker.
+struct Marker {
+  size_t at;
+  uint8_t code;
+};
+
+std::vector<Marker> markers(const std::string& jpeg) {
+  std::vector<Marker> found;
+  size_t at = 2;
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(jpeg.at(i)); };
+  while (at + 1 < jpeg.size()) {
+    const uint8_t code = byte(at + 1);
+    found.push_back({at, code});
+    if (code == 0xD9) break;
+    const size_t length = size_t{byte(at + 2)} << 8 | byte(at + 3);
+    at += 2 + length;
+    if (code != 0xDA) continue;
+    while (!(byte(at) == 0xFF && byte(at + 1) != 0 && (byte(at + 1) < 0xD0 || byte(at + 1) > 0xD7))) ++at;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string JPEG(const JPEGLayout& layout) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  errors.error_exit = fail;
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(layout.width);
+  info.image_height = static_cast<JDIMENSION>(layout.height);
+  info.input_components = layout.components;
+  info.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : layout.components == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  info.comp_info[0].h_samp_factor = layout.horizontalSampling;
+  info.comp_info[0].v_samp_factor = layout.verticalSampling;
+  for (int i = 1; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+  if (layout.progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(layout.width) * static_cast<size_t>(layout.components));
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < layout.width; ++x)
+      for (int c = 0; c < layout.components; ++c)
+        row[static_cast<size_t>(x * layout.components + c)] = layout.flat ? 128 : patternSample(x, y, c);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+std::string WithScans(const std::string& jpeg, int scans) {
+  const auto found = markers(jpeg);
+  std::vector<size_t> starts;
+  for (const Marker& m : found)
+    if (m.code == 0xDA) starts.push_back(m.at);
+  const size_t end = found.back().at;  // the EOI
+  const std::string last = jpeg.substr(starts.back(), end - starts.back());
+  std::string bytes = jpeg.substr(0, end);
+  for (int i = static_cast<int>(starts.size()); i < scans; ++i) bytes += last;
+  return bytes + jpeg.substr(end);
+}
+
+std::string WithHiddenFrame(const std::string& jpeg, int width, int height) {
+  for (const Marker& m : markers(jpeg)) {
+    if (m.code < 0xC0 || m.code > 0xC2) continue;
+    const size_t length = size_t{static_cast<uint8_t>(jpeg[m.at + 2])} << 8 | static_cast<uint8_t>(jpeg[m.at + 3]);
+    const std::string small = jpeg.substr(m.at, 2 + length);
+    std::string large = small;
+    std::string sides;
+    put16be(sides, static_cast<uint32_t>(height));
+    put16be(sides, static_cast<uint32_t>(width));
+    setBytes(large, 5, sides);
+    std::string comment("\xFF\xFE", 2);
+    put16be(comment, static_cast<uint32_t>(2 + small.size()));
+    // Read as a segment, the stray bytes' length covers the real frame and the comment's
+    // own marker and length.
+    std::string stray("\xFF\x00", 2);
+    put16be(stray, static_cast<uint32_t>(2 + large.size() + 4));
+    return jpeg.substr(0, m.at) + stray + large + comment + small + jpeg.substr(m.at + small.size());
+  }
+  throw std::runtime_error("no frame in the JPEG");
+}
+
+namespace {
+
+constexpr uint16_t kShort = 3;
+constexpr uint16_t kLong = 4;
+
+struct Entry {
+  uint16_t tag, type;
+  uint32_t count, value;
+};
+
+// A little-endian TIFF: the header, the directory's entries in the order given, then the
+// extra data (whose offset the entries name as kExtra + its position) and the pixel data
+// (at kPixels).
+constexpr uint32_t kExtra = 0xFFFF0000u;
+constexpr uint32_t kPixels = 0xFFFE0000u;
+
+std::string tiff(const std::vector<Entry>& entries, const std::string& extra, const std::string& pixels) {
+  std::string bytes("II*\0", 4);
+  put32le(bytes, 8);
+  const uint32_t extraAt = static_cast<uint32_t>(8 + 2 + entries.size() * 12 + 4);
+  const uint32_t pixelsAt = static_cast<uint32_t>(extraAt + extra.size());
+  put16le(bytes, static_cast<uint32_t>(entries.size()));
+  for (const Entry& e : entries) {
+    put16le(bytes, e.tag);
+    put16le(bytes, e.type);
+    put32le(bytes, e.count);
+    uint32_t value = e.value;
+    if (value >= kPixels && value < kExtra) value = pixelsAt + (value - kPixels);
+    else if (value >= kExtra) value = extraAt + (value - kExtra);
+    if (e.type == kShort && e.count == 1) {
+      put16le(bytes, value);
+      put16le(bytes, 0);
+    } else {
+      put32le(bytes, value);
+    }
+  }
+  put32le(bytes, 0);
+  return bytes + extra + pixels;
+}
+
+std::string shorts(std::initializer_list<uint32_t> values) {
+  std::string out;
+  for (uint32_t v : values) put16le(out, v);
+  return out;
+}
+
+// `count` zero bytes, deflated as a TIFF strip of compression 8 holds them.
+std::string deflatedZeros(uint64_t count) {
+  z_stream stream{};
+  if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("zlib");
+  const std::vector<unsigned char> zeros(size_t{1} << 20, 0);
+  std::string deflated;
+  std::vector<unsigned char> out(size_t{1} << 16);
+  uint64_t left = count;
+  int flush = Z_NO_FLUSH;
+  do {
+    const uInt chunk = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
+    stream.next_in = const_cast<unsigned char*>(zeros.data());
+    stream.avail_in = chunk;
+    left -= chunk;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, flush);
+      deflated.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&stream);
+  return deflated;
+}
+
+}  // namespace
+
+std::string TIFFWithSidesTwice(uint32_t first, uint32_t later) {
+  const std::string deflated = deflatedZeros(uint64_t{first} * first);
+  return tiff({{256, kLong, 1, first}, {257, kLong, 1, first}, {256, kShort, 1, later}, {257, kShort, 1, later},
+               {258, kShort, 1, 8}, {259, kShort, 1, 8}, {262, kShort, 1, 1}, {273, kLong, 1, kPixels},
+               {277, kShort, 1, 1}, {278, kLong, 1, first}, {279, kLong, 1, static_cast<uint32_t>(deflated.size())}},
+              "", deflated);
+}
+
+std::string FloatTIFF(uint32_t width, uint32_t height) {
+  const std::string deflated = deflatedZeros(uint64_t{width} * height * 12);
+  return tiff({{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 3, kExtra}, {259, kShort, 1, 8},
+               {262, kShort, 1, 2}, {273, kLong, 1, kPixels}, {277, kShort, 1, 3}, {278, kLong, 1, height},
+               {279, kLong, 1, static_cast<uint32_t>(deflated.size())}, {339, kShort, 3, kExtra + 6}},
+              shorts({32, 32, 32}) + shorts({3, 3, 3}), deflated);
+}
+
+std::string PBMWithCarriageReturnComment(uint32_t width, uint32_t height) {
+  std::string bytes = "P4\n#c\r1 1\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+  return bytes + std::string(size_t{(width + 7) / 8} * height, '\0');
+}
+
+std::string GIF(int width, int height) {
+  std::string bytes = "GIF89a";
+  put16le(bytes, static_cast<uint32_t>(width));
+  put16le(bytes, static_cast<uint32_t>(height));
+  bytes += std::string("\xF7\x00\x00", 3);  // a global table of 256 colours
+  for (int i = 0; i < 256; ++i) bytes += std::string(3, static_cast<char>(i));
+  bytes += '\x2C';
+  put16le(bytes, 0);
+  put16le(bytes, 0);
+  put16le(bytes, static_cast<uint32_t>(width));
+  put16le(bytes, static_cast<uint32_t>(height));
+  bytes += '\0';
+  bytes += '\x08';  // the codes start at 9 bits
+  // Every pixel one literal code, the table cleared before it would widen the codes.
+  constexpr uint32_t kClear = 256, kEnd = 257, kCodeBits = 9, kLiteralsPerClear = 250;
+  std::string data;
+  uint32_t bits = 0, held = 0;
+  auto code = [&](uint32_t value) {
+    bits |= value << held;
+    held += kCodeBits;
+    while (held >= 8) {
+      data += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      held -= 8;
+    }
+  };
+  uint32_t literals = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (literals++ % kLiteralsPerClear == 0) code(kClear);
+      code(patternSample(x, y, 0));
+    }
+  }
+  code(kEnd);
+  if (held > 0) data += static_cast<char>(bits & 0xFF);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    bytes += static_cast<char>(block.size());
+    bytes += block;
+  }
+  return bytes + std::string("\x00\x3B", 2);
+}
+
+std::string RunLengthBMP(int width, int height) {
+  std::string rows;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += 8) {
+      rows += static_cast<char>(std::min(8, width - x));
+      rows += static_cast<char>(patternSample(x, y, 0));
+    }
+    rows += std::string("\x00\x00", 2);
+  }
+  rows += std::string("\x00\x01", 2);
+  constexpr uint32_t kHeaders = 14 + 40, kPalette = 256 * 4;
+  std::string bytes = "BM";
+  put32le(bytes, static_cast<uint32_t>(kHeaders + kPalette + rows.size()));
+  put32le(bytes, 0);
+  put32le(bytes, kHeaders + kPalette);
+  put32le(bytes, 40);
+  put32le(bytes, static_cast<uint32_t>(width));
+  put32le(bytes, static_cast<uint32_t>(height));
+  put16le(bytes, 1);
+  put16le(bytes, 8);
+  put32le(bytes, 1);  // run-length coded, 8 bits
+  put32le(bytes, static_cast<uint32_t>(rows.size()));
+  put32le(bytes, 2835);
+  put32le(bytes, 2835);
+  put32le(bytes, 256);
+  put32le(bytes, 0);
+  for (int i = 0; i < 256; ++i) bytes += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\0'};
+  return bytes + rows;
+}
+
+}  // namespace trickpictures
