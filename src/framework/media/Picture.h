@@ -73,6 +73,14 @@ public:
   // a regular file), and for one whose header claims more than kLargestWholePixels.
   static std::shared_ptr<Picture> Open(const FolderItem& file);
 
+  // As Open, for a small picture of the program's own (at most side x side) that must not
+  // wait behind the decodes of other files: the page's store pictures, which its render
+  // and output read while a folder of large pictures loads. When its file and decode need
+  // no more memory than such a picture, that memory is taken from DecodeBudget at once
+  // (still counted, so the other threads wait for it); a larger one waits its turn as
+  // Open's do.
+  static std::shared_ptr<Picture> OpenSmall(const FolderItem& file, int32_t side);
+
   // As Open, for a picture that is to be shown at most width x height: a JPEG whose upright
   // picture is larger than that is decoded at the size it fits into the box (keeping its
   // shape, sides truncated as the store's fit does, at least 1 pixel), which libjpeg does
@@ -104,10 +112,11 @@ public:
   // kLargestWholePixels (768 MiB) still fits; a 1 KB progressive JPEG claiming
   // 16384 x 16384 (1.5 GiB of coefficients) does not.
   static constexpr int64_t kLargestDecodeMemory = int64_t{1} << 30;
-  // Every decode holds the memory its header lets estimate (PictureHeader::DecodeMemory)
-  // from this one budget of the process while it runs: the decodes in flight together stay
-  // within it, however many threads read pictures, and one that needs more waits and runs
-  // alone.
+  // Every read holds the memory its header lets estimate (PictureHeader::DecodeMemory, the
+  // file's bytes among it) from this one budget of the process while it runs, the bytes
+  // from before they are read: the reads in flight together stay within it, however many
+  // threads read pictures, and one that needs more waits and runs alone. Only the window's
+  // thread and OpenSmall's small pictures take theirs at once, beyond it if need be.
   static MemoryBudget& DecodeBudget();
 
 private:
