@@ -103,9 +103,10 @@ QImage opaque(QImage image) {
 // of large files read on many threads would otherwise hold every file's bytes beside the
 // decodes the budget lets run.
 struct BudgetedFile {
+  // First, so that it is given back only after the bytes are gone.
+  MemoryBudget::Share share;
   std::string bytes;
   PictureHeader::Format format = PictureHeader::Format::None;
-  MemoryBudget::Share share;
   // A read granted its memory at once (never queued) may hold up to this.
   int64_t mostAtOnce = 0;
   bool atOnce = false;
@@ -259,8 +260,8 @@ std::shared_ptr<Picture> decode(BudgetedFile& file, std::optional<FitBox> box) {
 
 // Reads and decodes a picture file within the decode budget; see readPictureFile for
 // `mostAtOnce`. A decode that would have to wait for more memory than the file's bytes
-// were granted with gives everything back and is read again, asking for the whole at once,
-// in its turn: a thread holding memory never waits for more. With `held`, the decode's
+// were granted with gives everything back and is read again, asking for the whole from
+// the start, in its turn: a thread holding memory never waits for more. With `held`, the decode's
 // memory (less the file's bytes, gone by then) stays taken in it.
 std::shared_ptr<Picture> openPicture(const FolderItem& file, std::optional<FitBox> box,
                                      MemoryBudget::Share* held, int64_t mostAtOnce) {
