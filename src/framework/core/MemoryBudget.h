@@ -67,7 +67,8 @@ public:
   // Waits until `bytes` (0 or more) fit beside the pieces held, after every earlier request.
   Share Acquire(int64_t bytes);
   // Granted at once, even beyond the budget, for the one thread that must never wait (the
-  // window's): what it holds still counts, so the other threads wait for it instead.
+  // window's) and for small pieces that must not queue behind large ones (what the window
+  // waits for): what they hold still counts, so the other threads wait for it instead.
   Share Take(int64_t bytes);
 
   int64_t Budget() const { return mBudget; }
