@@ -144,8 +144,8 @@ private:
 
 // Holds the pictures' memory budget as a folder's large decodes do: one piece larger than the
 // whole budget, and another request waiting for its turn behind it. It lets go when
-// released, or by itself after a minute, so a loop that waits for it is slow instead of
-// stuck.
+// released, or by itself after three minutes (the slowest sanitizer's render well inside
+// them), so a loop that waits for it is slow instead of stuck.
 class HeldBudget {
 public:
   HeldBudget() : mLarge(budget().Acquire(2 * budget().Budget())) {
@@ -153,7 +153,7 @@ public:
     while (budget().Waiting() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mGuard = std::jthread([this] {
       std::unique_lock lock(mMutex);
-      if (!mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mReleased; }))
+      if (!mChanged.wait_for(lock, std::chrono::minutes(3), [this] { return mReleased; }))
         mOutwaited = true;
       mLarge.Release();
     });

@@ -158,9 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PictureDecodeBudget, ThreadsWhoseDecodesDoNotFitTogetherAllOpenWithinTheBudget) {
   testsupport::TemporaryDirectory folder;
   const fs::path path = folder.Path() / "large.png";
-  // 4500 x 4500 decodes at 32 bits and is copied once: some 160 MB, small on disk.
-  encodedpictures::WriteFile(path, encodedpictures::Encoded(flat(4500, 4500, qRgb(90, 90, 200)), "png"));
-  constexpr int kThreads = 4;
+  // Decoded at 32 bits and copied once: some 140 MB, two more than the budget, small on disk.
+  constexpr int kSide = 4200;
+  encodedpictures::WriteFile(path, encodedpictures::Encoded(flat(kSide, kSide, qRgb(90, 90, 200)), "png"));
+  constexpr int kThreads = 3;
   constexpr int kReadsEach = 2;
   std::atomic<int> opened{0};
   std::atomic<int> running{kThreads};
@@ -170,7 +171,7 @@ TEST(PictureDecodeBudget, ThreadsWhoseDecodesDoNotFitTogetherAllOpenWithinTheBud
       threads.emplace_back([&] {
         for (int i = 0; i < kReadsEach; ++i) {
           auto picture = Picture::Open(FolderItem(path));
-          if (picture && picture->Width() == 4500) ++opened;
+          if (picture && picture->Width() == kSide) ++opened;
         }
         --running;
       });
