@@ -70,7 +70,8 @@ public:
   // The picture in a file of JPEG, PNG, GIF, BMP, TIFF, WebP or Netpbm (the store's
   // format), told by its first bytes whatever its name, upright as its camera tagged it.
   // nullptr when the file is not a complete picture (empty, cut short, another format, not
-  // a regular file), and for one whose header claims more than kLargestWholePixels.
+  // a regular file), for one whose header claims more than kLargestWholePixels, and for
+  // one whose length changed while it waited for its memory (DecodeBudget).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
 
   // As Open, for a small picture of the program's own (at most side x side) that must not
