@@ -99,6 +99,26 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const FolderItem& file) { return Picture::OpenSmall(file, 16); }}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// The memory asked for was the file's length when the read began; a file that has grown
+// or shrunk meanwhile is not read at another length than the one granted.
+TEST(PictureDecodeBudget, AFileWhoseLengthChangedWhileItWaitedGivesNoPicture) {
+  testsupport::TemporaryDirectory folder;
+  for (const int64_t change : {-100, 1 << 20}) {
+    const fs::path path = folder.Path() / "picture";
+    encodedpictures::WriteFile(path, encodedpictures::Encoded(flat(64, 48, qRgb(220, 20, 20)), "ppm"));
+    auto whole = budget().Acquire(budget().Budget());
+    std::promise<std::shared_ptr<Picture>> opened;
+    std::jthread reader([&] { opened.set_value(Picture::Open(FolderItem(path))); });
+    awaitWaiting(1);
+    fs::resize_file(path, static_cast<uintmax_t>(static_cast<int64_t>(fs::file_size(path)) + change));
+    whole.Release();
+    auto result = opened.get_future();
+    ASSERT_EQ(result.wait_for(kHangGuard), std::future_status::ready);
+    EXPECT_EQ(result.get(), nullptr) << "length changed by " << change;
+    EXPECT_EQ(budget().Held(), 0);
+  }
+}
+
 struct SmallCase {
   const char* name;
   int width;
