@@ -32,9 +32,11 @@
 // The peak resident memory of the main window's load of a dropped folder of 16 PNGs of
 // 5600 x 5600 (31 million pixels, 125 MB each decoded, a few hundred KB each on disk), with
 // its pool of picture threads at 1, 8 and 32, beside vipsthumbnail making 500 x 500
-// thumbnails of the same files with its own threads. Every case runs in a process of its
-// own, started for it, whose peak is the kernel's count of the most it held (the waited
-// child's maximum resident set, as VmHWM); the figure is in MB.
+// thumbnails of the same files with its own threads; and of a folder of 8 uncompressed TIFFs
+// of 9000 x 7000 (63 million pixels, 189 MB files, whose bytes weigh as much as their
+// decode), with 1 and 8 threads. Every case runs in a process of its own, started for it,
+// whose peak is the kernel's count of the most it held (the waited child's maximum
+// resident set, as VmHWM); the figure is in MB.
 //
 // Then a dropped folder of files whose headers lie about their size or whose decode
 // would take far longer than a photo's, with three camera photos among them, loaded with
@@ -44,10 +46,14 @@ namespace {
 
 constexpr int32_t kPictures = 16;
 constexpr int kSide = 5600;
+constexpr int32_t kTIFFs = 8;
+constexpr int kTIFFWidth = 9000;
+constexpr int kTIFFHeight = 7000;
 constexpr const char* kChildOption = "--window-load-child";
 constexpr const char* kMakeOption = "--make-pictures";
 constexpr const char* kTrickChildOption = "--trick-load-child";
 constexpr const char* kMakeTricksOption = "--make-tricks";
+constexpr const char* kMakeTIFFsOption = "--make-tiffs";
 
 // Flat bands, so the files stay small while the decoded pictures are full size.
 void MakePictures(const std::filesystem::path& folder) {
@@ -63,6 +69,26 @@ void MakePictures(const std::filesystem::path& folder) {
     std::filesystem::copy_file(first, folder / ("PIC_" + std::to_string(10 + i) + ".png"));
 }
 
+// One file written, the others links to it: the load reads each as a file of its own,
+// and the disk holds one.
+void MakeTIFFs(const std::filesystem::path& folder) {
+  QImage image(kTIFFWidth, kTIFFHeight, QImage::Format_RGB888);
+  for (int y = 0; y < kTIFFHeight; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < kTIFFWidth; ++x) {
+      line[3 * x] = static_cast<uchar>(x / 40);
+      line[3 * x + 1] = static_cast<uchar>(y / 30);
+      line[3 * x + 2] = 120;
+    }
+  }
+  const auto first = folder / "SCAN_00.tif";
+  QImageWriter writer(QString::fromStdString(first.string()), "tiff");
+  writer.setCompression(0);
+  if (!writer.write(image)) throw std::runtime_error("picture not written");
+  for (int32_t i = 1; i < kTIFFs; ++i)
+    std::filesystem::create_hard_link(first, folder / ("SCAN_" + std::to_string(10 + i) + ".tif"));
+}
+
 double PeakOfRun(const std::string& program, const std::vector<std::string>& arguments);
 
 // Made by a process of their own: a spawned child starts from this process's peak (the
@@ -71,6 +97,13 @@ double PeakOfRun(const std::string& program, const std::vector<std::string>& arg
 const testsupport::TemporaryDirectory& Pictures() {
   static const testsupport::TemporaryDirectory folder;
   static const bool made = PeakOfRun("/proc/self/exe", {kMakeOption, folder.Path().string()}) >= 0;
+  if (!made) throw std::runtime_error("pictures not made");
+  return folder;
+}
+
+const testsupport::TemporaryDirectory& TIFFs() {
+  static const testsupport::TemporaryDirectory folder;
+  static const bool made = PeakOfRun("/proc/self/exe", {kMakeTIFFsOption, folder.Path().string()}) >= 0;
   if (!made) throw std::runtime_error("pictures not made");
   return folder;
 }
@@ -110,7 +143,18 @@ void BM_WindowLoadPeak(benchmark::State& state) {
   const std::string threads = std::to_string(state.range(0));
   double peak = -1;
   for (auto _ : state)
-    peak = PeakOfRun("/proc/self/exe", {kChildOption, Pictures().Path().string(), threads});
+    peak = PeakOfRun("/proc/self/exe", {kChildOption, Pictures().Path().string(), threads,
+                                        std::to_string(kPictures)});
+  ReportPeak(state, peak, "the window's load failed");
+  state.SetLabel(threads + " threads");
+}
+
+void BM_WindowLoadPeakOfLargeTIFFs(benchmark::State& state) {
+  const std::string threads = std::to_string(state.range(0));
+  double peak = -1;
+  for (auto _ : state)
+    peak = PeakOfRun("/proc/self/exe", {kChildOption, TIFFs().Path().string(), threads,
+                                        std::to_string(kTIFFs)});
   ReportPeak(state, peak, "the window's load failed");
   state.SetLabel(threads + " threads");
 }
@@ -127,8 +171,8 @@ void BM_VipsthumbnailPeak(benchmark::State& state) {
 }
 
 // The child: the main window on the tests' fake desktop loads the dropped folder with the
-// given number of picture threads; it succeeds when every picture was stored.
-int WindowLoad(const std::filesystem::path& dropped, int32_t threads) {
+// given number of picture threads; it succeeds when every picture (`pictures`) was stored.
+int WindowLoad(const std::filesystem::path& dropped, int32_t threads, int32_t pictures) {
   testsupport::TemporaryDirectory root;
   testsupport::FakeDesktopScope desktop(root.Path());
   desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
@@ -137,7 +181,7 @@ int WindowLoad(const std::filesystem::path& dropped, int32_t threads) {
   window.UseWorkers(threads);
   window.f = std::make_shared<fw::FolderItem>(dropped);
   window.laden();
-  const bool stored = window.z == kPictures;
+  const bool stored = window.z == pictures;
   fw::Window::CloseAll();
   return stored ? 0 : 1;
 }
@@ -241,6 +285,7 @@ int TrickLoad(const std::filesystem::path& dropped, int32_t threads) {
 
 BENCHMARK(BM_TrickFolderLoad)->ArgName("file")->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WindowLoadPeak)->ArgName("threads")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WindowLoadPeakOfLargeTIFFs)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_VipsthumbnailPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
@@ -249,8 +294,9 @@ BENCHMARK(BM_VipsthumbnailPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  if (argc == 4 && std::strcmp(argv[1], kChildOption) == 0)
-    return WindowLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
+  if (argc == 5 && std::strcmp(argv[1], kChildOption) == 0)
+    return WindowLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])),
+                      static_cast<int32_t>(std::atoi(argv[4])));
   if (argc == 4 && std::strcmp(argv[1], kTrickChildOption) == 0)
     return TrickLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
   if (argc == 3 && std::strcmp(argv[1], kMakeTricksOption) == 0) {
@@ -259,6 +305,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], kMakeOption) == 0) {
     MakePictures(argv[2]);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], kMakeTIFFsOption) == 0) {
+    MakeTIFFs(argv[2]);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 // A dropped file of any content, opened the way the page's drop opens it (at its fit into
-// the store's 500 x 500) and the way the store and the interface pictures are opened (whole).
+// the store's 500 x 500), the way the store's pictures are opened (whole, their memory
+// taken at once where they are small) and the way the interface pictures are (whole).
 // Whatever the bytes, the answer is a picture or nullptr, never a crash or a read out of
 // bounds in our code, and never more memory or time than fuzz.sh's limits allow.
 //
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto fitted = fw::Picture::OpenToFit(file, kStoreSide, kStoreSide);
   readBack(fitted);
   fitted.reset();
+  readBack(fw::Picture::OpenSmall(file, kStoreSide));
   readBack(fw::Picture::Open(file));
   return 0;
 }

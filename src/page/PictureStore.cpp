@@ -123,7 +123,9 @@ int32_t PictureStore::CountPictures(const fw::FolderItem* folder) {
 std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, int32_t number) {
   auto file = storeFile(folder, number);
   if (!file) return nullptr;
-  return fw::Picture::Open(*file);
+  // The page's render and output read these while a load's large decodes hold the
+  // memory budget; a store picture is small and never queues behind them.
+  return fw::Picture::OpenSmall(*file, kStoreSide);
 }
 
 std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* folder,

@@ -57,6 +57,7 @@ public:
   // most kMostPictures: the pictures an earlier run left.
   static int32_t CountPictures(const fw::FolderItem* folder);
   // One attempt to read file number `number`; nullptr when it is missing or no picture.
+  // Its memory never waits behind the decodes of dropped files (fw::Picture::OpenSmall).
   static std::shared_ptr<fw::Picture> Load(const fw::FolderItem* folder, int32_t number);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background
   // tasks, handling no events) until the tick counter has moved on by more than 120 ticks,

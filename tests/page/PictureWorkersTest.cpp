@@ -142,6 +142,53 @@ private:
   bool mOutwaited = false;
 };
 
+// Holds the pictures' memory budget as a folder's large decodes do: one piece larger than the
+// whole budget, and another request waiting for its turn behind it. It lets go when
+// released, or by itself after three minutes (the slowest sanitizer's render well inside
+// them), so a loop that waits for it is slow instead of stuck.
+class HeldBudget {
+public:
+  HeldBudget() : mLarge(budget().Acquire(2 * budget().Budget())) {
+    mQueued = std::jthread([] { auto share = budget().Acquire(budget().Budget() / 4); });
+    while (budget().Waiting() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mGuard = std::jthread([this] {
+      std::unique_lock lock(mMutex);
+      if (!mChanged.wait_for(lock, std::chrono::minutes(3), [this] { return mReleased; }))
+        mOutwaited = true;
+      mLarge.Release();
+    });
+  }
+  ~HeldBudget() {
+    Release();
+    mGuard.join();
+    mQueued.join();
+  }
+  HeldBudget(const HeldBudget&) = delete;
+  HeldBudget& operator=(const HeldBudget&) = delete;
+
+  void Release() {
+    std::lock_guard lock(mMutex);
+    mReleased = true;
+    mChanged.notify_all();
+  }
+  // Whether the budget was let go only because nothing released it in time.
+  bool Outwaited() {
+    std::lock_guard lock(mMutex);
+    return mOutwaited;
+  }
+
+private:
+  static fw::MemoryBudget& budget() { return fw::Picture::DecodeBudget(); }
+
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  fw::MemoryBudget::Share mLarge;
+  bool mReleased = false;
+  bool mOutwaited = false;
+  std::jthread mQueued;
+  std::jthread mGuard;
+};
+
 class PictureWorkersTest : public pagetest::MainWindowFixture {
 protected:
   PictureWorkersTest() { window.Timer1().Mode(fw::Timer::kModeOff); }
@@ -374,6 +421,22 @@ TEST_F(PictureWorkersTest, ThePageAndTheOutputPictureAreMadeWithoutWaitingForThr
   window.zeigen();
   window.vorpdf();
   EXPECT_FALSE(held.Outwaited());
+  held.Release();
+  EXPECT_TRUE(window.blattB->Image() == free.page);
+  EXPECT_TRUE(window.pdfbild->Image() == free.output);
+}
+
+// The threads are idle while a load's large decodes hold the memory budget: the page's own
+// store pictures are read all the same, and the page and the output picture are made
+// before the holder lets go.
+TEST_F(PictureWorkersTest, ThePageAndTheOutputPictureAreMadeWhileLargeDecodesHoldTheMemoryBudget) {
+  fillStore();
+  const Made free = makeWith(1);
+  window.UseWorkers(4);
+  HeldBudget held;
+  window.zeigen();
+  window.vorpdf();
+  EXPECT_FALSE(held.Outwaited()) << "the render waited for the budget's holder";
   held.Release();
   EXPECT_TRUE(window.blattB->Image() == free.page);
   EXPECT_TRUE(window.pdfbild->Image() == free.output);

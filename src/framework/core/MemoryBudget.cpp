@@ -6,8 +6,17 @@ namespace fw {
 
 void MemoryBudget::Share::Release() {
   if (!mBudget) return;
-  mBudget->giveBack(mBytes);
+  mBudget->giveBack(mBytes, true);
   mBudget = nullptr;
+}
+
+bool MemoryBudget::Share::Grow(int64_t bytes) { return mBudget && mBudget->grow(*this, bytes); }
+
+void MemoryBudget::Share::Shrink(int64_t bytes) {
+  if (!mBudget) return;
+  bytes = std::clamp<int64_t>(bytes, 0, mBytes);
+  mBytes -= bytes;
+  mBudget->giveBack(bytes, false);
 }
 
 MemoryBudget::Share MemoryBudget::Acquire(int64_t bytes) {
@@ -23,7 +32,7 @@ MemoryBudget::Share MemoryBudget::Acquire(int64_t bytes) {
   lock.unlock();
   // The next request may fit beside this one.
   mChanged.notify_all();
-  return Share(this, bytes);
+  return Share(this, bytes, false);
 }
 
 MemoryBudget::Share MemoryBudget::Take(int64_t bytes) {
@@ -31,7 +40,18 @@ MemoryBudget::Share MemoryBudget::Take(int64_t bytes) {
   std::lock_guard lock(mMutex);
   mHeld += bytes;
   ++mPieces;
-  return Share(this, bytes);
+  return Share(this, bytes, true);
+}
+
+bool MemoryBudget::grow(Share& share, int64_t bytes) {
+  bytes = std::max<int64_t>(bytes, 0);
+  std::lock_guard lock(mMutex);
+  // The requests waiting are not looked at: this piece is granted already, and a thread
+  // that waited for more while holding it could wait for one that does the same.
+  if (!share.mTaken && mPieces > 1 && mHeld + bytes > mBudget) return false;
+  mHeld += bytes;
+  share.mBytes += bytes;
+  return true;
 }
 
 int64_t MemoryBudget::Held() const {
@@ -44,11 +64,11 @@ int32_t MemoryBudget::Waiting() const {
   return static_cast<int32_t>(mNextTicket - mServing);
 }
 
-void MemoryBudget::giveBack(int64_t bytes) {
+void MemoryBudget::giveBack(int64_t bytes, bool wholePiece) {
   {
     std::lock_guard lock(mMutex);
     mHeld -= bytes;
-    --mPieces;
+    if (wholePiece) --mPieces;
   }
   mChanged.notify_all();
 }

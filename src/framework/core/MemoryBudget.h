@@ -13,7 +13,9 @@ namespace fw {
 // nothing else is held, and then alone.
 //
 // A thread holding a piece must not wait for another thread's piece (nor ask for a second
-// one); then every wait ends once the pieces held before it are given back.
+// one); then every wait ends once the pieces held before it are given back. So a piece
+// grows only at once, where it fits: a thread whose piece cannot grow gives it back and
+// asks again for the whole.
 class MemoryBudget {
 public:
   explicit MemoryBudget(int64_t bytes) : mBudget(bytes) {}
@@ -26,7 +28,8 @@ public:
   public:
     Share() = default;
     ~Share() { Release(); }
-    Share(Share&& other) noexcept : mBudget(other.mBudget), mBytes(other.mBytes) {
+    Share(Share&& other) noexcept
+        : mBudget(other.mBudget), mBytes(other.mBytes), mTaken(other.mTaken) {
       other.mBudget = nullptr;
     }
     Share& operator=(Share&& other) noexcept {
@@ -34,6 +37,7 @@ public:
         Release();
         mBudget = other.mBudget;
         mBytes = other.mBytes;
+        mTaken = other.mTaken;
         other.mBudget = nullptr;
       }
       return *this;
@@ -42,19 +46,29 @@ public:
     Share& operator=(const Share&) = delete;
 
     int64_t Bytes() const { return mBudget ? mBytes : 0; }
+    // Adds `bytes` (0 or more) to the piece without waiting: granted when they fit beside
+    // the other pieces held, or the piece is the only one held, and always to a piece
+    // granted by Take. Answers whether they were added; a piece that holds nothing grows
+    // never.
+    bool Grow(int64_t bytes);
+    // Gives back part of the piece, at most all of it; the piece stays held.
+    void Shrink(int64_t bytes);
     void Release();
 
   private:
     friend class MemoryBudget;
-    Share(MemoryBudget* budget, int64_t bytes) : mBudget(budget), mBytes(bytes) {}
+    Share(MemoryBudget* budget, int64_t bytes, bool taken)
+        : mBudget(budget), mBytes(bytes), mTaken(taken) {}
     MemoryBudget* mBudget = nullptr;
     int64_t mBytes = 0;
+    bool mTaken = false;
   };
 
   // Waits until `bytes` (0 or more) fit beside the pieces held, after every earlier request.
   Share Acquire(int64_t bytes);
   // Granted at once, even beyond the budget, for the one thread that must never wait (the
-  // window's): what it holds still counts, so the other threads wait for it instead.
+  // window's) and for small pieces that must not queue behind large ones (what the window
+  // waits for): what they hold still counts, so the other threads wait for it instead.
   Share Take(int64_t bytes);
 
   int64_t Budget() const { return mBudget; }
@@ -64,7 +78,8 @@ public:
   int32_t Waiting() const;
 
 private:
-  void giveBack(int64_t bytes);
+  bool grow(Share& share, int64_t bytes);
+  void giveBack(int64_t bytes, bool wholePiece);
 
   const int64_t mBudget;
   mutable std::mutex mMutex;

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QSize>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ namespace {
 // Larger files are not read into memory as a picture.
 constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
 constexpr int64_t kBytesPerDecodedPixel = 4;
+// What a small picture read at once may take a pixel: its file (3 bytes a pixel for the
+// store's, up to 6 for 16-bit samples), its decode at up to 8 bytes and the copy at 4, with
+// room to spare; more is no small picture and waits its turn.
+constexpr int64_t kSmallPictureBytesPerPixel = 20;
 
 // What the decodes in flight may take together. A quarter GiB lies well below the free
 // memory of any desktop the program runs on, and holds one large picture (a 36 Mpx PNG is
@@ -56,20 +61,62 @@ QImage opaque(QImage image) {
   return image;
 }
 
+// A picture file's bytes, counted in the decode budget from before they are read: a folder
+// of large files read on many threads would otherwise hold every file's bytes beside the
+// decodes the budget lets run.
+struct BudgetedFile {
+  // First, so that it is given back only after the bytes are gone.
+  MemoryBudget::Share share;
+  std::string bytes;
+  PictureHeader::Format format = PictureHeader::Format::None;
+  // A read granted its memory at once (never queued) may hold up to this.
+  int64_t mostAtOnce = 0;
+  bool atOnce = false;
+  // What the decode asked for beyond the share and was not granted without waiting: the
+  // read is made again, asking for it beside the bytes from the start.
+  int64_t refused = 0;
+
+  // Brings the share up to the decode's whole estimate (which counts the file's bytes);
+  // false, with `refused` set, where it would have to wait.
+  bool TakeDecodeMemory(int64_t memory) {
+    const int64_t more = memory - share.Bytes();
+    if (more <= 0) return true;
+    if (atOnce ? memory <= mostAtOnce && share.Grow(more) : share.Grow(more)) return true;
+    refused = more;
+    return false;
+  }
+};
+
 // The content of a regular file that is not empty, not too large to read in, and starts
 // like a picture of a known format. What it is is told by its first bytes, so that a large
-// file of anything else is not read whole.
-bool readPictureFile(const FolderItem& file, std::string& bytes, PictureHeader::Format& format) {
+// file of anything else is not read whole. Its bytes and `alsoAsked` more are taken from
+// the decode budget before they are read: at once where they come to at most `mostAtOnce`,
+// else in their turn.
+bool readPictureFile(const FolderItem& file, int64_t mostAtOnce, int64_t alsoAsked,
+                     BudgetedFile& read) {
+  int64_t length = 0;
+  {
+    // Closed before the wait, and with it what the stream had read ahead.
+    auto stream = file.OpenAsBinaryFile(false);
+    if (!stream) return false;
+    length = stream->Length();
+    if (length <= 0 || length > kLargestPictureFile) return false;
+    if (PictureHeader::Identify(stream->Read(std::min<int64_t>(length, PictureHeader::kIdentifyBytes))) ==
+        PictureHeader::Format::None)
+      return false;
+  }
+  const int64_t asked = length + alsoAsked;
+  read.mostAtOnce = mostAtOnce;
+  read.atOnce = asked <= mostAtOnce;
+  read.share = read.atOnce ? Picture::DecodeBudget().Take(asked) : Picture::DecodeBudget().Acquire(asked);
+  // What the file holds once its turn has come; one that changed its length meanwhile is
+  // not what was asked for.
   auto stream = file.OpenAsBinaryFile(false);
-  if (!stream) return false;
-  const int64_t length = stream->Length();
-  if (length <= 0 || length > kLargestPictureFile) return false;
-  bytes = stream->Read(std::min<int64_t>(length, PictureHeader::kIdentifyBytes));
-  format = PictureHeader::Identify(bytes);
-  if (format == PictureHeader::Format::None) return false;
-  bytes += stream->Read(length - static_cast<int64_t>(bytes.size()));
+  if (!stream || stream->Length() != length) return false;
+  read.bytes = stream->Read(length);
   stream->Close();
-  return true;
+  read.format = PictureHeader::Identify(read.bytes);
+  return static_cast<int64_t>(read.bytes.size()) == length && read.format != PictureHeader::Format::None;
 }
 
 // The size a picture of `size` takes when fitted into width x height without enlarging,
@@ -108,11 +155,12 @@ struct FitBox {
 
 // Decodes the bytes of a file identified as `format`. The header's claimed size and the
 // memory its decode would take are checked before any decoder sees the data: a few bytes
-// can claim gigabytes. The decode then waits for its memory from the decode budget, which
-// `held` (when given) keeps after it. The picture comes upright as its camera tagged it
-// (EXIF or TIFF orientation).
-std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format format,
-                                std::optional<FitBox> box, MemoryBudget::Share* held) {
+// can claim gigabytes. The file's share of the decode budget then grows to that memory, or
+// the decode answers nothing with the file's `refused` set. The picture comes upright as
+// its camera tagged it (EXIF or TIFF orientation).
+std::shared_ptr<Picture> decode(BudgetedFile& file, std::optional<FitBox> box) {
+  const std::string& bytes = file.bytes;
+  const PictureHeader::Format format = file.format;
   const auto declared = PictureHeader::DeclaredSize(format, bytes);
   if (!declared || !PictureHeader::IsComplete(format, bytes)) return nullptr;
   const bool jpeg = format == PictureHeader::Format::JPEG;
@@ -156,10 +204,7 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
   if (declared->Pixels() > Picture::kLargestWholePixels &&
       *memory > Picture::kLargestWholePixels * kBytesPerDecodedPixel)
     return nullptr;
-  // The window's thread never queues behind the picture threads' large decodes: a click
-  // during a load of large pictures must not wait for them.
-  MemoryBudget::Share share = onWindowThread() ? Picture::DecodeBudget().Take(*memory)
-                                               : Picture::DecodeBudget().Acquire(*memory);
+  if (!file.TakeDecodeMemory(*memory)) return nullptr;
 
   std::shared_ptr<Picture> picture;
   if (format == PictureHeader::Format::Netpbm) {
@@ -193,8 +238,36 @@ std::shared_ptr<Picture> decode(const std::string& bytes, PictureHeader::Format 
     if (!within(image.size(), expected) && !within(image.size(), expected.transposed())) return nullptr;
     picture = std::make_shared<Picture>(std::move(image));
   }
-  if (held) *held = std::move(share);
   return picture;
+}
+
+// Reads and decodes a picture file within the decode budget; see readPictureFile for
+// `mostAtOnce`. A decode that would have to wait for more memory than the file's bytes
+// were granted with gives everything back and is read again, asking for the whole from
+// the start, in its turn: a thread holding memory never waits for more. With `held`, the decode's
+// memory (less the file's bytes, gone by then) stays taken in it.
+std::shared_ptr<Picture> openPicture(const FolderItem& file, std::optional<FitBox> box,
+                                     MemoryBudget::Share* held, int64_t mostAtOnce) {
+  // The window's thread never queues behind the picture threads' large decodes: a click
+  // during a load of large pictures must not wait for them.
+  if (onWindowThread()) mostAtOnce = std::numeric_limits<int64_t>::max();
+  int64_t decodeMemory = 0;
+  // The second read asks for what the first was refused; a file that has grown meanwhile
+  // is not chased further.
+  for (int read = 0; read < 2; ++read) {
+    BudgetedFile bytes;
+    if (!readPictureFile(file, mostAtOnce, decodeMemory, bytes)) return nullptr;
+    auto picture = decode(bytes, box);
+    if (bytes.refused == 0) {
+      const auto length = static_cast<int64_t>(bytes.bytes.size());
+      std::string().swap(bytes.bytes);
+      bytes.share.Shrink(length);
+      if (held && picture) *held = std::move(bytes.share);
+      return picture;
+    }
+    decodeMemory = bytes.refused;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -274,19 +347,18 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
-  std::string bytes;
-  PictureHeader::Format format = PictureHeader::Format::None;
-  if (!readPictureFile(file, bytes, format)) return nullptr;
-  return decode(bytes, format, std::nullopt, nullptr);
+  return openPicture(file, std::nullopt, nullptr, 0);
+}
+
+std::shared_ptr<Picture> Picture::OpenSmall(const FolderItem& file, int32_t side) {
+  const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
+  return openPicture(file, std::nullopt, nullptr, pixels * kSmallPictureBytesPerPixel);
 }
 
 std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t width,
                                             int32_t height, MemoryBudget::Share* held) {
   if (width <= 0 || height <= 0) return nullptr;
-  std::string bytes;
-  PictureHeader::Format format = PictureHeader::Format::None;
-  if (!readPictureFile(file, bytes, format)) return nullptr;
-  return decode(bytes, format, FitBox{width, height}, held);
+  return openPicture(file, FitBox{width, height}, held, 0);
 }
 
 MemoryBudget& Picture::DecodeBudget() {

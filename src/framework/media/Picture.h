@@ -70,8 +70,17 @@ public:
   // The picture in a file of JPEG, PNG, GIF, BMP, TIFF, WebP or Netpbm (the store's
   // format), told by its first bytes whatever its name, upright as its camera tagged it.
   // nullptr when the file is not a complete picture (empty, cut short, another format, not
-  // a regular file), and for one whose header claims more than kLargestWholePixels.
+  // a regular file), for one whose header claims more than kLargestWholePixels, and for
+  // one whose length changed while it waited for its memory (DecodeBudget).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
+
+  // As Open, for a small picture of the program's own (at most side x side) that must not
+  // wait behind the decodes of other files: the page's store pictures, which its render
+  // and output read while a folder of large pictures loads. When its file and decode need
+  // no more memory than such a picture, that memory is taken from DecodeBudget at once
+  // (still counted, so the other threads wait for it); a larger one waits its turn as
+  // Open's do.
+  static std::shared_ptr<Picture> OpenSmall(const FolderItem& file, int32_t side);
 
   // As Open, for a picture that is to be shown at most width x height: a JPEG whose upright
   // picture is larger than that is decoded at the size it fits into the box (keeping its
@@ -111,10 +120,11 @@ public:
   static constexpr int64_t kMostScanBlocks = int64_t{200} << 20;
   static constexpr int64_t kScanOverheadBlocks = 64;
 
-  // Every decode holds the memory its header lets estimate (PictureHeader::DecodeMemory)
-  // from this one budget of the process while it runs: the decodes in flight together stay
-  // within it, however many threads read pictures, and one that needs more waits and runs
-  // alone.
+  // Every read holds the memory its header lets estimate (PictureHeader::DecodeMemory, the
+  // file's bytes among it) from this one budget of the process while it runs, the bytes
+  // from before they are read: the reads in flight together stay within it, however many
+  // threads read pictures, and one that needs more waits and runs alone. Only the window's
+  // thread and OpenSmall's small pictures take theirs at once, beyond it if need be.
   static MemoryBudget& DecodeBudget();
 
 private:

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,85 @@ TEST(MemoryBudget, APieceTakenIsGrantedAtOnceAndStillCounts) {
   later.join();
   EXPECT_TRUE(laterHeld);
   EXPECT_EQ(budget.Held(), 0);
+}
+
+// A piece grows only at once: a thread holding memory that waited for more could wait for
+// another doing the same, each holding what the other waits for.
+struct GrowCase {
+  const char* name;
+  int64_t othersHeld;  // 0: no other piece
+  int64_t piece;
+  bool taken;
+  int64_t growBy;
+  bool grown;
+};
+
+class MemoryBudgetGrow : public testing::TestWithParam<GrowCase> {};
+
+TEST_P(MemoryBudgetGrow, GrowsAtOnceWhereItFitsAndNeverWaits) {
+  const GrowCase& c = GetParam();
+  MemoryBudget budget(kBudget);
+  MemoryBudget::Share others = c.othersHeld > 0 ? budget.Acquire(c.othersHeld) : MemoryBudget::Share();
+  MemoryBudget::Share piece = c.taken ? budget.Take(c.piece) : budget.Acquire(c.piece);
+  EXPECT_EQ(piece.Grow(c.growBy), c.grown);
+  const int64_t expected = c.piece + (c.grown ? c.growBy : 0);
+  EXPECT_EQ(piece.Bytes(), expected);
+  EXPECT_EQ(budget.Held(), c.othersHeld + expected);
+  EXPECT_EQ(budget.Waiting(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryBudgetGrow,
+    testing::Values(GrowCase{"FitsBesideAnother", 40, 20, false, 20, true},
+                    GrowCase{"FillsTheBudgetExactly", 40, 20, false, 40, true},
+                    GrowCase{"PastTheBudgetBesideAnother", 40, 20, false, 41, false},
+                    GrowCase{"PastTheBudgetAlone", 0, 20, false, 5 * kBudget, true},
+                    GrowCase{"TakenPastTheBudgetBesideAnother", 90, 20, true, kBudget, true},
+                    GrowCase{"ByNothingBesideAFullBudget", 60, 40, false, 0, true}),
+    [](const testing::TestParamInfo<GrowCase>& info) { return std::string(info.param.name); });
+
+TEST(MemoryBudget, APieceThatHoldsNothingNeverGrows) {
+  MemoryBudget budget(kBudget);
+  MemoryBudget::Share none;
+  EXPECT_FALSE(none.Grow(10));
+  auto given = budget.Acquire(10);
+  MemoryBudget::Share moved = std::move(given);
+  EXPECT_FALSE(given.Grow(10));
+  EXPECT_EQ(budget.Held(), 10);
+}
+
+// What a piece gives back lets the next request in, and the piece itself stays held: a
+// request larger than the budget still waits for it.
+TEST(MemoryBudget, APieceShrunkLetsTheNextRequestInAndStaysHeld) {
+  MemoryBudget budget(kBudget);
+  auto piece = budget.Acquire(90);
+  std::atomic<bool> nextHeld{false};
+  std::jthread next([&] {
+    auto share = budget.Acquire(50);
+    nextHeld = true;
+    // Granted while the shrunk piece is still held.
+    EXPECT_EQ(budget.Held(), 90);
+  });
+  while (budget.Waiting() < 1) std::this_thread::sleep_for(1ms);
+  piece.Shrink(50);
+  next.join();
+  EXPECT_TRUE(nextHeld);
+  EXPECT_EQ(piece.Bytes(), 40);
+  // Beyond what it holds, a shrink gives back the piece's bytes only.
+  piece.Shrink(1000);
+  EXPECT_EQ(piece.Bytes(), 0);
+  EXPECT_EQ(budget.Held(), 0);
+  std::atomic<bool> largeHeld{false};
+  std::jthread large([&] {
+    auto share = budget.Acquire(3 * kBudget);
+    largeHeld = true;
+  });
+  while (budget.Waiting() < 1) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(largeHeld);
+  piece.Release();
+  large.join();
+  EXPECT_TRUE(largeHeld);
 }
 
 TEST(MemoryBudget, ASharesMemoryGoesBackWhenItGoesOrMovesOnOnce) {
