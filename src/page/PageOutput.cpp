@@ -146,11 +146,13 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
 void PageOutput::Print() {
   auto printerPage = fw::PrinterPage::OpenPrinterDialog();
   Render();
+  if (!printerPage) return;
   // Without an output picture (too large to hold just now) nothing is drawn, and a page
-  // that nothing was drawn on is not printed.
-  if (printerPage && mPage.pdfbild) {
+  // that nothing was drawn on is not printed. Out of memory while drawing or ending it,
+  // the printer page abandons it and the program goes on.
+  if (mPage.pdfbild)
     printerPage->DrawPicture(*mPage.pdfbild, 0, 0, printerPage->Width(), printerPage->Height());
-  }
+  printerPage->Print();
 }
 
 void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
