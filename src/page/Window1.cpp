@@ -154,8 +154,8 @@ void Window1::blatt_MouseExit(fw::Canvas& /*c*/) {
   PagePointing(*this, blatt(), PicturesShown()).Leave();
 }
 
-bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  return PagePointing(*this, blatt(), PicturesShown()).Press();
+bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t y) {
+  return PagePointing(*this, blatt(), PicturesShown()).Press(x, y);
 }
 
 void Window1::blatt_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
