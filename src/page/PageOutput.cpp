@@ -107,8 +107,11 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
   g.ForeColor(fw::Color::RGB(0, 0, 0));
   g.TextFont(kCaptionFont);
   g.TextSize(kCaptionSize);
-  // The arrays end at index 250; the count never reaches that, but it is not trusted to.
-  const int32_t last = std::max(0, std::min(mPage.z, PicturePlaces::kArrayUpperBound));
+  // The pictures the screen shows, at their places there: those a load stored since the
+  // last render have no places yet. The arrays end at index 250; the count never reaches
+  // that, but it is not trusted to.
+  const int32_t last =
+      std::max(0, std::min({mPage.z, mDrawn.placed, PicturePlaces::kArrayUpperBound}));
   // The boxes are taken now: the workers read no page state.
   std::vector<Box> boxes;
   for (int32_t k = 1; k <= last; ++k) {

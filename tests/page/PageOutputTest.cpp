@@ -182,11 +182,14 @@ protected:
     window.t[i] = caption;
   }
 
+  // A page the screen shows with that grid and that many pictures, as a render leaves it;
+  // the pictures' places are the test's to set.
   Window1& pageWithGrid(int32_t columns, int32_t rows, int32_t pictures) {
     Window1& window = Window1::instance();
     window.aw = columns;
     window.ah = rows;
     window.z = pictures;
+    window.PicturesShown(pictures);
     return window;
   }
 
@@ -438,6 +441,47 @@ TEST_F(PageOutputTest, TwoOutputsInARowGiveTheSamePictureFromUnchangedPlaces) {
   EXPECT_EQ(places, (std::vector{window.x, window.y, window.w, window.h, window.tx, window.ty}));
   EXPECT_GT(find(firstImage, isRed).count, 0);
   EXPECT_GT(find(firstImage, isBlue).count, 0);
+}
+
+// A page of twelve, "New", two pictures shown, and then a load that stored ten more without
+// the page being rendered again: the output shows the two, where the screen shows them.
+TEST_F(PageOutputTest, DuringALoadTheOutputShowsThePicturesTheScreenShowsAtTheirPlaces) {
+  for (int32_t n = 0; n < 12; ++n) storePicture(n, solidPicture(300, 200, qRgb(255, 0, 0)));
+  Window1& window = Window1::instance();
+  window.z = 12;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_EQ(window.PicturesShown(), 12);
+  window.loeschen_MouseUp(window.loeschen(), 10, 10);
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  EXPECT_EQ(window.PicturesShown(), 0) << "New forgets the places";
+  EXPECT_EQ(window.w[5], 0);
+
+  for (int32_t n = 0; n < 2; ++n) storePicture(n, solidPicture(300, 200, qRgb(0, 0, 255)));
+  window.z = 2;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_EQ(window.PicturesShown(), 2);
+  for (int32_t n = 2; n < 12; ++n) storePicture(n, solidPicture(300, 200, qRgb(0, 255, 0)));
+  window.z = 12;
+
+  window.vorpdf();
+  const QImage& image = output(window);
+  EXPECT_EQ(find(image, [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60; })
+                .count,
+            0)
+      << "a picture the screen does not show";
+  EXPECT_EQ(find(image, isRed).count, 0) << "a picture of the page before New";
+  // Each blue picture at four times its place on the screen's page.
+  for (int32_t k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const auto i = static_cast<size_t>(k);
+    const QRect shown = onPage(4 * window.x[i], 4 * window.y[i], 4 * window.w[i], 4 * window.h[i]);
+    const Match blue = find(image, isBlue, shown.adjusted(-8, -8, 8, 8));
+    EXPECT_PRED3(withinPixels, blue.extent, shown, 3);
+  }
+  EXPECT_EQ(find(image, isBlue).count,
+            find(image, isBlue, onPage(0, 0, kPageWidth, kPageHeight)).count);
 }
 
 // --- Printing ---

@@ -196,9 +196,11 @@ TEST_F(ToolbarButtonsTest, NewEmptiesThePageStateAndSendsTheStoreToTheTrash) {
   EXPECT_EQ(window.my, 1);
   EXPECT_EQ(window.ww, 190);
   EXPECT_EQ(window.hh, 560);
-  EXPECT_EQ(window.x[2], 210);
-  EXPECT_EQ(window.w[2], 150);
-  EXPECT_EQ(window.ty[1], 400);
+  // The old page's places go: no output or click takes them for the new store's pictures.
+  EXPECT_EQ(window.x[2], 0);
+  EXPECT_EQ(window.w[2], 0);
+  EXPECT_EQ(window.ty[1], 0);
+  EXPECT_EQ(window.PicturesShown(), 0);
   EXPECT_EQ(window.Timer1().Mode(), fw::Timer::kModeSingle);
   EXPECT_TRUE(window.Timer1().Running());
   EXPECT_EQ(window.Timer1().Period(), 1000);
