@@ -46,7 +46,11 @@ int32_t PageRenderer::Render() {
     auto page = mPage.blattB->Graphics();
     drawCells(page);
   }
-  if (mPage.ff && mPage.ff->Count() > 0) {
+  // A grid without cells is the title page's: the store may fill under it (a load's
+  // first pictures, before the page is chosen its grid), and a page of no cells would be a
+  // blank sheet. It goes on showing the title until the grid is chosen.
+  const bool hasCells = mPage.aw > 0 && mPage.ah > 0;
+  if (hasCells && mPage.ff && mPage.ff->Count() > 0) {
     showPage();
     return picturesDrawn();
   }
