@@ -630,10 +630,12 @@ TEST_F(PageOutputTest, SavingNoPictureShowsTheMessageAndWritesNothing) {
 
 using testsupport::AddressSpaceLimit;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The sanitizers reserve their shadow memory up front: an address space limit cannot make
+// single allocations fail beside it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kShadowMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kShadowMemory = false;
 #endif
 
 // The failures so far of the running test, where a death test's parent shows them.
@@ -687,9 +689,7 @@ private:
 };
 
 TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing) {
-  if (kAddressSanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front: an address space "
-                    "limit cannot make single allocations fail";
+  if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
   inAFreshProcess([this] {
     // The page picture (1520 x 2240, 13.6 MB) fails with 4 MB left; with 22 MB it is made
     // and the output picture (1680 x 2376, 16 MB) fails.
@@ -728,9 +728,7 @@ TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing)
 }
 
 TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn) {
-  if (kAddressSanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front: an address space "
-                    "limit cannot make single allocations fail";
+  if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
   inAFreshProcess([this] {
     // A page without pictures: the printer still takes the whole output picture.
     Window1& window = pageWithGrid(1, 1, 0);
