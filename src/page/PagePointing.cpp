@@ -1,6 +1,5 @@
 #include "page/PagePointing.h"
 
-
 #include "framework/core/Conv.h"
 #include "framework/media/Graphics.h"
 #include "page/PictureStore.h"

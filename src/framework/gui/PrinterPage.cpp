@@ -1,11 +1,11 @@
 #include "framework/gui/PrinterPage.h"
 
-#include <QtGlobal>
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QRectF>
+#include <QtGlobal>
 #include <new>
 #include <system_error>
 
@@ -61,6 +61,7 @@ bool PrinterPage::Print() {
   try {
     if (mPainter->end()) return true;
   } catch (const std::bad_alloc&) {
+    // The engine stopped half-way through the page: given up below, as a failed end is.
   }
   abandon();
   return false;
