@@ -354,7 +354,7 @@ QImage noise(int side, unsigned seed) {
 class PageDuringALoadTest : public ::testing::Test {
 protected:
   static constexpr int kLargeSide = 3000;
-  static constexpr int kLargePictures = 60;
+  static constexpr int kLargePictures = 200;
   static constexpr int kDistinctLarge = 3;
 
   void SetUp() override {
