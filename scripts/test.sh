@@ -28,14 +28,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # memory budget, the busy cursor's shared count, documents written with fonts of their own on
 # separate threads, and resource forks used on several threads at once): ThreadSanitizer
 # slows everything down several times over, and the other tests run on the event loop's
-# thread alone. The output test that limits the address space cannot run beside the sanitizer's
-# reserved shadow memory (under AddressSanitizer it skips itself for the same reason).
+# thread alone. The output tests that limit the address space cannot run beside the
+# sanitizer's reserved shadow memory (under either sanitizer they skip themselves for the same
+# reason).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
   -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.' \
-  -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
+  -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn'
 
 bash scripts/fuzz.sh 30

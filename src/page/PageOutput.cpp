@@ -107,8 +107,11 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
   g.ForeColor(fw::Color::RGB(0, 0, 0));
   g.TextFont(kCaptionFont);
   g.TextSize(kCaptionSize);
-  // The arrays end at index 250; the count never reaches that, but it is not trusted to.
-  const int32_t last = std::max(0, std::min(mPage.z, PicturePlaces::kArrayUpperBound));
+  // The pictures the screen shows, at their places there: those a load stored since the
+  // last render have no places yet. The arrays end at index 250; the count never reaches
+  // that, but it is not trusted to.
+  const int32_t last =
+      std::max(0, std::min({mPage.z, mDrawn.placed, PicturePlaces::kArrayUpperBound}));
   // The boxes are taken now: the workers read no page state.
   std::vector<Box> boxes;
   for (int32_t k = 1; k <= last; ++k) {
@@ -146,11 +149,13 @@ void PageOutput::drawPictures(fw::Graphics& g) const {
 void PageOutput::Print() {
   auto printerPage = fw::PrinterPage::OpenPrinterDialog();
   Render();
+  if (!printerPage) return;
   // Without an output picture (too large to hold just now) nothing is drawn, and a page
-  // that nothing was drawn on is not printed.
-  if (printerPage && mPage.pdfbild) {
+  // that nothing was drawn on is not printed. Out of memory while drawing or ending it,
+  // the printer page abandons it and the program goes on.
+  if (mPage.pdfbild)
     printerPage->DrawPicture(*mPage.pdfbild, 0, 0, printerPage->Width(), printerPage->Height());
-  }
+  printerPage->Print();
 }
 
 void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {

@@ -1,7 +1,5 @@
 #include "page/PagePointing.h"
 
-#include <algorithm>
-
 #include "framework/core/Conv.h"
 #include "framework/media/Graphics.h"
 #include "page/PictureStore.h"
@@ -24,23 +22,39 @@ bool storeHasEntries(const fw::FolderItem& store) {
 
 }  // namespace
 
-void PagePointing::Move(int32_t x, int32_t y) {
-  PageState& w = mPage;
-  // The region is bounded by the page's width and height, not its right and bottom edges,
-  // so the page's last 20 pixels to the right and at the bottom do not react.
-  if (!(w.randx < x && x < w.randw && w.randy < y && y < w.randh)) return;
-  // The title page has no cells to frame, also while a load is filling the store.
-  if (mPicturesShown == 0) return;
-  if (!w.ff || !storeHasEntries(*w.ff)) return;
-  if (w.ww <= 0 || w.hh <= 0) return;
-  const int32_t column = fw::conv(static_cast<double>(x - w.randx) / w.ww + 1.0);
-  const int32_t row = fw::conv(static_cast<double>(y - w.randy) / w.hh + 1.0);
-  // With one picture every move counts, so a second click on it opens the tool window again.
-  if (column == w.mx && row == w.my && w.z != 1) return;
+std::optional<PagePointing::Cell> PagePointing::cellAt(int32_t x, int32_t y) const {
+  const PageState& w = mPage;
+  // The whole page, up to its right and bottom edges.
+  if (!(w.randx < x && x < w.randx + w.randw && w.randy < y && y < w.randy + w.randh))
+    return std::nullopt;
+  if (w.ww <= 0 || w.hh <= 0) return std::nullopt;
+  const Cell cell{fw::conv(static_cast<double>(x - w.randx) / w.ww + 1.0),
+                  fw::conv(static_cast<double>(y - w.randy) / w.hh + 1.0)};
+  // Cells are whole pixels, so the grid may end a few pixels short of the page's right and
+  // bottom edges: no cell lies there.
+  if (cell.column > w.aw || cell.row > w.ah) return std::nullopt;
+  return cell;
+}
 
+bool PagePointing::mayFrame() const {
+  // The title page has no cells to frame, also while a load is filling the store.
+  return mPicturesShown > 0 && mPage.ff && storeHasEntries(*mPage.ff);
+}
+
+void PagePointing::Move(int32_t x, int32_t y) {
+  const auto cell = cellAt(x, y);
+  if (!cell || !mayFrame()) return;
+  PageState& w = mPage;
+  // With one picture every move counts, so a second click on it opens the tool window again.
+  if (cell->column == w.mx && cell->row == w.my && w.z != 1) return;
+  frame(*cell);
+}
+
+void PagePointing::frame(Cell cell) {
+  PageState& w = mPage;
   w.q = 0;
-  w.mx = column;
-  w.my = row;
+  w.mx = cell.column;
+  w.my = cell.row;
   w.ma = (w.mx - 1) * w.ww + w.randx;
   w.mb = (w.my - 1) * w.hh + w.randy;
   drawFrame();
@@ -61,12 +75,15 @@ void PagePointing::drawFrame() {
 
 void PagePointing::Leave() { mPage.q = 0; }
 
-bool PagePointing::Press() {
+bool PagePointing::Press(int32_t x, int32_t y) {
   PageState& w = mPage;
-  // The press acts on the cell last framed, wherever it lands; before any framing that is
-  // cell 0, which no store file has.
-  const int32_t cell = (w.my - 1) * w.aw + w.mx;
-  w.wo = fw::conv(std::max(static_cast<double>(cell), 0.0));
+  // Only the cell under the press: where no cell lies, nothing is picked.
+  const auto cell = cellAt(x, y);
+  if (!cell || !mayFrame()) return false;
+  // A press on a cell that no move framed first (the pointer came back onto the page
+  // without one) frames it now: the tool window is placed by the cell pressed.
+  if (cell->column != w.mx || cell->row != w.my) frame(*cell);
+  w.wo = (w.my - 1) * w.aw + w.mx;
   // Only a picture the page shows: a load may have stored more (or the first ones) that
   // the page does not show yet.
   return w.wo <= w.z && w.wo <= mPicturesShown && w.ma > 0 && w.z > 0;

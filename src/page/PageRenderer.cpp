@@ -46,7 +46,11 @@ int32_t PageRenderer::Render() {
     auto page = mPage.blattB->Graphics();
     drawCells(page);
   }
-  if (mPage.ff && mPage.ff->Count() > 0) {
+  // A grid without cells is the title page's. The store may fill under it (a load's first
+  // pictures, stored before a grid is chosen for them), and a page of no cells would show
+  // a blank sheet: the title stays until the grid is chosen.
+  const bool hasCells = mPage.aw > 0 && mPage.ah > 0;
+  if (hasCells && mPage.ff && mPage.ff->Count() > 0) {
     showPage();
     return picturesDrawn();
   }

@@ -27,7 +27,8 @@ public:
 
   // zeigen: the page picture anew (outlines, fitted pictures, captions, the drawn
   // places), shown on the page canvas with the toolbar; or the title page while the
-  // store is empty. Answers how many pictures the page shows, from picture 1 on.
+  // store is empty or the grid has no cells. Answers how many pictures the page shows,
+  // from picture 1 on.
   int32_t Render();
 
 private:

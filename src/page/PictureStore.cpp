@@ -150,6 +150,10 @@ std::string PictureStore::DiscardName(const fw::Date& moment) {
 
 void PictureStore::Discard(const fw::FolderItem* folder) {
   if (folder == nullptr || !folder->Directory()) return;
+  // A store without pictures holds nothing to get back: it would only fill the Trash with
+  // empty folders, one for each close or "New" of an empty page. Only an empty folder
+  // goes this way.
+  if (folder->Delete()) return;
   // The caller's reference keeps naming "Tempo", so store operations before the next Open
   // find no folder and do nothing instead of writing into the discarded one.
   fw::FolderItem discarded(folder->Path());

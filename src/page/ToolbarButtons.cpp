@@ -179,6 +179,9 @@ void ToolbarButtons::ShowForTitle() {
   mControls.drucken.Visible(false);
   mControls.sichern.Refresh(true);
   mControls.sichern.Visible(false);
+  // Left to its own mouse exit, New would go on showing the old page's thumbnail on the
+  // title page whenever the pointer had left it before the store was emptied.
+  mControls.loeschen.Visible(false);
   mControls.hilfe.Graphics().DrawPicture(ProjectPictures::he1().get(), kIconLeft, kIconTop);
 }
 

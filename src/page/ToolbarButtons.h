@@ -64,7 +64,7 @@ public:
 
   // The rendered page with pictures shows Print and PDF with their icons, and New.
   void ShowForPage();
-  // The title page hides Print and PDF and shows Help's icon.
+  // The title page hides Print, PDF and New and shows Help's icon.
   void ShowForTitle();
   // loschzeig: New in its normal look, and every button of a page with pictures shown.
   void DrawNewButton();

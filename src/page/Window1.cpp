@@ -154,8 +154,8 @@ void Window1::blatt_MouseExit(fw::Canvas& /*c*/) {
   PagePointing(*this, blatt(), PicturesShown()).Leave();
 }
 
-bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
-  return PagePointing(*this, blatt(), PicturesShown()).Press();
+bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t y) {
+  return PagePointing(*this, blatt(), PicturesShown()).Press(x, y);
 }
 
 void Window1::blatt_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
@@ -308,6 +308,9 @@ void Window1::aus_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
 }
 void Window1::loeschen_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   mToolbar->NewUp();
+  // The old page's places would otherwise stand in for pictures of the new store that no
+  // render has placed yet.
+  static_cast<PicturePlaces&>(*this) = PicturePlaces{};
 }
 void Window1::loeschen_MouseEnter(fw::Canvas& /*c*/) { mToolbar->NewEnter(); }
 void Window1::loeschen_MouseExit(fw::Canvas& /*c*/) { mToolbar->NewExit(); }

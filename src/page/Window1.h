@@ -126,8 +126,8 @@ public:
   // How many pictures the page showed at its last rendering, from picture 1 on; 0 while it
   // shows the title. Pointing and clicking act on these: a load stores pictures ahead of
   // the page, which shows them only once it is rendered again.
-  int32_t PicturesShown() const { return mPicturesShown; }
-  void PicturesShown(int32_t count) { mPicturesShown = count; }
+  int32_t PicturesShown() const { return placed; }
+  void PicturesShown(int32_t count) { placed = count; }
 
   // Deleting and turning store pictures (store file numbers, counted from 0).
   void loesch(int32_t n);
@@ -167,7 +167,6 @@ private:
   // The helpers that do the window's work, made once with the controls they draw on.
   void createHelpers();
 
-  int32_t mPicturesShown = 0;
   PictureThreads mThreads;
   std::unique_ptr<PageOutput> mOutput;
   std::unique_ptr<PictureLoader> mLoader;

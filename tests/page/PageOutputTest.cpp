@@ -5,15 +5,18 @@
 #include <sys/resource.h>
 
 #include <QImage>
+#include <QtGlobal>
 #include <QPageSize>
 #include <QPrinter>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -179,11 +182,14 @@ protected:
     window.t[i] = caption;
   }
 
+  // A page the screen shows with that grid and that many pictures, as a render leaves it;
+  // the pictures' places are the test's to set.
   Window1& pageWithGrid(int32_t columns, int32_t rows, int32_t pictures) {
     Window1& window = Window1::instance();
     window.aw = columns;
     window.ah = rows;
     window.z = pictures;
+    window.PicturesShown(pictures);
     return window;
   }
 
@@ -437,6 +443,47 @@ TEST_F(PageOutputTest, TwoOutputsInARowGiveTheSamePictureFromUnchangedPlaces) {
   EXPECT_GT(find(firstImage, isBlue).count, 0);
 }
 
+// A page of twelve, "New", two pictures shown, and then a load that stored ten more without
+// the page being rendered again: the output shows the two, where the screen shows them.
+TEST_F(PageOutputTest, DuringALoadTheOutputShowsThePicturesTheScreenShowsAtTheirPlaces) {
+  for (int32_t n = 0; n < 12; ++n) storePicture(n, solidPicture(300, 200, qRgb(255, 0, 0)));
+  Window1& window = Window1::instance();
+  window.z = 12;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_EQ(window.PicturesShown(), 12);
+  window.loeschen_MouseUp(window.loeschen(), 10, 10);
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  EXPECT_EQ(window.PicturesShown(), 0) << "New forgets the places";
+  EXPECT_EQ(window.w[5], 0);
+
+  for (int32_t n = 0; n < 2; ++n) storePicture(n, solidPicture(300, 200, qRgb(0, 0, 255)));
+  window.z = 2;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_EQ(window.PicturesShown(), 2);
+  for (int32_t n = 2; n < 12; ++n) storePicture(n, solidPicture(300, 200, qRgb(0, 255, 0)));
+  window.z = 12;
+
+  window.vorpdf();
+  const QImage& image = output(window);
+  EXPECT_EQ(find(image, [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60; })
+                .count,
+            0)
+      << "a picture the screen does not show";
+  EXPECT_EQ(find(image, isRed).count, 0) << "a picture of the page before New";
+  // Each blue picture at four times its place on the screen's page.
+  for (int32_t k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const auto i = static_cast<size_t>(k);
+    const QRect shown = onPage(4 * window.x[i], 4 * window.y[i], 4 * window.w[i], 4 * window.h[i]);
+    const Match blue = find(image, isBlue, shown.adjusted(-8, -8, 8, 8));
+    EXPECT_PRED3(withinPixels, blue.extent, shown, 3);
+  }
+  EXPECT_EQ(find(image, isBlue).count,
+            find(image, isBlue, onPage(0, 0, kPageWidth, kPageHeight)).count);
+}
+
 // --- Printing ---
 
 TEST_F(PageOutputTest, ConfirmedPrintStretchesTheOutputPictureOverOnePrinterPage) {
@@ -583,49 +630,138 @@ TEST_F(PageOutputTest, SavingNoPictureShowsTheMessageAndWritesNothing) {
 
 using testsupport::AddressSpaceLimit;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The sanitizers reserve their shadow memory up front: an address space limit cannot make
+// single allocations fail beside it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kShadowMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kShadowMemory = false;
 #endif
 
+// The failures so far of the running test, where a death test's parent shows them.
+void reportFailuresOnStandardError() {
+  const ::testing::TestResult* result =
+      ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed())
+      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
+                   part.line_number(), part.message());
+  }
+}
+
+// Runs the scenario in a process of its own (the test run again alone, as GoogleTest runs a
+// death test in its thread-safe style) and expects it to end without a failure. A process
+// that ran other tests keeps their freed pictures in heaps that an address space limit does
+// not reach (KeepPictureMemoryForReuse asks for that), and they would satisfy the
+// allocations meant to fail.
+void inAFreshProcess(const std::function<void()>& scenario) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        scenario();
+        reportFailuresOnStandardError();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The text each printer page that was given up reports through Qt, as Qt reports a printer
+// that cannot be started.
+class PrintWarnings {
+public:
+  PrintWarnings() { sSeen.clear(); mPrevious = qInstallMessageHandler(&record); }
+  ~PrintWarnings() { qInstallMessageHandler(mPrevious); }
+  PrintWarnings(const PrintWarnings&) = delete;
+  PrintWarnings& operator=(const PrintWarnings&) = delete;
+  int Count() const {
+    return static_cast<int>(std::count_if(sSeen.begin(), sSeen.end(), [](const std::string& text) {
+      return text.find("is not printed") != std::string::npos;
+    }));
+  }
+
+private:
+  static void record(QtMsgType, const QMessageLogContext&, const QString& text) {
+    sSeen.push_back(text.toStdString());
+  }
+  static inline std::vector<std::string> sSeen;
+  QtMessageHandler mPrevious = nullptr;
+};
+
 TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing) {
-  if (kAddressSanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front: an address space "
-                    "limit cannot make single allocations fail";
-  // The page picture (1520 x 2240, 13.6 MB) fails with 4 MB left; with 22 MB it is made
-  // and the output picture (1680 x 2376, 16 MB) fails.
-  const rlim_t rooms[] = {4 << 20, 22 << 20};
-  for (const rlim_t room : rooms) {
-    SCOPED_TRACE(room);
+  if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
+  inAFreshProcess([this] {
+    // The page picture (1520 x 2240, 13.6 MB) fails with 4 MB left; with 22 MB it is made
+    // and the output picture (1680 x 2376, 16 MB) fails.
+    const rlim_t rooms[] = {4 << 20, 22 << 20};
+    for (const rlim_t room : rooms) {
+      SCOPED_TRACE(room);
+      Window1& window = pageWithGrid(1, 1, 0);
+      window.vorpdf();
+      ASSERT_NE(window.pdfbild, nullptr);
+      // Let go first, so that its memory is not there to be taken again.
+      window.pdfbild = nullptr;
+      const fs::path printed = folder / "printed.pdf";
+      desktop->printAnswer = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(printed.string()));
+        return true;
+      };
+      const fs::path saved = folder / "Seite.pdf";
+      desktop->saveAnswer = std::make_shared<fw::FolderItem>(saved);
+      desktop->messages.clear();
+      {
+        AddressSpaceLimit limit(room);
+        window.ausdruck();
+        EXPECT_EQ(window.pdfbild, nullptr);
+        window.sichern_MouseUp(window.sichern(), 10, 10);
+        EXPECT_EQ(window.pdfbild, nullptr);
+      }
+      EXPECT_EQ(desktop->printDialogs, 1);
+      EXPECT_FALSE(fs::exists(printed));
+      EXPECT_EQ(desktop->messages.size(), 1u);
+      EXPECT_FALSE(fs::exists(saved));
+      window.Close();
+      desktop->printDialogs = 0;
+    }
+  });
+}
+
+TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn) {
+  if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
+  inAFreshProcess([this] {
+    // A page without pictures: the printer still takes the whole output picture.
     Window1& window = pageWithGrid(1, 1, 0);
-    window.vorpdf();
-    ASSERT_NE(window.pdfbild, nullptr);
-    // Let go first, so that its memory is not there to be taken again.
-    window.pdfbild = nullptr;
     const fs::path printed = folder / "printed.pdf";
     desktop->printAnswer = [&](QPrinter& printer) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(QString::fromStdString(printed.string()));
+      printer.setPageSize(QPageSize(QPageSize::A4));
       return true;
     };
-    const fs::path saved = folder / "Seite.pdf";
-    desktop->saveAnswer = std::make_shared<fw::FolderItem>(saved);
-    desktop->messages.clear();
+    PrintWarnings warnings;
     {
-      AddressSpaceLimit limit(room);
+      // From the output's first step on, room for the output picture (16 MB) and not for
+      // what the printer makes of it.
+      std::optional<AddressSpaceLimit> limit;
+      BackgroundHook once([&limit] {
+        if (!limit) limit.emplace(20 << 20);
+      });
       window.ausdruck();
-      EXPECT_EQ(window.pdfbild, nullptr);
-      window.sichern_MouseUp(window.sichern(), 10, 10);
-      EXPECT_EQ(window.pdfbild, nullptr);
+      EXPECT_TRUE(limit.has_value());
     }
-    EXPECT_EQ(desktop->printDialogs, 1);
-    EXPECT_FALSE(fs::exists(printed));
-    EXPECT_EQ(desktop->messages.size(), 1u);
-    EXPECT_FALSE(fs::exists(saved));
-    window.Close();
-    desktop->printDialogs = 0;
-  }
+    EXPECT_NE(window.pdfbild, nullptr) << "the output picture had room";
+    EXPECT_FALSE(fs::exists(printed)) << "a page given up was printed";
+    EXPECT_EQ(warnings.Count(), 1);
+
+    // With the memory back, the next print is whole.
+    window.ausdruck();
+    ASSERT_TRUE(fs::exists(printed));
+    testsupport::ExpectQpdfAndMutoolAccept(printed);
+    EXPECT_EQ(pdfinfoField(printed, "Pages"), "1");
+    EXPECT_EQ(desktop->printDialogs, 2);
+    EXPECT_EQ(warnings.Count(), 1);
+  });
 }
 
 TEST_F(PageOutputTest, PrintingAndSavingLeaveTheStoreAsItWas) {

@@ -45,8 +45,8 @@ protected:
   }
   ~PagePointingTest() override { Window1::SetToolWindowOpener({}); }
 
-  Window1& pageOf(int pictures) {
-    for (int i = 0; i < pictures; ++i) storePicture(i, solidPicture(300, 300, kPicture));
+  Window1& pageOf(int pictures, int side = 300) {
+    for (int i = 0; i < pictures; ++i) storePicture(i, solidPicture(side, side, kPicture));
     Window1& window = Window1::instance();
     window.z = pictures;
     window.Timer1().FireNow();
@@ -112,21 +112,83 @@ TEST_F(PagePointingTest, FramesTheCellUnderThePointerInsideAndOutsideItsOutline)
   EXPECT_EQ(countOf(window.blattB->Image(), kOuter), 0);
 }
 
-TEST_F(PagePointingTest, TheMarginsAndThePagesLastTwentyPixelsDoNotReact) {
+TEST_F(PagePointingTest, TheWholePageReactsUpToItsRightAndBottomEdgesAndTheMarginsDoNot) {
+  struct Case {
+    int x, y;
+    int mx, my;  // the framed cell afterwards; (2, 2) is the one framed before
+  };
+  // Four pictures: cells 190 x 280, the page from canvas 20 to 399 and 20 to 579.
+  const Case cases[] = {
+      {390, 100, 2, 1}, {399, 100, 2, 1}, {100, 570, 1, 2}, {100, 579, 1, 2}, {399, 579, 2, 2},
+      {20, 100, 2, 2},  {400, 100, 2, 2}, {100, 20, 2, 2},  {100, 580, 2, 2}, {5, 5, 2, 2},
+      {410, 590, 2, 2},
+  };
   Window1& window = pageOf(4);
-  moveTo(215, 310);
-  const QImage framed = canvas();
-  for (QPoint at : {QPoint(20, 100), QPoint(380, 100), QPoint(390, 100), QPoint(100, 20),
-                    QPoint(100, 560), QPoint(100, 570), QPoint(5, 5), QPoint(410, 590)}) {
-    SCOPED_TRACE(std::to_string(at.x()) + "," + std::to_string(at.y()));
-    moveTo(at.x(), at.y());
-    EXPECT_EQ(window.mx, 2);
-    EXPECT_EQ(window.my, 2);
-    EXPECT_EQ(canvas(), framed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    moveTo(215, 310);
+    const QImage framed = canvas();
+    moveTo(c.x, c.y);
+    EXPECT_EQ(window.mx, c.mx);
+    EXPECT_EQ(window.my, c.my);
+    if (c.mx == 2 && c.my == 2) {
+      EXPECT_EQ(canvas(), framed);
+    }
   }
-  // A press there acts on the framed cell.
-  mouse(QEvent::MouseButtonPress, 390, 100, Qt::LeftButton);
-  EXPECT_EQ(window.wo, 4);
+}
+
+// A red photo above a blue one: pointed at the red one, the pointer leaves the window and
+// comes back on the blue one's right or bottom edge, where it clicks.
+TEST_F(PagePointingTest, APressActsOnTheCellUnderItNotOnTheCellFramedLast) {
+  const QPoint blueEdges[] = {{390, 450}, {200, 570}, {399, 579}};
+  Window1& window = pageOf(2);
+  ASSERT_EQ(window.aw, 1);
+  ASSERT_EQ(window.ah, 2);
+  for (const QPoint& at : blueEdges) {
+    SCOPED_TRACE(std::to_string(at.x()) + "," + std::to_string(at.y()));
+    opened.clear();
+    moveTo(200, 150);
+    ASSERT_EQ(window.my, 1);
+    leave(window.blatt());
+    mouse(QEvent::MouseButtonPress, at.x(), at.y(), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at.x(), at.y(), Qt::NoButton);
+    EXPECT_EQ(window.wo, 2);
+    EXPECT_EQ(opened, std::vector<int32_t>{2});
+    // The tool window takes its place from the cell pressed.
+    EXPECT_EQ(window.mb, 300);
+  }
+}
+
+TEST_F(PagePointingTest, APressWhereNoCellLiesPicksNothingAndOpensNothing) {
+  struct Case {
+    int x, y;
+    int wo;  // 0: nothing picked, the earlier wo stays
+    bool opens;
+  };
+  // 245 pictures: 13 x 19 cells of 29 x 29, the grid ending at canvas 396 and 570, short
+  // of the page's edges at 399 and 579. The last row's cells past picture 245 are empty.
+  const Case cases[] = {
+      {390, 30, 13, true}, {396, 30, 13, true},  {397, 30, 0, false},   {399, 30, 0, false},
+      {30, 570, 235, true}, {30, 571, 0, false}, {30, 579, 0, false},   {396, 569, 247, false},
+      {10, 30, 0, false},  {30, 590, 0, false},
+  };
+  Window1& window = pageOf(245, 4);
+  ASSERT_EQ(window.aw, 13);
+  ASSERT_EQ(window.ah, 19);
+  ASSERT_EQ(window.ww, 29);
+  ASSERT_EQ(window.hh, 29);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    opened.clear();
+    window.wo = 0;
+    window.q = 0;
+    // Framed before: the first picture, which a stray press must not open.
+    moveTo(30, 30);
+    mouse(QEvent::MouseButtonPress, c.x, c.y, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, c.x, c.y, Qt::NoButton);
+    EXPECT_EQ(window.wo, c.wo);
+    EXPECT_EQ(opened, c.opens ? std::vector<int32_t>{c.wo} : std::vector<int32_t>{});
+  }
 }
 
 TEST_F(PagePointingTest, APressPicksTheFramedCellsPictureAndIsRefusedPastTheLast) {
@@ -154,18 +216,20 @@ TEST_F(PagePointingTest, APressPicksTheFramedCellsPictureAndIsRefusedPastTheLast
   }
 }
 
-TEST_F(PagePointingTest, APressBeforeAnyFramingAsksForPictureZeroAndOpensNothing) {
+TEST_F(PagePointingTest, APressOnACellNoMoveFramedFramesItAndOpensItsPicture) {
   Window1& window = pageOf(4);
   window.mx = 0;
   window.my = 0;
-  mouse(QEvent::MouseButtonPress, 100, 100, Qt::LeftButton);
-  EXPECT_EQ(window.wo, 0);
-  const int64_t ticksBefore = desktop->ticks;
-  mouse(QEvent::MouseButtonRelease, 100, 100, Qt::NoButton);
-  // The store's retry waited before giving up.
-  EXPECT_GT(desktop->ticks - ticksBefore, 120);
-  EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(window.q, 0);
+  mouse(QEvent::MouseButtonPress, 100, 400, Qt::LeftButton);
+  EXPECT_EQ(window.wo, 3);
+  EXPECT_EQ(window.mx, 1);
+  EXPECT_EQ(window.my, 2);
+  EXPECT_EQ(window.ma, 20);
+  EXPECT_EQ(window.mb, 300);
+  EXPECT_EQ(countOf(canvas(), kInner), framePixels(188, 278));
+  mouse(QEvent::MouseButtonRelease, 100, 400, Qt::NoButton);
+  EXPECT_EQ(opened, std::vector<int32_t>{3});
+  EXPECT_EQ(window.q, 1);
 }
 
 TEST_F(PagePointingTest, AnEmptyStoreNeitherFramesNorTakesAPress) {

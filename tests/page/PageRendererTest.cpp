@@ -296,7 +296,7 @@ TEST_F(PageRendererTest, RenderedPageBecomesTheCanvasPictureAndShowsTheToolbar) 
   }
 }
 
-TEST_F(PageRendererTest, EmptyStoreShowsTheTitlePageAndHidesPrintAndPDF) {
+TEST_F(PageRendererTest, EmptyStoreShowsTheTitlePageAndHidesPrintPDFAndNew) {
   Window1& window = renderPage(1);
   ASSERT_TRUE(window.drucken().Visible());
   std::filesystem::remove(storeFile(0));
@@ -325,7 +325,7 @@ TEST_F(PageRendererTest, EmptyStoreShowsTheTitlePageAndHidesPrintAndPDF) {
   }
   EXPECT_FALSE(window.drucken().Visible());
   EXPECT_FALSE(window.sichern().Visible());
-  EXPECT_TRUE(window.loeschen().Visible());
+  EXPECT_FALSE(window.loeschen().Visible());
   const QImage helpShown = window.hilfe().Grab();
   for (int32_t y = 0; y < help->Height(); y += 3) {
     for (int32_t x = 0; x < help->Width(); x += 3) {

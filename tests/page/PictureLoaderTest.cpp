@@ -312,6 +312,50 @@ TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNe
   expectStored(3, colourNumber(2));
 }
 
+// The pointer leaves the page in the middle of a load, which renders the page again with
+// the grid chosen before the load: the title page stays the title page, and a page of
+// pictures keeps them; never a blank sheet.
+TEST_F(PictureLoaderTest, ThePageKeepsWhatItShowedWhenThePointerLeavesItDuringALoad) {
+  struct Case {
+    const char* name;
+    int32_t before;  // pictures on the page before the drop
+  };
+  const Case cases[] = {{"title page", 0}, {"page of one picture", 1}};
+  fw::Application application;  // the load's event pump runs only with one
+  const fs::path folder = dropped / "folder";
+  fs::create_directory(folder);
+  for (int i = 0; i < 3; ++i) writePicture(folder / ("p" + std::to_string(i)), 200, 150, colourNumber(1));
+  const QRect page(20, 20, 380, 560);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store());
+    fs::create_directories(store());
+    for (int32_t n = 0; n < c.before; ++n)
+      storePicture(n, pagetest::solidPicture(200, 150, qRgb(200, 30, 30)));
+    window.z = c.before;
+    window.rechnen();
+    window.zeigen();
+    const QImage shownBefore = window.blatt().Grab().copy(page);
+    const bool printShownBefore = window.drucken().Visible();
+
+    dropOnly(std::vector<fs::path>{folder});
+    QImage shownDuring;
+    bool printShownDuring = false;
+    pagetest::AfterTheNextPicture(window, [&] {
+      leave(window.blatt());
+      shownDuring = window.blatt().Grab().copy(page);
+      printShownDuring = window.drucken().Visible();
+    });
+    runQueued();
+
+    ASSERT_FALSE(shownDuring.isNull()) << "the load ended before the pointer left";
+    EXPECT_EQ(shownDuring, shownBefore);
+    EXPECT_EQ(printShownDuring, printShownBefore);
+    // After the load the page shows them all.
+    EXPECT_EQ(window.PicturesShown(), c.before + 3);
+  }
+}
+
 // Closing the window through the window system while a folder loads: the close arrives in
 // the load's event pump, and the window may go only after the drop handler has returned.
 TEST_F(PictureLoaderTest, AWindowClosedDuringALoadIsReleasedOnlyAfterTheDropHandlerReturns) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "framework/core/FolderItem.h"
+#include "framework/media/Picture.h"
 #include "framework/gui/Application.h"
 #include "help/Hilfefenster.h"
 #include "page/AfterTheNextPicture.h"
@@ -196,9 +198,11 @@ TEST_F(ToolbarButtonsTest, NewEmptiesThePageStateAndSendsTheStoreToTheTrash) {
   EXPECT_EQ(window.my, 1);
   EXPECT_EQ(window.ww, 190);
   EXPECT_EQ(window.hh, 560);
-  EXPECT_EQ(window.x[2], 210);
-  EXPECT_EQ(window.w[2], 150);
-  EXPECT_EQ(window.ty[1], 400);
+  // The old page's places go: no output or click takes them for the new store's pictures.
+  EXPECT_EQ(window.x[2], 0);
+  EXPECT_EQ(window.w[2], 0);
+  EXPECT_EQ(window.ty[1], 0);
+  EXPECT_EQ(window.PicturesShown(), 0);
   EXPECT_EQ(window.Timer1().Mode(), fw::Timer::kModeSingle);
   EXPECT_TRUE(window.Timer1().Running());
   EXPECT_EQ(window.Timer1().Period(), 1000);
@@ -253,6 +257,61 @@ TEST_F(ToolbarButtonsTest, CloseDiscardsTheStoreHidesTheWindowAndQuitsWithZeroOn
   EXPECT_TRUE(window.Timer3().FireNow());
   EXPECT_EQ(desktop->quitCodes, std::vector<int32_t>{0});
   EXPECT_FALSE(window.Timer3().Running());
+}
+
+TEST_F(ToolbarButtonsTest, NewAndCloseOfAnEmptyPageLeaveNothingInTheTrash) {
+  struct Case {
+    const char* button;
+    bool storeAfter;  // "New" makes the next store at once
+  };
+  const Case cases[] = {{"loeschen", true}, {"aus", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Window1& window = Window1::instance();
+    window.Timer1().Mode(fw::Timer::kModeOff);
+    ASSERT_TRUE(std::filesystem::is_empty(store()));
+    for (int press = 0; press < 2; ++press) {
+      click(std::string(c.button) == "aus" ? window.aus() : window.loeschen());
+      window.Timer3().Mode(fw::Timer::kModeOff);
+    }
+    EXPECT_FALSE(std::filesystem::exists(trash()) && !std::filesystem::is_empty(trash()));
+    EXPECT_EQ(std::filesystem::exists(store()), c.storeAfter);
+    window.Close();
+    std::filesystem::create_directories(store());
+  }
+  // A store with pictures still goes to the Trash whole.
+  storeOfWidth(0, 20);
+  click(Window1::instance().loeschen());
+  EXPECT_TRUE(std::filesystem::exists(trash() / "Tempo28-11-23-59-7" / "Bild0"));
+}
+
+// "New" in the middle of a load: the page renders the title once the timer fires, and
+// shows no New button, whichever way the pointer went.
+TEST_F(ToolbarButtonsTest, TheTitlePageAfterNewDuringALoadShowsNoNewButton) {
+  fw::Application application;  // the load's event pump runs only with one
+  Window1& window = Window1::instance();
+  window.Timer1().Mode(fw::Timer::kModeOff);
+  storeOfWidth(0, 20);
+  window.z = 1;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_TRUE(window.loeschen().Visible());
+  const std::filesystem::path source = folder / "dropped";
+  std::filesystem::create_directories(source);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(pagetest::solidPicture(40, 30, qRgb(20, 40, 220))
+                    ->SaveAsPicture(fw::FolderItem(source / ("p" + std::to_string(i)))));
+  window.f = std::make_shared<fw::FolderItem>(source);
+  pagetest::AfterTheNextPicture(window, [&] { window.loeschen_MouseUp(window.loeschen(), 10, 10); });
+  window.laden();
+  window.rechnen();
+  window.zeigen();
+  ASSERT_TRUE(window.Timer1().FireNow());
+
+  EXPECT_EQ(window.PicturesShown(), 0);
+  EXPECT_FALSE(window.loeschen().Visible());
+  EXPECT_FALSE(window.drucken().Visible());
+  EXPECT_FALSE(window.sichern().Visible());
 }
 
 // A folder's load hands the event loop each entry's end; a "New" or close arriving then

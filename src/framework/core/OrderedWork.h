@@ -33,6 +33,7 @@ namespace fw {
 // - with ServeWhileWaiting it never runs a task itself and calls the given function (which
 //   serves the loop's events) again and again while it waits, in Next and in an explicit
 //   Cancel; fit for long tasks in a loop that serves events anyway (the load of a folder).
+//   An event served so that cancels the work ends the wait: Next answers Result{}.
 template <class Result>
 class OrderedWork {
 public:
@@ -84,7 +85,10 @@ public:
         lock.unlock();
         result = runGuarded(*mShared, mNext);
       } else {
-        awaitResult(lock, [&place] { return place.result.has_value(); });
+        awaitResult(lock,
+                    [this, &place] { return place.result.has_value() || mShared->cancelled; });
+        // A Cancel from an event served meanwhile ends the wait; nothing comes after it.
+        if (mShared->cancelled) return Result{};
         result = std::move(*place.result);
         place.result.reset();
       }

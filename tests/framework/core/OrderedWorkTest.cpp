@@ -255,6 +255,36 @@ TEST(OrderedWorkTest, ACancelThatServesWhileWaitingStillWaitsForTheRunningTask) 
   EXPECT_EQ(work.Next(), 0);
 }
 
+// An event served while Next waits ("New" in the pump of a load) cancels the work.
+TEST(OrderedWorkTest, ACancelFromAnEventServedWhileNextWaitsEndsThatWait) {
+  auto pool = std::make_shared<fw::WorkerPool>(1);
+  Gate gate;
+  fw::OrderedWork<int32_t> work(pool, 3, 2, [&](int32_t index) {
+    gate.Pass();
+    return index + 1;
+  });
+  gate.WaitForArrivals(1);
+  struct StillWaiting {};
+  int32_t served = 0;
+  work.ServeWhileWaiting([&] {
+    ++served;
+    if (served == 3) work.Cancel();
+    // The Cancel serves events too while it waits for the running task, which goes then.
+    if (served > 3) gate.Open();
+    // Far beyond what a wait that ends needs: a Next that goes on waiting is stopped here.
+    if (served > 200) throw StillWaiting{};
+  });
+  int32_t result = -1;
+  try {
+    result = work.Next();
+  } catch (const StillWaiting&) {
+    ADD_FAILURE() << "Next went on waiting after the Cancel";
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(work.Next(), 0);
+  EXPECT_LT(served, 200);
+}
+
 TEST(WorkerPoolTest, RunsEveryJobOnItsOwnThreadsAndJoinsThemWhenItGoes) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
