@@ -95,10 +95,46 @@ void writeProgressiveClaim(const fs::path& path) {
 // Thread counts beside the one that does all the work alone.
 constexpr int32_t kManyWorkers[] = {2, 8};
 
+// A hold on what a folder's large pictures take, let go when released or by itself after a
+// while, so a loop that waits for it is slow instead of stuck; it tells which of the two let
+// it go.
+class Hold {
+public:
+  Hold() = default;
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+  void Release() {
+    std::lock_guard lock(mMutex);
+    mReleased = true;
+    mChanged.notify_all();
+  }
+  // Whether it was let go only because nothing released it in time.
+  bool Outwaited() {
+    std::lock_guard lock(mMutex);
+    return mOutwaited;
+  }
+
+protected:
+  ~Hold() = default;
+
+  // Waits, holding `lock` on mMutex, until released or the bound has passed.
+  template <class Rep, class Period>
+  void awaitRelease(std::unique_lock<std::mutex>& lock, std::chrono::duration<Rep, Period> bound) {
+    if (!mChanged.wait_for(lock, bound, [this] { return mReleased; })) mOutwaited = true;
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+
+private:
+  bool mReleased = false;
+  bool mOutwaited = false;
+};
+
 // Keeps a pool's threads busy with other work, as a folder's large pictures do, until
-// released, or by themselves after a minute, so a loop that waits for them is slow
-// instead of stuck.
-class HeldWorkers {
+// released, or by themselves after a minute.
+class HeldWorkers : public Hold {
 public:
   explicit HeldWorkers(fw::WorkerPool& pool) {
     for (int32_t i = 0; i < pool.Workers(); ++i) {
@@ -106,8 +142,7 @@ public:
         std::unique_lock lock(mMutex);
         ++mHeld;
         mChanged.notify_all();
-        if (!mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mReleased; }))
-          mOutwaited = true;
+        awaitRelease(lock, std::chrono::seconds(60));
         --mHeld;
         mChanged.notify_all();
       });
@@ -120,41 +155,23 @@ public:
     std::unique_lock lock(mMutex);
     mChanged.wait(lock, [this] { return mHeld == 0; });
   }
-  HeldWorkers(const HeldWorkers&) = delete;
-  HeldWorkers& operator=(const HeldWorkers&) = delete;
-
-  void Release() {
-    std::lock_guard lock(mMutex);
-    mReleased = true;
-    mChanged.notify_all();
-  }
-  // Whether the threads were let go only because nothing released them in time.
-  bool Outwaited() {
-    std::lock_guard lock(mMutex);
-    return mOutwaited;
-  }
 
 private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
   int32_t mHeld = 0;
-  bool mReleased = false;
-  bool mOutwaited = false;
 };
 
 // Holds the pictures' memory budget as a folder's large decodes do: one piece larger than the
 // whole budget, and another request waiting for its turn behind it. It lets go when
 // released, or by itself after three minutes (the slowest sanitizer's render well inside
-// them), so a loop that waits for it is slow instead of stuck.
-class HeldBudget {
+// them).
+class HeldBudget : public Hold {
 public:
   HeldBudget() : mLarge(budget().Acquire(2 * budget().Budget())) {
     mQueued = std::jthread([] { auto share = budget().Acquire(budget().Budget() / 4); });
     while (budget().Waiting() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mGuard = std::jthread([this] {
       std::unique_lock lock(mMutex);
-      if (!mChanged.wait_for(lock, std::chrono::minutes(3), [this] { return mReleased; }))
-        mOutwaited = true;
+      awaitRelease(lock, std::chrono::minutes(3));
       mLarge.Release();
     });
   }
@@ -163,28 +180,11 @@ public:
     mGuard.join();
     mQueued.join();
   }
-  HeldBudget(const HeldBudget&) = delete;
-  HeldBudget& operator=(const HeldBudget&) = delete;
-
-  void Release() {
-    std::lock_guard lock(mMutex);
-    mReleased = true;
-    mChanged.notify_all();
-  }
-  // Whether the budget was let go only because nothing released it in time.
-  bool Outwaited() {
-    std::lock_guard lock(mMutex);
-    return mOutwaited;
-  }
 
 private:
   static fw::MemoryBudget& budget() { return fw::Picture::DecodeBudget(); }
 
-  std::mutex mMutex;
-  std::condition_variable mChanged;
   fw::MemoryBudget::Share mLarge;
-  bool mReleased = false;
-  bool mOutwaited = false;
   std::jthread mQueued;
   std::jthread mGuard;
 };
