@@ -116,19 +116,25 @@ std::vector<std::string> PicturePaths() {
   return paths;
 }
 
-// Runs the program and answers its peak resident memory in MB, or -1 when it failed.
-double PeakOfRun(const std::string& program, const std::vector<std::string>& arguments) {
+// Runs the program, answering its peak resident memory in MB and its exit code, or -1 as
+// the peak when it did not end by itself.
+std::pair<double, int> PeakAndExitOfRun(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {-1, -1};
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;  // ru_maxrss is in KiB
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {-1, -1};
+  return {static_cast<double>(usage.ru_maxrss) * 1024 / 1e6, WEXITSTATUS(status)};  // ru_maxrss is in KiB
+}
+
+// Runs the program and answers its peak resident memory in MB, or -1 when it failed.
+double PeakOfRun(const std::string& program, const std::vector<std::string>& arguments) {
+  const auto [peak, exitCode] = PeakAndExitOfRun(program, arguments);
+  return exitCode == 0 ? peak : -1;
 }
 
 void ReportPeak(benchmark::State& state, double peak, const char* what) {
@@ -233,21 +239,6 @@ const testsupport::TemporaryDirectory& Tricks() {
   static const bool made = PeakOfRun("/proc/self/exe", {kMakeTricksOption, folder.Path().string()}) >= 0;
   if (!made) throw std::runtime_error("trick files not made");
   return folder;
-}
-
-// Runs the program, answering its peak resident memory in MB and its exit code, or -1 as
-// the peak when it did not end by itself.
-std::pair<double, int> PeakAndExitOfRun(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {-1, -1};
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {-1, -1};
-  return {static_cast<double>(usage.ru_maxrss) * 1024 / 1e6, WEXITSTATUS(status)};
 }
 
 // Argument 0: the whole folder; 1 and on: one trick file alone.
