@@ -4,26 +4,20 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <QScreen>
 #include <QColor>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop/ScreenPictures.h"
-#include "support/RunProgram.h"
-#include "support/TemporaryDirectory.h"
+#include "desktop/StartedProgram.h"
+#include "desktop/XActions.h"
 
 // The program as a user starts it, on the X display and under the window manager that the
 // test's script (under-window-manager.sh) starts: its runtime picks the xcb platform
@@ -33,7 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::RunProgram;
+using xactions::ClickAt;
+using xactions::PointerTo;
+using xactions::WaitUntil;
 
 // How long a window may take to appear, and then to show its content; a window that
 // paints at all does so within a few frames, one that waits for a move does not.
@@ -54,140 +50,11 @@ const QRect kHelpLeftStrip(0, 0, 35, 409);
 // The main window's backdrop above its close light, which sits 4 pixels down.
 const QRect kMainTopStrip(0, 0, 422, 4);
 
-template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds bound) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 QImage screenPart(const QRect& area) {
   return QGuiApplication::primaryScreen()
       ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
       .toImage();
 }
-
-// The content area of a window on the screen, as the X server places it inside the
-// window manager's frame; none while the window is not viewable.
-std::optional<QRect> contentOnScreen(const std::string& window) {
-  const auto info = RunProgram("xwininfo", {"-id", window});
-  if (info.exitCode != 0) return std::nullopt;
-  int left = 0, top = 0, width = 0, height = 0;
-  bool viewable = false;
-  std::istringstream lines(info.out);
-  for (std::string line; std::getline(lines, line);) {
-    const auto valueAfter = [&line](const std::string& label) {
-      return std::atoi(line.substr(line.find(label) + label.size()).c_str());
-    };
-    if (line.find("Absolute upper-left X:") != std::string::npos)
-      left = valueAfter("Absolute upper-left X:");
-    else if (line.find("Absolute upper-left Y:") != std::string::npos)
-      top = valueAfter("Absolute upper-left Y:");
-    else if (line.find("Width:") != std::string::npos)
-      width = valueAfter("Width:");
-    else if (line.find("Height:") != std::string::npos)
-      height = valueAfter("Height:");
-    else if (line.find("Map State:") != std::string::npos)
-      viewable = line.find("IsViewable") != std::string::npos;
-  }
-  if (!viewable || width <= 0 || height <= 0) return std::nullopt;
-  return QRect(left, top, width, height);
-}
-
-// A real press and release of the left button at a point of the screen.
-void clickAt(QPoint point) {
-  const auto result = RunProgram("xdotool", {"mousemove", "--sync", std::to_string(point.x()),
-                                             std::to_string(point.y()), "click", "1"});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-}
-
-// The program, started like a user starts it with a home of its own (so no running copy
-// answers instead, and its store and settings go with the test); ended with the test.
-class StartedProgram {
-public:
-  // `prepare` gets the folder the program takes as its temporary folder before it starts.
-  explicit StartedProgram(const std::function<void(const fs::path&)>& prepare = {}) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The runtime chooses the platform itself when the desktop asks for none.
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    const fs::path runtime = mHome / "run";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(mHome.Path().string()));
-    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(mHome.Path().string()));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
-    if (prepare) prepare(runtime);
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-      environment.remove(QString::fromLatin1(variable));
-    mProcess.setProcessEnvironment(environment);
-    mProcess.setStandardInputFile(QProcess::nullDevice());
-    mProcess.setStandardOutputFile(QString::fromStdString((mHome / "output").string()));
-    mProcess.setStandardErrorFile(QString::fromStdString((mHome / "output").string()),
-                                  QIODevice::Append);
-    mProcess.start(QStringLiteral(BILDSEITE_PROGRAM), {});
-    mStarted = mProcess.waitForStarted(5000);
-  }
-  ~StartedProgram() {
-    if (mProcess.state() == QProcess::NotRunning) return;
-    mProcess.terminate();
-    if (!mProcess.waitForFinished(5000)) {
-      mProcess.kill();
-      mProcess.waitForFinished(5000);
-    }
-  }
-  StartedProgram(const StartedProgram&) = delete;
-  StartedProgram& operator=(const StartedProgram&) = delete;
-
-  bool Started() const { return mStarted; }
-  // Asked of the process itself: without an event loop, QProcess hears of an end only
-  // when it waits.
-  bool Running() {
-    return mProcess.state() != QProcess::NotRunning && !mProcess.waitForFinished(0);
-  }
-
-  // The program's visible windows of that title (the window manager's name of a window
-  // without a title is the program's), as X window ids.
-  std::vector<std::string> VisibleWindows(const std::string& title) const {
-    const auto found = RunProgram(
-        "xdotool", {"search", "--onlyvisible", "--pid", std::to_string(mProcess.processId())});
-    std::vector<std::string> windows;
-    std::istringstream lines(found.out);
-    for (std::string window; std::getline(lines, window);) {
-      if (window.empty()) continue;
-      if (RunProgram("xdotool", {"getwindowname", window}).out == title + "\n")
-        windows.push_back(window);
-    }
-    return windows;
-  }
-
-  // The content area of the program's one visible window of that title, once it is on
-  // the screen.
-  std::optional<QRect> AwaitWindow(const std::string& title) {
-    std::optional<QRect> area;
-    waitUntil(
-        [&] {
-          const auto windows = VisibleWindows(title);
-          if (windows.size() == 1) area = contentOnScreen(windows.front());
-          return area.has_value() || !Running();
-        },
-        kAppearing);
-    return area;
-  }
-
-  // What the program wrote, for a failure's message.
-  std::string Output() const {
-    std::ifstream file(mHome / "output");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-
-private:
-  testsupport::TemporaryDirectory mHome;
-  QProcess mProcess;
-  bool mStarted = false;
-};
 
 class ProgramOnScreenTest : public ::testing::Test {
 protected:
@@ -203,7 +70,7 @@ protected:
   // is left after waiting up to kShowing for the two to agree.
   double differenceFromBackdrop(const QRect& content, const QRect& strip) const {
     double difference = 255.0;
-    waitUntil(
+    WaitUntil(
         [&] {
           difference = screenpictures::MeanDifference(screenPart(strip.translated(content.topLeft())),
                                       mBackdrop.copy(strip));
@@ -219,7 +86,7 @@ protected:
 };
 
 TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
-  const std::optional<QRect> main = mProgram.AwaitWindow("bildseite");
+  const std::optional<QRect> main = mProgram.AwaitWindow("bildseite", kAppearing);
   ASSERT_TRUE(main.has_value()) << mProgram.Output();
   EXPECT_LT(differenceFromBackdrop(*main, kMainTopStrip), 1.0);
   EXPECT_LT(screenpictures::BlackShare(screenPart(*main)), 0.05);
@@ -227,15 +94,15 @@ TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
   // Opened, sent back with "zurück", and opened again: both times it shows at once.
   for (int opening = 1; opening <= 2; ++opening) {
     SCOPED_TRACE(opening);
-    clickAt(main->topLeft() + QPoint(kHelpButtonX, kHelpButtonY));
-    const std::optional<QRect> help = mProgram.AwaitWindow("Ohne Titel");
+    ClickAt(main->topLeft() + QPoint(kHelpButtonX, kHelpButtonY));
+    const std::optional<QRect> help = mProgram.AwaitWindow("Ohne Titel", kAppearing);
     ASSERT_TRUE(help.has_value()) << mProgram.Output();
     EXPECT_LT(differenceFromBackdrop(*help, kHelpTopStrip), 1.0);
     EXPECT_LT(differenceFromBackdrop(*help, kHelpLeftStrip), 1.0);
     EXPECT_LT(screenpictures::BlackShare(screenPart(*help)), 0.3) << "the buttons are black, the rest is not";
 
-    clickAt(help->topLeft() + QPoint(kBackButtonX, kBackButtonY));
-    EXPECT_TRUE(waitUntil([&] { return mProgram.VisibleWindows("Ohne Titel").empty(); },
+    ClickAt(help->topLeft() + QPoint(kBackButtonX, kBackButtonY));
+    EXPECT_TRUE(WaitUntil([&] { return mProgram.VisibleWindows("Ohne Titel").empty(); },
                           kAppearing));
   }
   EXPECT_TRUE(mProgram.Running()) << mProgram.Output();
@@ -260,12 +127,6 @@ int differingPixels(const QImage& a, const QImage& b) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
   return count;
-}
-
-void pointTo(QPoint point) {
-  const auto result = RunProgram("xdotool", {"mousemove", "--sync", std::to_string(point.x()),
-                                             std::to_string(point.y())});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
 }
 
 // The store a program left with these pictures, which the program shows at its start.
@@ -303,42 +164,42 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   const PageCase& page = GetParam();
   StartedProgram program(storeOf(page.pictures, page.picture));
   ASSERT_TRUE(program.Started());
-  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
   ASSERT_TRUE(main.has_value()) << program.Output();
   // The page comes with the first display, a second after the opening.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
   for (const QPoint& click : page.clicks) {
     SCOPED_TRACE("canvas " + std::to_string(click.x()) + ", " + std::to_string(click.y()));
-    clickAt(main->topLeft() + kPageCanvas + click);
-    ASSERT_TRUE(program.AwaitWindow("Ohne Titel").has_value()) << "no tool window opened\n"
+    ClickAt(main->topLeft() + kPageCanvas + click);
+    ASSERT_TRUE(program.AwaitWindow("Ohne Titel", kAppearing).has_value()) << "no tool window opened\n"
                                                                << program.Output();
     std::this_thread::sleep_for(kSettling);
     EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed at once";
     // The window shows before its height and top are set; on a slow run the first place
     // seen is the one it had before.
-    const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel");
+    const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", kAppearing);
     ASSERT_TRUE(tool.has_value()) << "closed at once\n" << program.Output();
 
     const QRect buttons = kToolButtons.translated(tool->topLeft());
     const QImage atOpening = screenpictures::FromScreenFile(buttons);
     const QPoint onPreview = tool->topLeft() + QPoint(tool->width() / 2,
                                                       (kPreviewTop + tool->height()) / 2);
-    pointTo(onPreview);
+    PointerTo(onPreview);
     std::this_thread::sleep_for(kSettling);
     const QImage normal = screenpictures::FromScreenFile(buttons);
     EXPECT_EQ(differingPixels(atOpening, normal), 0)
         << "a button showed its hover look at the opening";
-    pointTo(tool->topLeft() + kFirstButton);
+    PointerTo(tool->topLeft() + kFirstButton);
     std::this_thread::sleep_for(kSettling);
     EXPECT_GT(differingPixels(screenpictures::FromScreenFile(buttons), normal), 50)
         << "the button under the pointer shows no hover look";
-    pointTo(onPreview);
+    PointerTo(onPreview);
     std::this_thread::sleep_for(kSettling);
     EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed with the pointer inside";
 
-    pointTo(kAwayFromTheWindows);
-    EXPECT_TRUE(waitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); },
+    PointerTo(kAwayFromTheWindows);
+    EXPECT_TRUE(WaitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); },
                           kAppearing))
         << "stays open with the pointer outside";
   }

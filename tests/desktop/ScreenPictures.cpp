@@ -63,4 +63,23 @@ QImage FromScreenFile(const QRect& area) {
   return part;
 }
 
+bool Near(const QColor& a, const QColor& b, int tolerance) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+             std::abs(a.blue() - b.blue()) <
+         tolerance;
+}
+
+QColor ColourAt(QPoint point) {
+  const QImage pixel = FromScreenFile(QRect(point, QSize(1, 1)));
+  return pixel.isNull() ? QColor() : QColor(pixel.pixel(0, 0));
+}
+
+bool RowShows(const QRect& area, int row, const QColor& colour, int tolerance) {
+  const QImage shown = FromScreenFile(area);
+  if (shown.isNull()) return false;
+  for (int x = 0; x < shown.width(); ++x)
+    if (Near(QColor(shown.pixel(x, row)), colour, tolerance)) return true;
+  return false;
+}
+
 }  // namespace screenpictures

@@ -1,0 +1,85 @@
+#include "desktop/StartedProgram.h"
+
+#include <QProcessEnvironment>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "desktop/XActions.h"
+#include "support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // The runtime chooses the platform itself when the desktop asks for none, and the
+  // program its thread count from the machine.
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.remove(QStringLiteral("BILDSEITE_WORKERS"));
+  const fs::path runtime = mHome / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const QString home = QString::fromStdString(mHome.Path().string());
+  environment.insert(QStringLiteral("HOME"), home);
+  environment.insert(QStringLiteral("TMPDIR"), home);
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    environment.remove(QString::fromLatin1(variable));
+  if (prepare) prepare(runtime);
+  mProcess.setProcessEnvironment(environment);
+  mProcess.setStandardInputFile(QProcess::nullDevice());
+  mProcess.setStandardOutputFile(QString::fromStdString((mHome / "output").string()));
+  mProcess.setStandardErrorFile(QString::fromStdString((mHome / "output").string()),
+                                QIODevice::Append);
+  if (cores == Cores::kFirstOnly) {
+    mProcess.start(QStringLiteral("taskset"),
+                   {QStringLiteral("-c"), QStringLiteral("0"), QStringLiteral(BILDSEITE_PROGRAM)});
+  } else {
+    mProcess.start(QStringLiteral(BILDSEITE_PROGRAM), {});
+  }
+  mStarted = mProcess.waitForStarted(5000);
+}
+
+StartedProgram::~StartedProgram() {
+  if (mProcess.state() == QProcess::NotRunning) return;
+  mProcess.terminate();
+  if (!mProcess.waitForFinished(5000)) {
+    mProcess.kill();
+    mProcess.waitForFinished(5000);
+  }
+}
+
+bool StartedProgram::Running() {
+  return mProcess.state() != QProcess::NotRunning && !mProcess.waitForFinished(0);
+}
+
+std::vector<std::string> StartedProgram::VisibleWindows(const std::string& title) const {
+  const auto found = testsupport::RunProgram(
+      "xdotool", {"search", "--onlyvisible", "--pid", std::to_string(mProcess.processId())});
+  std::vector<std::string> windows;
+  std::istringstream lines(found.out);
+  for (std::string window; std::getline(lines, window);) {
+    if (!window.empty() &&
+        testsupport::RunProgram("xdotool", {"getwindowname", window}).out == title + "\n")
+      windows.push_back(window);
+  }
+  return windows;
+}
+
+std::optional<QRect> StartedProgram::AwaitWindow(const std::string& title,
+                                                 std::chrono::milliseconds bound) {
+  std::optional<QRect> area;
+  xactions::WaitUntil(
+      [&] {
+        const auto windows = VisibleWindows(title);
+        if (windows.size() == 1) area = xactions::ContentOnScreen(windows.front());
+        return area.has_value() || !Running();
+      },
+      bound);
+  return area;
+}
+
+std::string StartedProgram::Output() const {
+  std::ifstream file(mHome / "output");
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TemporaryDirectory.h"
+
+// The program, started like a user starts it on the test's X display, with a home of its
+// own (so no running copy answers instead, and its store and settings go with the test);
+// ended with the test.
+class StartedProgram {
+public:
+  enum class Cores { kAll, kFirstOnly };
+
+  // `prepare` gets the folder the program takes as its temporary folder before it starts.
+  // Held to the first core, it runs as taskset, a container's limit or a busy laptop hold it.
+  explicit StartedProgram(const std::function<void(const std::filesystem::path&)>& prepare = {},
+                          Cores cores = Cores::kAll);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  bool Started() const { return mStarted; }
+  // Asked of the process itself: without an event loop, QProcess hears of an end only
+  // when it waits.
+  bool Running();
+  std::filesystem::path Home() const { return mHome.Path(); }
+
+  // The program's visible windows of that title (the window manager's name of a window
+  // without a title is the program's), as X window ids.
+  std::vector<std::string> VisibleWindows(const std::string& title) const;
+
+  // The content area of the program's one visible window of that title, once it is on
+  // the screen; none when it did not come within the bound or the program ended.
+  std::optional<QRect> AwaitWindow(const std::string& title,
+                                   std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+  // What the program wrote, for a failure's message.
+  std::string Output() const;
+
+private:
+  testsupport::TemporaryDirectory mHome;
+  QProcess mProcess;
+  bool mStarted = false;
+};
