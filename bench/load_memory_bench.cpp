@@ -176,9 +176,9 @@ void BM_VipsthumbnailPeak(benchmark::State& state) {
   ReportPeak(state, peak, "vipsthumbnail failed (apt-get install libvips-tools)");
 }
 
-// The child: the main window on the tests' fake desktop loads the dropped folder with the
-// given number of picture threads; it succeeds when every picture (`pictures`) was stored.
-int WindowLoad(const std::filesystem::path& dropped, int32_t threads, int32_t pictures) {
+// The main window on the tests' fake desktop loads the dropped folder with the given number
+// of picture threads; answers how many pictures it stored.
+int32_t StoredByWindowLoad(const std::filesystem::path& dropped, int32_t threads) {
   testsupport::TemporaryDirectory root;
   testsupport::FakeDesktopScope desktop(root.Path());
   desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
@@ -187,9 +187,14 @@ int WindowLoad(const std::filesystem::path& dropped, int32_t threads, int32_t pi
   window.UseWorkers(threads);
   window.f = std::make_shared<fw::FolderItem>(dropped);
   window.laden();
-  const bool stored = window.z == pictures;
+  const int32_t stored = window.z;
   fw::Window::CloseAll();
-  return stored ? 0 : 1;
+  return stored;
+}
+
+// The child: it succeeds when every picture (`pictures`) was stored.
+int WindowLoad(const std::filesystem::path& dropped, int32_t threads, int32_t pictures) {
+  return StoredByWindowLoad(dropped, threads) == pictures ? 0 : 1;
 }
 
 struct TrickFile {
@@ -261,17 +266,7 @@ void BM_TrickFolderLoad(benchmark::State& state) {
 
 // The child of the trick folder: its exit code is the number of pictures stored.
 int TrickLoad(const std::filesystem::path& dropped, int32_t threads) {
-  testsupport::TemporaryDirectory root;
-  testsupport::FakeDesktopScope desktop(root.Path());
-  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
-  Window1& window = Window1::instance();
-  window.Timer1().Mode(fw::Timer::kModeOff);
-  window.UseWorkers(threads);
-  window.f = std::make_shared<fw::FolderItem>(dropped);
-  window.laden();
-  const int32_t stored = window.z;
-  fw::Window::CloseAll();
-  return stored;
+  return StoredByWindowLoad(dropped, threads);
 }
 
 BENCHMARK(BM_TrickFolderLoad)->ArgName("file")->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
