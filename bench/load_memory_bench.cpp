@@ -145,25 +145,20 @@ void ReportPeak(benchmark::State& state, double peak, const char* what) {
   state.counters["peak_MB"] = peak;
 }
 
-void BM_WindowLoadPeak(benchmark::State& state) {
+// The peak of the window's load of the folder of `pictures` pictures, with the benchmark's
+// number of threads.
+void WindowLoadPeak(benchmark::State& state, const std::filesystem::path& folder, int32_t pictures) {
   const std::string threads = std::to_string(state.range(0));
   double peak = -1;
   for (auto _ : state)
-    peak = PeakOfRun("/proc/self/exe", {kChildOption, Pictures().Path().string(), threads,
-                                        std::to_string(kPictures)});
+    peak = PeakOfRun("/proc/self/exe", {kChildOption, folder.string(), threads, std::to_string(pictures)});
   ReportPeak(state, peak, "the window's load failed");
   state.SetLabel(threads + " threads");
 }
 
-void BM_WindowLoadPeakOfLargeTIFFs(benchmark::State& state) {
-  const std::string threads = std::to_string(state.range(0));
-  double peak = -1;
-  for (auto _ : state)
-    peak = PeakOfRun("/proc/self/exe", {kChildOption, TIFFs().Path().string(), threads,
-                                        std::to_string(kTIFFs)});
-  ReportPeak(state, peak, "the window's load failed");
-  state.SetLabel(threads + " threads");
-}
+void BM_WindowLoadPeak(benchmark::State& state) { WindowLoadPeak(state, Pictures().Path(), kPictures); }
+
+void BM_WindowLoadPeakOfLargeTIFFs(benchmark::State& state) { WindowLoadPeak(state, TIFFs().Path(), kTIFFs); }
 
 // vipsthumbnail with its own threads, writing binary PPM as the store does.
 void BM_VipsthumbnailPeak(benchmark::State& state) {
