@@ -30,10 +30,12 @@ void Xdotool(const std::vector<std::string>& arguments);
 
 void PointerTo(QPoint point);
 
-// The pointer comes to the point and clicks there at once, as a quick hand does.
+// A real press and release of the left button at a point of the screen, the pointer
+// coming there and clicking at once, as a quick hand does.
 void ClickAt(QPoint point);
 
-// The content area of an X window on the screen; none while it is not viewable.
+// The content area of an X window on the screen, as the X server places it inside the
+// window manager's frame; none while the window is not viewable.
 std::optional<QRect> ContentOnScreen(const std::string& window);
 
 // Fails the test unless it runs on an X display whose screen Xvfb keeps in a file.
