@@ -126,14 +126,16 @@ TEST_P(ClickOnThePageTest, AClickOnTheBluePhotosEdgeOpensItsToolWindowNeverTheRe
   const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", 5s);
   ASSERT_TRUE(tool.has_value()) << "no tool window opened";
   const QPoint preview = tool->topLeft() + QPoint(tool->width() / 2, kPreviewTop + 60);
+  // Until the new window has painted itself the screen shows what lay there, which may be
+  // the red photo: only a preview that never turns blue is the red photo's.
   QColor shown;
   EXPECT_TRUE(WaitUntil(
       [&] {
         shown = screenpictures::ColourAt(preview);
-        return near(shown, kBlue) || near(shown, kRed);
+        return near(shown, kBlue);
       },
-      3s));
-  EXPECT_TRUE(near(shown, kBlue)) << "the tool window shows " << nameOf(shown);
+      10s))
+      << "the tool window shows " << nameOf(shown);
   EXPECT_FALSE(near(shown, kRed)) << "the tool window opened for the red photo";
   EXPECT_TRUE(program.Running());
 }
