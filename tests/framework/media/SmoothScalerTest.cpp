@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -112,35 +113,37 @@ TEST(SmoothScalerTest, EnlargesAPartWithItsOwnRowLength) {
   expectSameAsQt(shared, QSize(400, 333));
 }
 
-// Qt's own thread pool with every thread held busy until released: work handed to it waits.
-class BusyQtPool {
+// Holds every thread of Qt's own pool busy until released: work handed to it waits. One
+// object made before Qt starts a thread, as Qt's handing of work to its threads goes by
+// locks of its own that a sanitizer does not see; every state here goes by this lock.
+class QtPoolHold {
 public:
-  BusyQtPool() {
+  // Answers false where Qt has no pool: it goes with the application, and then Qt's
+  // scaling runs on the calling thread alone.
+  bool Occupy() {
     QThreadPool* pool = QThreadPool::globalInstance();
-    mThreads = pool->maxThreadCount();
-    for (int i = 0; i < mThreads; ++i) {
-      pool->start([this] {
-        std::unique_lock lock(mMutex);
-        ++mHeld;
-        mChanged.notify_all();
-        mChanged.wait(lock, [this] { return mReleased; });
-      });
-    }
+    if (pool == nullptr) return false;
     std::unique_lock lock(mMutex);
-    mChanged.wait(lock, [this] { return mHeld == mThreads; });
+    mReleased = false;
+    const int threads = pool->maxThreadCount();
+    lock.unlock();
+    for (int i = 0; i < threads; ++i) pool->start([] { sHold.hold(); });
+    lock.lock();
+    mChanged.wait(lock, [this, threads] { return mHeld == threads; });
+    return true;
   }
-  ~BusyQtPool() {
-    Release();
+  // Releases the threads and waits until each let go of this object.
+  void Free() {
+    std::unique_lock lock(mMutex);
+    release();
+    mChanged.wait(lock, [this] { return mHeld == 0; });
+    lock.unlock();
     QThreadPool::globalInstance()->waitForDone();
   }
-  BusyQtPool(const BusyQtPool&) = delete;
-  BusyQtPool& operator=(const BusyQtPool&) = delete;
-
-  // Releases the threads unless `finished` was set first; answers whether it was.
-  bool ReleaseUnless(const bool& finished) {
+  // Releases the threads unless `finished` was set first.
+  void ReleaseUnless(const bool& finished) {
     std::lock_guard lock(mMutex);
     if (!finished) release();
-    return finished;
   }
   // Sets `finished` unless the threads were released first; answers whether they were.
   bool FinishUnlessReleased(bool& finished) {
@@ -149,17 +152,23 @@ public:
     mChanged.notify_all();
     return mReleased;
   }
-  void Release() {
-    std::lock_guard lock(mMutex);
-    release();
-  }
   template <class Rep, class Period>
   void WaitFor(std::chrono::duration<Rep, Period> limit, const bool& finished) {
     std::unique_lock lock(mMutex);
     mChanged.wait_for(lock, limit, [&finished] { return finished; });
   }
 
+  static QtPoolHold sHold;
+
 private:
+  void hold() {
+    std::unique_lock lock(mMutex);
+    ++mHeld;
+    mChanged.notify_all();
+    mChanged.wait(lock, [this] { return mReleased; });
+    --mHeld;
+    mChanged.notify_all();
+  }
   void release() {
     mReleased = true;
     mChanged.notify_all();
@@ -167,33 +176,35 @@ private:
 
   std::mutex mMutex;
   std::condition_variable mChanged;
-  int mThreads = 0;
   int mHeld = 0;
   bool mReleased = false;
 };
+
+QtPoolHold QtPoolHold::sHold;
 
 // A picture thread fits pictures while no new thread can be started (the address space is
 // spent) or Qt's threads are all busy; Qt's smooth scaling of a large picture hands it to
 // its thread pool in pieces and waits for them, for ever where no thread is started.
 TEST(SmoothScalerTest, ScalingThePagesPicturesWaitsForNoneOfQtsThreads) {
   const SizeCase cases[] = {{500, 400, 710, 568}, {500, 500, 1512, 1512}, {500, 400, 188, 150}};
-  for (const SizeCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight));
-    const QImage image = noise(c.width, c.height, 11);
-    BusyQtPool busy;
-    bool finished = false;
-    // Guards against a wait that never ends: after a generous while the pool is released,
-    // so that the scaling returns, and the test fails.
-    std::thread watchdog([&] {
-      busy.WaitFor(std::chrono::seconds(60), finished);
-      busy.ReleaseUnless(finished);
-    });
-    const QImage scaled = fw::SmoothScaler::Scaled(image, QSize(c.toWidth, c.toHeight));
-    const bool waited = busy.FinishUnlessReleased(finished);
-    watchdog.join();
-    EXPECT_FALSE(waited) << "the scaling waited for Qt's busy threads";
-    EXPECT_EQ(scaled.size(), QSize(c.toWidth, c.toHeight));
-  }
+  QtPoolHold& busy = QtPoolHold::sHold;
+  if (!busy.Occupy()) GTEST_SKIP() << "an earlier test's application took Qt's pool with it";
+  bool finished = false;
+  // Guards against a wait that never ends: after a generous while the pool is released,
+  // so that the scaling returns, and the test fails.
+  std::thread watchdog([&] {
+    busy.WaitFor(std::chrono::seconds(60), finished);
+    busy.ReleaseUnless(finished);
+  });
+  std::vector<QImage> scaled;
+  for (const SizeCase& c : cases)
+    scaled.push_back(fw::SmoothScaler::Scaled(noise(c.width, c.height, 11), QSize(c.toWidth, c.toHeight)));
+  const bool waited = busy.FinishUnlessReleased(finished);
+  watchdog.join();
+  busy.Free();
+  EXPECT_FALSE(waited) << "the scaling waited for Qt's busy threads";
+  for (size_t i = 0; i < scaled.size(); ++i)
+    EXPECT_EQ(scaled[i].size(), QSize(cases[i].toWidth, cases[i].toHeight)) << i;
 }
 
 // Stretching one way, the same size and other formats are Qt's own.
