@@ -9,6 +9,8 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +18,12 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BackgroundHook.h"
@@ -761,6 +765,82 @@ TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgr
     EXPECT_EQ(pdfinfoField(printed, "Pages"), "1");
     EXPECT_EQ(desktop->printDialogs, 2);
     EXPECT_EQ(warnings.Count(), 1);
+  });
+}
+
+// Ends the process with a failure should the scenario not be done within the limit: a wait
+// that never ends fails the test instead of holding up the run.
+class Watchdog {
+public:
+  explicit Watchdog(std::chrono::seconds limit)
+      : mThread([this, limit] {
+          std::unique_lock lock(mMutex);
+          if (mChanged.wait_for(lock, limit, [this] { return mDone; })) return;
+          std::fprintf(stderr, "still waiting after %lld s\n", static_cast<long long>(limit.count()));
+          std::_Exit(3);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mMutex);
+      mDone = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mDone = false;
+  std::thread mThread;
+};
+
+TEST_F(PageOutputTest, PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole) {
+  if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
+  inAFreshProcess([this] {
+    // Pictures that grow to their places at four times the scale: large enough that a
+    // scaling handed to other threads would go in several pieces, and no thread can start
+    // once the address space is spent.
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    for (int32_t n = 0; n < 4; ++n) storePicture(n, solidPicture(500, 400, colours[n]));
+    desktop->printAnswer = [&](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString((folder / "printed.pdf").string()));
+      return true;
+    };
+    // From the output's first step on: room for the fits but not the output picture, room
+    // for both, too little for a fit. The first comes first: Qt keeps the threads an output
+    // started for a while, and a later output finds them there.
+    const rlim_t rooms[] = {20 << 20, 40 << 20, 4 << 20};
+    for (const rlim_t room : rooms) {
+      SCOPED_TRACE(room);
+      Window1& window = pageWithGrid(2, 2, 4);
+      place(window, 1, {1, 63, 178, 142, 3, 277});
+      place(window, 2, {191, 63, 178, 142, 3, 277});
+      place(window, 3, {1, 300, 178, 142, 3, 557});
+      place(window, 4, {191, 300, 178, 142, 3, 557});
+      {
+        Watchdog watchdog(std::chrono::seconds(60));
+        std::optional<AddressSpaceLimit> limit;
+        BackgroundHook once([&limit, room] {
+          if (!limit) limit.emplace(room);
+        });
+        window.ausdruck();
+        EXPECT_TRUE(limit.has_value());
+      }
+      // With the memory back, every picture is in the output at its place.
+      window.vorpdf();
+      const QImage& image = output(window);
+      ASSERT_FALSE(image.isNull());
+      const QPoint corners[] = {{1, 63}, {191, 63}, {1, 300}, {191, 300}};
+      for (int32_t n = 0; n < 4; ++n) {
+        const QPoint inside = onPage(4 * corners[n].x() + 100, 4 * corners[n].y() + 100, 1, 1).topLeft();
+        EXPECT_EQ(image.pixel(inside), colours[n]) << "picture " << n + 1;
+      }
+      window.pdfbild = nullptr;
+    }
   });
 }
 

@@ -125,6 +125,67 @@ QImage shrink(const QImage& image, const std::vector<Span>& across, const std::v
 
 #endif
 
+// Qt's bilinear enlargement: for every destination pixel along one direction, the source
+// pixel at or before its centre and the weight, out of 256, of the one after it.
+struct Step {
+  int32_t first;
+  int32_t weight;
+};
+
+std::vector<Step> steps(int32_t source, int32_t destination) {
+  std::vector<Step> out(static_cast<size_t>(destination));
+  const int64_t step = (int64_t{source} << 16) / destination;
+  // Centres meet centres: the first destination pixel lies half a step before the first
+  // source pixel's centre.
+  int64_t position = 0x8000 * int64_t{source} / destination - 0x8000;
+  for (Step& s : out) {
+    const int64_t pixel = position >> 16;
+    s.first = static_cast<int32_t>(std::max<int64_t>(0, pixel));
+    // Before the first centre and from the last one on the edge pixel stands alone.
+    s.weight = pixel < 0 || pixel >= source - 1 ? 0 : static_cast<int32_t>((position >> 8) & 0xff);
+    position += step;
+  }
+  return out;
+}
+
+// Each channel of a and b mixed, b taking weight / 256, truncated as Qt does.
+inline uint32_t mix(uint32_t a, uint32_t b, int32_t weight) {
+  const auto w = static_cast<uint32_t>(weight);
+  const uint32_t rest = 256 - w;
+  const uint32_t evenChannels = (((a & 0xff00ffu) * rest + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+  const uint32_t oddChannels = (((a >> 8) & 0xff00ffu) * rest + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+  return evenChannels | oddChannels;
+}
+
+// Four pixels, down first and then across, each step truncated: the order and rounding of
+// Qt's own four-pixel mix.
+inline uint32_t mixFour(const uint32_t* top, const uint32_t* bottom, int32_t across, int32_t down) {
+  return mix(mix(top[0], bottom[0], down), mix(top[1], bottom[1], down), across);
+}
+
+QImage grow(const QImage& image, const std::vector<Step>& across, const std::vector<Step>& down) {
+  QImage result(static_cast<int>(across.size()), static_cast<int>(down.size()), QImage::Format_RGB32);
+  if (result.isNull()) return result;
+  const auto rowLength = static_cast<int64_t>(image.bytesPerLine() / 4);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(image.constBits());
+  for (size_t y = 0; y < down.size(); ++y) {
+    const Step& rows = down[y];
+    const uint32_t* top = pixels + rows.first * rowLength;
+    auto* out = reinterpret_cast<uint32_t*>(result.scanLine(static_cast<int>(y)));
+    for (size_t x = 0; x < across.size(); ++x) {
+      const Step& columns = across[x];
+      const uint32_t* pixel = top + columns.first;
+      if (rows.weight > 0) {
+        out[x] = columns.weight > 0 ? mixFour(pixel, pixel + rowLength, columns.weight, rows.weight)
+                                    : mix(pixel[0], pixel[rowLength], rows.weight);
+      } else {
+        out[x] = columns.weight > 0 ? mix(pixel[0], pixel[1], columns.weight) : pixel[0];
+      }
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 QImage SmoothScaler::Scaled(const QImage& image, QSize size) {
@@ -138,6 +199,10 @@ QImage SmoothScaler::Scaled(const QImage& image, QSize size) {
       return shrink(image, across, down);
   }
 #endif
+  const bool growsBoth = size.width() >= image.width() && size.height() >= image.height() &&
+                         size != image.size();
+  if (growsBoth && image.format() == QImage::Format_RGB32 && !image.isNull())
+    return grow(image, steps(image.width(), size.width()), steps(image.height(), size.height()));
   return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
