@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -178,18 +179,19 @@ std::string shorts(std::initializer_list<uint32_t> values) {
   return out;
 }
 
-// `count` zero bytes, deflated as a TIFF strip of compression 8 holds them.
-std::string deflatedZeros(uint64_t count) {
+// `count` copies of one byte as a zlib stream (what a TIFF strip of compression 8 and a PNG's
+// compressed text hold): about a thousandth of the count.
+std::string deflatedRepeats(uint64_t count, char byte) {
   z_stream stream{};
   if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("zlib");
-  const std::vector<unsigned char> zeros(size_t{1} << 20, 0);
+  const std::vector<unsigned char> repeats(size_t{1} << 20, static_cast<unsigned char>(byte));
   std::string deflated;
   std::vector<unsigned char> out(size_t{1} << 16);
   uint64_t left = count;
   int flush = Z_NO_FLUSH;
   do {
-    const uInt chunk = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
-    stream.next_in = const_cast<unsigned char*>(zeros.data());
+    const uInt chunk = static_cast<uInt>(std::min<uint64_t>(left, repeats.size()));
+    stream.next_in = const_cast<unsigned char*>(repeats.data());
     stream.avail_in = chunk;
     left -= chunk;
     flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
@@ -203,6 +205,8 @@ std::string deflatedZeros(uint64_t count) {
   deflateEnd(&stream);
   return deflated;
 }
+
+std::string deflatedZeros(uint64_t count) { return deflatedRepeats(count, '\0'); }
 
 }  // namespace
 
@@ -220,6 +224,24 @@ std::string FloatTIFF(uint32_t width, uint32_t height) {
                {262, kShort, 1, 2}, {273, kLong, 1, kPixels}, {277, kShort, 1, 3}, {278, kLong, 1, height},
                {279, kLong, 1, static_cast<uint32_t>(deflated.size())}, {339, kShort, 3, kExtra + 6}},
               shorts({32, 32, 32}) + shorts({3, 3, 3}), deflated);
+}
+
+std::string TIFFWithManySamples(uint32_t width, uint32_t height, uint32_t samplesPerPixel) {
+  if (samplesPerPixel < 3 || samplesPerPixel > 0xFFFF) throw std::invalid_argument("samples a pixel");
+  const uint32_t extraSamples = samplesPerPixel - 3;
+  // Only the first row's zeros: libtiff allocates the whole strip before it inflates it,
+  // and the short strip keeps the file to a few hundred bytes.
+  const std::string deflated = deflatedZeros(uint64_t{width} * samplesPerPixel);
+  // Every extra sample is of unspecified meaning (0). Up to two of them fit in the entry
+  // itself, more lie in the extra data.
+  std::string extra;
+  for (uint32_t i = 0; i < extraSamples; ++i) put16le(extra, 0);
+  std::vector<Entry> entries{{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 1, 8},
+                             {259, kShort, 1, 8}, {262, kShort, 1, 2}, {273, kLong, 1, kPixels},
+                             {277, kShort, 1, samplesPerPixel}, {278, kLong, 1, height},
+                             {279, kLong, 1, static_cast<uint32_t>(deflated.size())}};
+  if (extraSamples > 0) entries.push_back({338, kShort, extraSamples, extraSamples > 2 ? kExtra : 0});
+  return tiff(entries, extraSamples > 2 ? extra : "", deflated);
 }
 
 std::string PBMWithCarriageReturnComment(uint32_t width, uint32_t height) {
@@ -298,6 +320,195 @@ std::string RunLengthBMP(int width, int height) {
   put32le(bytes, 0);
   for (int i = 0; i < 256; ++i) bytes += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\0'};
   return bytes + rows;
+}
+
+namespace {
+
+// The bits of a VP8L stream, each value written from its lowest bit, in the order the
+// decoder reads them.
+class BitWriter {
+public:
+  void bits(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (value >> i & 1) pending |= uint8_t{1} << filled;
+      if (++filled == 8) {
+        bytes += static_cast<char>(pending);
+        pending = 0;
+        filled = 0;
+      }
+    }
+  }
+  // A prefix code's symbol goes first bit first, the reverse of a value.
+  void code(uint32_t symbolCode, int length) {
+    for (int i = length - 1; i >= 0; --i) bits(symbolCode >> i & 1, 1);
+  }
+  std::string finished() {
+    std::string whole = bytes;
+    if (filled > 0) whole += static_cast<char>(pending);
+    return whole;
+  }
+
+private:
+  std::string bytes;
+  uint8_t pending = 0;
+  int filled = 0;
+};
+
+constexpr uint8_t kVP8LSignature = 0x2F;
+constexpr int kLiteralAlphabet = 256;
+// The code-length code's lengths come in this order of code-length symbols.
+constexpr int kCodeLengthOrder[] = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kRepeatPrevious = 16;
+constexpr int kMostRepeated = 6;
+// The last repeat is of what remains, and a repeat is of 3 at least.
+static_assert(kLiteralAlphabet % kMostRepeated == 0 || kLiteralAlphabet % kMostRepeated >= 3);
+
+// A prefix code of one symbol (0): the decoder reads no bit for it.
+void oneSymbolCode(BitWriter& out) {
+  out.bits(1, 1);  // simple
+  out.bits(0, 1);  // one symbol
+  out.bits(0, 1);  // of one bit
+  out.bits(0, 1);  // symbol 0
+}
+
+// A prefix code giving the first 256 symbols of the alphabet 8 bits each: a code-length
+// code of the two symbols 8 and 16 (one bit each), of which only 16 is used, repeating the
+// decoder's starting length of 8 until 256 lengths are given; the rest of the alphabet
+// (green's 24 length prefixes) is left at 0 by naming how many repeats are read.
+void eightBitLiteralCode(BitWriter& out) {
+  out.bits(0, 1);  // normal
+  constexpr int kLengthsWritten = 12;  // up to symbol 8 in kCodeLengthOrder
+  out.bits(kLengthsWritten - 4, 4);
+  for (int i = 0; i < kLengthsWritten; ++i)
+    out.bits(kCodeLengthOrder[i] == 8 || kCodeLengthOrder[i] == kRepeatPrevious ? 1 : 0, 3);
+  std::vector<int> repeats(kLiteralAlphabet / kMostRepeated, kMostRepeated);
+  if (kLiteralAlphabet % kMostRepeated != 0) repeats.push_back(kLiteralAlphabet % kMostRepeated);
+  out.bits(1, 1);  // the number of code lengths read is given
+  constexpr int kCountBits = 6;
+  out.bits((kCountBits - 2) / 2, 3);
+  out.bits(static_cast<uint32_t>(repeats.size() - 2), kCountBits);
+  for (int repeat : repeats) {
+    out.code(1, 1);  // 16: of two codes of one bit, the larger symbol's
+    out.bits(static_cast<uint32_t>(repeat - 3), 2);
+  }
+}
+
+// The entropy image: one pixel a block, naming its group in red (high byte) and green (low
+// byte), coded 8 bits each; blue and alpha stay 0.
+void entropyImage(BitWriter& out, int pixels, int groups) {
+  out.bits(0, 1);  // no colour cache
+  eightBitLiteralCode(out);  // green
+  eightBitLiteralCode(out);  // red
+  oneSymbolCode(out);        // blue
+  oneSymbolCode(out);        // alpha
+  oneSymbolCode(out);        // distance
+  for (int i = 0; i < pixels; ++i) {
+    const int group = i % groups;
+    out.code(static_cast<uint32_t>(group & 0xFF), 8);
+    out.code(static_cast<uint32_t>(group >> 8), 8);
+  }
+}
+
+int blocksAcross(int side, int blockBits) { return (side + (1 << blockBits) - 1) >> blockBits; }
+
+}  // namespace
+
+std::string WebPWithManyGroups(int width, int height, int groups) {
+  constexpr int kSmallestBlockBits = 2, kLargestBlockBits = 9;
+  if (width < 1 || height < 1 || width > 16384 || height > 16384 || groups < 1 || groups > 65536)
+    throw std::invalid_argument("WebP sides or groups");
+  // The coarsest blocks that still give every group one: the smallest entropy image.
+  int blockBits = kLargestBlockBits;
+  auto blocks = [&](int bits) { return blocksAcross(width, bits) * blocksAcross(height, bits); };
+  while (blockBits > kSmallestBlockBits && blocks(blockBits) < groups) --blockBits;
+  if (blocks(blockBits) < groups) throw std::invalid_argument("more groups than 4 x 4 blocks");
+
+  BitWriter out;
+  out.bits(kVP8LSignature, 8);
+  out.bits(static_cast<uint32_t>(width - 1), 14);
+  out.bits(static_cast<uint32_t>(height - 1), 14);
+  out.bits(0, 1);  // no alpha
+  out.bits(0, 3);  // version
+  out.bits(0, 1);  // no transform
+  out.bits(0, 1);  // no colour cache
+  out.bits(1, 1);  // groups named by an entropy image
+  out.bits(static_cast<uint32_t>(blockBits - kSmallestBlockBits), 3);
+  entropyImage(out, blocks(blockBits), groups);
+  // Green, red, blue, alpha and distance of every group.
+  for (int i = 0; i < groups * 5; ++i) oneSymbolCode(out);
+  const std::string stream = out.finished();
+
+  std::string chunk = "VP8L";
+  put32le(chunk, static_cast<uint32_t>(stream.size()));
+  chunk += stream;
+  if (chunk.size() % 2 != 0) chunk += '\0';
+  std::string bytes = "RIFF";
+  put32le(bytes, static_cast<uint32_t>(4 + chunk.size()));
+  return bytes + "WEBP" + chunk;
+}
+
+std::string JPEGWithComments(const std::string& jpeg, int64_t commentBytes) {
+  constexpr int64_t kLargestComment = 0xFFFF - 2;
+  std::string comments;
+  for (int64_t left = commentBytes; left > 0;) {
+    const int64_t size = std::min(left, kLargestComment);
+    comments += std::string("\xFF\xFE", 2);
+    put16be(comments, static_cast<uint32_t>(size + 2));
+    // Letters without spaces: Qt's text keeps them as they are.
+    for (int64_t i = 0; i < size; ++i) comments += static_cast<char>('a' + i % 26);
+    left -= size;
+  }
+  return jpeg.substr(0, 2) + comments + jpeg.substr(2);
+}
+
+namespace {
+
+void put32be(std::string& out, uint32_t value) {
+  put16be(out, value >> 16);
+  put16be(out, value & 0xFFFF);
+}
+
+std::string pngChunk(const char* type, const std::string& data) {
+  std::string chunk;
+  put32be(chunk, static_cast<uint32_t>(data.size()));
+  chunk += type;
+  chunk += data;
+  // The check covers the type and the data.
+  const auto* checked = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+  put32be(chunk, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(chunk.size() - 4))));
+  return chunk;
+}
+
+}  // namespace
+
+std::string PNGWithInflatingText(int chunks, int64_t inflatedBytesEach, PNGText kind) {
+  constexpr uint32_t kSide = 16;
+  std::string header;
+  put32be(header, kSide);
+  put32be(header, kSide);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no interlace
+  // Each row a filter byte (none) and black pixels.
+  const std::string pixels = deflatedZeros(uint64_t{kSide} * (kSide + 1));
+  const std::string text = deflatedRepeats(static_cast<uint64_t>(inflatedBytesEach), 'a');
+
+  std::string bytes("\x89PNG\r\n\x1A\n", 8);
+  bytes += pngChunk("IHDR", header);
+  for (int i = 0; i < chunks; ++i) {
+    // A keyword of its own for each, so that no reader keeps only the last (and without a
+    // space, which Qt takes for a description's).
+    std::string data = "Comment" + std::to_string(i + 1);
+    data += '\0';
+    if (kind == PNGText::zTXt) {
+      data += '\0';  // deflate
+      bytes += pngChunk("zTXt", data + text);
+    } else {
+      data += std::string("\x01\x00", 2);  // compressed with deflate
+      data += std::string("\x00\x00", 2);  // no language, no translated keyword
+      bytes += pngChunk("iTXt", data + text);
+    }
+  }
+  bytes += pngChunk("IDAT", pixels);
+  return bytes + pngChunk("IEND", "");
 }
 
 }  // namespace trickpictures
