@@ -29,6 +29,9 @@ LAYERS = [
     "app",
 ]
 
+# The executables' mains, which stand above every layer: the program and its picture helper.
+PROGRAMS = ("main.cpp", "picture_helper_main.cpp")
+
 # The folder that alone speaks to the platform, and the layers that stay free of Qt even
 # through the files they include.
 PLATFORM = "framework"
@@ -84,7 +87,7 @@ def check(src):
     faults = []
     for name, path in sorted(files.items()):
         own = folder_of(name)
-        if own is None and name != "main.cpp":
+        if own is None and name not in PROGRAMS:
             faults.append(f"{name}: lies in no layer of {Path(__file__).name}")
             continue
         for quoted, angled in INCLUDE.findall(path.read_text(encoding="utf-8")):

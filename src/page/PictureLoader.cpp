@@ -13,6 +13,7 @@
 #include "framework/gui/MouseCursor.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
+#include "framework/media/PictureHelpers.h"
 #include "page/PictureThreads.h"
 
 namespace {
@@ -31,17 +32,12 @@ private:
   bool& mLoading;
 };
 
-// A dropped file as the store will keep it: read at about its fit and shrunk to the
-// store's size (the shrinking half of sichernO, which then finds nothing left to shrink).
-// nullptr when the file is no picture.
+// A dropped file as the store will keep it: decoded by a picture helper at about its fit
+// and shrunk to the store's size there (the shrinking half of sichernO, which then finds
+// nothing left to shrink). nullptr when the file is no picture.
 std::shared_ptr<fw::Picture> openForStore(const fw::FolderItem& item) {
-  // A camera's photo is decoded straight at about the size it is stored at. The decode's
-  // memory stays taken until the large picture is shrunk and gone.
-  fw::MemoryBudget::Share decoding;
-  auto picture = fw::Picture::OpenToFit(item, PictureLoader::kReadSide, PictureLoader::kReadSide,
-                                        &decoding);
-  return PictureStore::FitShrinking(picture, PictureStore::kStoreSide,
-                                    PictureStore::kStoreSide);
+  static_assert(PictureLoader::kReadSide == PictureStore::kStoreSide);
+  return fw::PictureHelpers::OpenToFit(item, PictureLoader::kReadSide);
 }
 
 // An entry opened by a worker ahead of its turn, with the state of the file it read. As
@@ -104,11 +100,10 @@ void PictureLoader::Load() {
   mWindow.MouseCursor(fw::MouseCursor::Wait);
   // One listing, taken once: entries added or removed during the load do not shift the
   // ones still to come.
-  const auto entries = fw::FileManagerOrder::Entries(*item);
-  if (!entries.empty())
-    loadFolder(entries);
-  else
-    store(*item);
+  // A single file is a folder of one: its helper decodes it while the window answers.
+  auto entries = fw::FileManagerOrder::Entries(*item);
+  if (entries.empty() && !item->Directory()) entries.push_back(item);
+  if (!entries.empty()) loadFolder(entries);
   mWindow.MouseCursor(fw::MouseCursor::StandardPointer);
 }
 
@@ -146,8 +141,6 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   opened.Cancel();
   strip.Visible(false);
 }
-
-void PictureLoader::store(const fw::FolderItem& item) { storeOpened(openForStore(item)); }
 
 void PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {
   // The store keeps only what the page shows: a picture past a full page would come up

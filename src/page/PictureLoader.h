@@ -55,8 +55,6 @@ public:
 private:
   void loadDropped();
   void loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries);
-  // Opens the item as a picture and, when it is one, stores it as the next picture.
-  void store(const fw::FolderItem& item);
   // Stores an opened picture as the next one; nothing for nullptr (no picture).
   void storeOpened(const std::shared_ptr<fw::Picture>& picture);
 

@@ -10,7 +10,8 @@
 #include "framework/core/RuntimeException.h"
 #include "framework/core/SystemServices.h"
 #include "framework/gui/DesktopServices.h"
-#include "framework/media/Graphics.h"
+#include "framework/media/PictureFit.h"
+#include "framework/media/PictureHelpers.h"
 
 namespace {
 
@@ -22,28 +23,6 @@ const char* const kFilePrefix = "Bild";
 std::shared_ptr<fw::FolderItem> storeFile(const fw::FolderItem* folder, int32_t number) {
   if (folder == nullptr || !folder->Directory()) return nullptr;
   return folder->Child(PictureStore::FileName(number));
-}
-
-bool hasPixels(const std::shared_ptr<fw::Picture>& picture) {
-  return picture && picture->Width() > 0 && picture->Height() > 0;
-}
-
-// The scale that fits the picture into the box, the smaller of the two sides' scales, in
-// double so that the truncation to whole pixels comes only at the end.
-double fitScale(const fw::Picture& picture, int32_t width, int32_t height) {
-  return std::min(static_cast<double>(width) / static_cast<double>(picture.Width()),
-                  static_cast<double>(height) / static_cast<double>(picture.Height()));
-}
-
-std::shared_ptr<fw::Picture> drawScaled(const fw::Picture& picture, double scale) {
-  // A very thin picture would lose its short side altogether; one pixel keeps it a picture.
-  int32_t width = std::max(1, fw::conv(static_cast<double>(picture.Width()) * scale));
-  int32_t height = std::max(1, fw::conv(static_cast<double>(picture.Height()) * scale));
-  auto result = fw::NewPicture(width, height, 32);
-  if (!result) return nullptr;
-  result->Graphics().DrawPicture(&picture, 0, 0, width, height, 0, 0, picture.Width(),
-                                 picture.Height());
-  return result;
 }
 
 // Two discards within one second give the same dated name; should the first one's folder
@@ -84,16 +63,12 @@ std::string PictureStore::FileName(int32_t number) {
 
 std::shared_ptr<fw::Picture> PictureStore::Fit(const std::shared_ptr<fw::Picture>& picture,
                                                int32_t width, int32_t height) {
-  if (!hasPixels(picture) || width <= 0 || height <= 0) return nullptr;
-  return drawScaled(*picture, fitScale(*picture, width, height));
+  return fw::PictureFit::Scaled(picture, width, height);
 }
 
 std::shared_ptr<fw::Picture> PictureStore::FitShrinking(
     const std::shared_ptr<fw::Picture>& picture, int32_t width, int32_t height) {
-  if (!hasPixels(picture) || width <= 0 || height <= 0) return nullptr;
-  double scale = fitScale(*picture, width, height);
-  if (scale >= 1.0) return picture;
-  return drawScaled(*picture, scale);
+  return fw::PictureFit::Shrinking(picture, width, height);
 }
 
 bool PictureStore::SaveShrunk(const fw::FolderItem* folder,
@@ -124,8 +99,9 @@ std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, in
   auto file = storeFile(folder, number);
   if (!file) return nullptr;
   // The page's render and output read these while a load's large decodes hold the
-  // memory budget; a store picture is small and never queues behind them.
-  return fw::Picture::OpenSmall(*file, kStoreSide);
+  // memory budget; a store picture is small and never queues behind them. A file put
+  // there from outside is decoded by a picture helper as a dropped one is.
+  return fw::PictureHelpers::OpenStored(*file, kStoreSide);
 }
 
 std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* folder,

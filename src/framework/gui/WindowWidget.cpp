@@ -19,6 +19,7 @@
 
 #include "framework/gui/Pixel.h"
 #include "framework/gui/Window.h"
+#include "framework/media/PictureHelpers.h"
 
 namespace fw {
 
@@ -124,9 +125,12 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 }
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (live() && mWindow->admitsDrop(*event->mimeData()))
+  if (live() && mWindow->admitsDrop(*event->mimeData())) {
+    // What is dropped on a window of this program is pictures to decode: the helpers that
+    // decode them start while the pointer is still on its way.
+    PictureHelpers::Prepare();
     event->acceptProposedAction();
-  else
+  } else
     event->ignore();
 }
 

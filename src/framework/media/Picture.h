@@ -68,18 +68,21 @@ public:
   bool SaveAsPicture(const FolderItem& file, int32_t format = kStoreFormat) const;
 
   // The picture in a file of JPEG, PNG, GIF, BMP, TIFF, WebP or Netpbm (the store's
-  // format), told by its first bytes whatever its name, upright as its camera tagged it.
+  // format), told by its first bytes whatever its name, upright as its camera tagged it,
+  // decoded in this process: for the program's own pictures. A file from outside is decoded
+  // by a helper process instead (PictureHelpers), where what its decoder does cannot hurt.
   // nullptr when the file is not a complete picture (empty, cut short, another format, not
   // a regular file), for one whose header claims more than kLargestWholePixels, and for
   // one whose length changed while it waited for its memory (DecodeBudget).
   static std::shared_ptr<Picture> Open(const FolderItem& file);
 
-  // As Open, for a small picture of the program's own (at most side x side) that must not
-  // wait behind the decodes of other files: the page's store pictures, which its render
-  // and output read while a folder of large pictures loads. When its file and decode need
-  // no more memory than such a picture, that memory is taken from DecodeBudget at once
-  // (still counted, so the other threads wait for it); a larger one waits its turn as
-  // Open's do.
+  // As Open, for a small picture of the program's own (at most side x side) in the store's
+  // format (binary PPM, read by the program's own reader and no decoder library; anything
+  // else answers nullptr) that must not wait behind the decodes of other files: the page's
+  // store pictures, which its render and output read while a folder of large pictures
+  // loads. When its file and decode need no more memory than such a picture, that memory
+  // is taken from DecodeBudget at once (still counted, so the other threads wait for it); a
+  // larger one waits its turn as Open's do.
   static std::shared_ptr<Picture> OpenSmall(const FolderItem& file, int32_t side);
 
   // As Open, for a picture that is to be shown at most width x height: a JPEG whose upright

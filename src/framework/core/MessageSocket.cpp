@@ -1,0 +1,136 @@
+#include "framework/core/MessageSocket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fw {
+
+namespace {
+
+// A message's frame: its kind and the length of its payload, in the byte order of the one
+// machine both ends run on.
+struct Frame {
+  uint32_t kind;
+  uint32_t length;
+};
+
+constexpr size_t kFrameBytes = sizeof(Frame);
+
+// Room for the one descriptor a message may carry.
+union DescriptorControl {
+  char buffer[CMSG_SPACE(sizeof(int))];
+  cmsghdr align;
+};
+
+}  // namespace
+
+std::optional<MessageSocket::Pair> MessageSocket::NewPair() {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return std::nullopt;
+  return Pair{MessageSocket(UniqueDescriptor(ends[0])), UniqueDescriptor(ends[1])};
+}
+
+bool MessageSocket::Send(uint32_t kind, std::string_view payload, int descriptor) {
+  if (!mSocket.Valid() || payload.size() > UINT32_MAX) return false;
+  Frame frame{kind, static_cast<uint32_t>(payload.size())};
+  char head[kFrameBytes];
+  std::memcpy(head, &frame, kFrameBytes);
+  iovec parts[2] = {{head, kFrameBytes}, {const_cast<char*>(payload.data()), payload.size()}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = payload.empty() ? 1 : 2;
+  DescriptorControl control{};
+  if (descriptor >= 0) {
+    message.msg_control = control.buffer;
+    message.msg_controllen = sizeof(control.buffer);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+  }
+  const size_t total = kFrameBytes + payload.size();
+  size_t sent = 0;
+  while (sent < total) {
+    const ssize_t written = ::sendmsg(mSocket.Get(), &message, MSG_NOSIGNAL);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    sent += static_cast<size_t>(written);
+    // The descriptor went with the first bytes; the rest follows as plain bytes.
+    message.msg_control = nullptr;
+    message.msg_controllen = 0;
+    auto advance = static_cast<size_t>(written);
+    while (message.msg_iovlen > 0 && advance >= message.msg_iov[0].iov_len) {
+      advance -= message.msg_iov[0].iov_len;
+      ++message.msg_iov;
+      --message.msg_iovlen;
+    }
+    if (message.msg_iovlen > 0) {
+      message.msg_iov[0].iov_base = static_cast<char*>(message.msg_iov[0].iov_base) + advance;
+      message.msg_iov[0].iov_len -= advance;
+    }
+  }
+  return true;
+}
+
+bool MessageSocket::readExactly(char* into, size_t length,
+                                std::optional<std::chrono::steady_clock::time_point> deadline,
+                                UniqueDescriptor* descriptor) {
+  size_t read = 0;
+  while (read < length) {
+    if (deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd waiting{mSocket.Get(), POLLIN, 0};
+      const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+    }
+    iovec part{into + read, length - read};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    DescriptorControl control{};
+    message.msg_control = control.buffer;
+    message.msg_controllen = sizeof(control.buffer);
+    const ssize_t got = ::recvmsg(mSocket.Get(), &message, MSG_CMSG_CLOEXEC);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+      if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
+      int passed = -1;
+      std::memcpy(&passed, CMSG_DATA(header), sizeof(int));
+      // Only the frame may carry one; any other is closed at once.
+      UniqueDescriptor received(passed);
+      if (descriptor != nullptr && !descriptor->Valid()) *descriptor = std::move(received);
+    }
+    read += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+std::optional<MessageSocket::Message> MessageSocket::Receive(size_t mostBytes,
+                                                             std::optional<std::chrono::milliseconds> patience) {
+  if (!mSocket.Valid()) return std::nullopt;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (patience) deadline = std::chrono::steady_clock::now() + *patience;
+  Message message;
+  char head[kFrameBytes];
+  if (!readExactly(head, kFrameBytes, deadline, &message.Descriptor)) return std::nullopt;
+  Frame frame{};
+  std::memcpy(&frame, head, kFrameBytes);
+  if (frame.length > mostBytes) return std::nullopt;
+  message.Kind = frame.kind;
+  message.Payload.resize(frame.length);
+  if (!readExactly(message.Payload.data(), frame.length, deadline, nullptr)) return std::nullopt;
+  return message;
+}
+
+}  // namespace fw

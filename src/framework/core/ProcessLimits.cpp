@@ -1,0 +1,47 @@
+#include "framework/core/ProcessLimits.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace fw {
+
+namespace {
+
+bool setSoftLimit(int resource, int64_t value) {
+  rlimit limit{};
+  if (::getrlimit(resource, &limit) != 0) return false;
+  const auto wanted = static_cast<rlim_t>(std::max<int64_t>(value, 0));
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  return ::setrlimit(resource, &limit) == 0;
+}
+
+}  // namespace
+
+int64_t ProcessLimits::DataBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmData:", 0) != 0) continue;
+    try {
+      return std::stoll(line.substr(7)) * 1024;
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+bool ProcessLimits::LimitData(int64_t bytes) { return setSoftLimit(RLIMIT_DATA, bytes); }
+
+bool ProcessLimits::LimitProcessorSeconds(int64_t seconds) {
+  rusage used{};
+  if (::getrusage(RUSAGE_SELF, &used) != 0) return false;
+  const int64_t spent = used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1;
+  return setSoftLimit(RLIMIT_CPU, spent + seconds);
+}
+
+}  // namespace fw

@@ -1,0 +1,229 @@
+#include "framework/media/PictureHelperService.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QThreadPool>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "framework/core/ByteReader.h"
+#include "framework/core/HelperProcess.h"
+#include "framework/core/MessageSocket.h"
+#include "framework/core/ProcessLimits.h"
+#include "framework/media/Picture.h"
+#include "framework/media/PictureFit.h"
+
+namespace fw {
+
+namespace {
+
+// The helper answers pictures no larger than this a side.
+constexpr uint64_t kLargestSide = 4096;
+constexpr uint64_t kBytesPerPixel = 4;
+// Qt's pool threads only average rows of a picture.
+constexpr uint32_t kPoolThreadStackBytes = 512 << 10;
+// Large enough that Qt's scaling hands a piece to every thread of its pool.
+constexpr int kPoolWarmingSide = 2048;
+
+struct Request {
+  int32_t side = 0;
+  int64_t length = 0;
+  int64_t memory = 0;
+  int64_t seconds = 0;
+};
+
+std::optional<Request> readRequest(std::string_view payload) {
+  ByteReader reader(payload);
+  const auto side = reader.U64LE();
+  const auto length = reader.U64LE();
+  const auto memory = reader.U64LE();
+  const auto seconds = reader.U64LE();
+  if (!side || !length || !memory || !seconds || !reader.AtEnd()) return std::nullopt;
+  if (*side == 0 || *side > kLargestSide || *length > (uint64_t{1} << 40) || *memory > (uint64_t{1} << 40) ||
+      *seconds == 0 || *seconds > 3600)
+    return std::nullopt;
+  return Request{static_cast<int32_t>(*side), static_cast<int64_t>(*length), static_cast<int64_t>(*memory),
+                 static_cast<int64_t>(*seconds)};
+}
+
+// The whole regular file, exactly `length` bytes of it; nothing for anything else. The
+// bytes are the first allocation the grant pays for.
+std::optional<std::string> readWhole(int descriptor, int64_t length) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != length) return std::nullopt;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  int64_t read = 0;
+  while (read < length) {
+    const ssize_t got = ::pread(descriptor, bytes.data() + read, static_cast<size_t>(length - read), read);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    read += got;
+  }
+  return bytes;
+}
+
+std::string pictureMessage(const Picture& picture) {
+  const QImage image = picture.Image().convertToFormat(QImage::Format_RGB32);
+  std::string message = PictureHelperService::Numbers(
+      {static_cast<uint64_t>(image.width()), static_cast<uint64_t>(image.height())});
+  const auto rowBytes = static_cast<size_t>(image.width()) * kBytesPerPixel;
+  message.reserve(message.size() + rowBytes * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y)
+    message.append(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+  return message;
+}
+
+// Gives what a decode took back to the system, so that an idle helper holds its size at
+// rest and the next file's limit is not spent on memory kept for reuse.
+void giveMemoryBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+class Helper {
+public:
+  explicit Helper(MessageSocket& socket) : mSocket(socket), mRestBytes(ProcessLimits::DataBytes()) {}
+
+  // One file: false once the program is gone.
+  bool ServeOne() {
+    auto message = mSocket.Receive(PictureHelperService::kLargestRequest);
+    if (!message) return false;
+    std::shared_ptr<Picture> picture;
+    bool talking = true;
+    if (message->Kind == PictureHelperService::kOpen && message->Descriptor.Valid()) {
+      if (const auto request = readRequest(message->Payload)) {
+        try {
+          picture = serve(*request, message->Descriptor, talking);
+        } catch (const std::bad_alloc&) {
+          picture.reset();
+        }
+      }
+    }
+    message->Descriptor.Reset();
+    if (!talking) return false;
+    const bool sent = picture ? mSocket.Send(PictureHelperService::kPicture, pictureMessage(*picture))
+                              : mSocket.Send(PictureHelperService::kNoPicture, {});
+    picture.reset();
+    giveMemoryBack();
+    limitTo(0);
+    return sent;
+  }
+
+private:
+  void limitTo(int64_t grant) {
+    ProcessLimits::LimitData(mRestBytes + PictureHelperService::kFixedStateBytes + grant);
+  }
+
+  std::shared_ptr<Picture> serve(const Request& request, const UniqueDescriptor& file, bool& talking) {
+    ProcessLimits::LimitProcessorSeconds(request.seconds);
+    limitTo(request.memory);
+    auto bytes = readWhole(file.Get(), request.length);
+    if (!bytes) return nullptr;
+    const auto grant = [&](int64_t memory) {
+      if (!mSocket.Send(PictureHelperService::kAsk, PictureHelperService::Numbers({static_cast<uint64_t>(memory)}))) {
+        talking = false;
+        return false;
+      }
+      auto answer = mSocket.Receive(PictureHelperService::kLargestRequest);
+      if (!answer) {
+        talking = false;
+        return false;
+      }
+      if (answer->Kind != PictureHelperService::kGrant) return false;
+      ByteReader reader(answer->Payload);
+      const auto granted = reader.U64LE();
+      if (!granted || static_cast<int64_t>(*granted) < memory) return false;
+      limitTo(static_cast<int64_t>(*granted));
+      return true;
+    };
+    return PictureHelperService::DecodeToFit(*bytes, request.side, grant);
+  }
+
+  MessageSocket& mSocket;
+  const int64_t mRestBytes;
+};
+
+}  // namespace
+
+std::string PictureHelperService::Numbers(std::initializer_list<uint64_t> numbers) {
+  std::string bytes;
+  for (uint64_t number : numbers)
+    for (int shift = 0; shift < 64; shift += 8) bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
+  return bytes;
+}
+
+std::shared_ptr<Picture> PictureHelperService::DecodeToFit(std::string_view bytes, int32_t side,
+                                                           const PictureDecoder::MemoryGrant& grant) {
+  if (side <= 0) return nullptr;
+  auto picture = PictureDecoder::Decode(bytes, PictureDecoder::FitBox{side, side}, grant);
+  return PictureFit::Shrinking(picture, side, side);
+}
+
+void PictureHelperService::LoadDecoders() {
+  QImage small(2, 2, QImage::Format_RGB32);
+  small.fill(Qt::gray);
+  for (const char* format : {"jpeg", "png", "bmp", "tiff", "webp", "ppm"}) {
+    QByteArray encoded;
+    QBuffer out(&encoded);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter(&out, format).write(small);
+    out.close();
+    out.open(QIODevice::ReadOnly);
+    QImageReader(&out, format).read();
+  }
+  // Qt's smooth scaling (of a JPEG read at its fit) hands pieces to its thread pool and
+  // waits for them for ever where no thread can start, as under the memory limit: the
+  // pool's threads are started now, with small stacks, and kept for the helper's life.
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  pool.setStackSize(kPoolThreadStackBytes);
+  pool.setExpiryTimeout(-1);
+  QImage large(kPoolWarmingSide, kPoolWarmingSide, QImage::Format_RGB32);
+  large.fill(Qt::gray);
+  (void)large.scaled(kPoolWarmingSide / 2, kPoolWarmingSide / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // Qt writes no GIF: a 1 x 1 one by hand.
+  QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 29);
+  QBuffer in(&gif);
+  in.open(QIODevice::ReadOnly);
+  QImageReader(&in, "gif").read();
+  giveMemoryBack();
+}
+
+int PictureHelperService::Serve(MessageSocket& socket) {
+  // Below the window in priority, as the picture threads that wait for it.
+  ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 10);
+  // A file past its processor time ends the helper, whatever a library set up.
+  ::signal(SIGXCPU, SIG_DFL);
+  Helper helper(socket);
+  while (helper.ServeOne()) {
+  }
+  return 0;
+}
+
+int PictureHelperService::Main(int argc, char** argv) {
+  // A broken file makes the decoders complain; nobody reads the helper's output.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QCoreApplication application(argc, argv);
+  // One picture at a time, and no larger than the program's own limits allow.
+  QImageReader::setAllocationLimit(static_cast<int>(Picture::kLargestDecodeMemory >> 20));
+  LoadDecoders();
+  MessageSocket socket{UniqueDescriptor(HelperProcess::kSocketDescriptor)};
+  return Serve(socket);
+}
+
+}  // namespace fw

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fw {
+
+class FolderItem;
+class Picture;
+
+// The program's picture helper processes: every file from outside (a dropped file or
+// folder, a store file that is not the store's own format) is decoded in one of them
+// (PictureHelperService), never in the program, under limits the operating system holds:
+// the memory granted from Picture::DecodeBudget plus the helper's own size at rest,
+// PictureHelperService::kProcessorSeconds of processor time, and Picture's size limits. A
+// helper that runs out of either, crashes or breaks off gives no picture for that file and
+// is replaced by a new one for the next.
+//
+// Helpers are started when a file needs one (or ahead, by Prepare), at most as many as the
+// process may use cores, whatever the number of threads asking; each serves one file at a
+// time, and one left idle for kIdleSeconds ends.
+class PictureHelpers {
+public:
+  static constexpr int32_t kIdleSeconds = 5;
+
+  // The dropped file decoded to fit side x side and shrunk to it as the store keeps it; its
+  // bytes and decode wait their turn in Picture::DecodeBudget. nullptr when it is no
+  // picture, breaks a limit, or its helper fails.
+  static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t side);
+
+  // A file of the page's store, at most side x side: one in the store's own format is read
+  // in the program (Picture::OpenSmall); anything else, put there from outside, by a
+  // helper, fitted to side x side, its memory taken at once where it is small.
+  static std::shared_ptr<Picture> OpenStored(const FolderItem& file, int32_t side);
+
+  // Starts the helpers a load is about to use, so that its first files need not wait for
+  // them to start.
+  static void Prepare();
+
+  // The most helpers running at once.
+  static int32_t MostHelpers();
+  // The process ids of the helpers running now, for measuring and testing.
+  static std::vector<int> RunningIds();
+
+  // The helper executable: beside the program's own, else where the build put it.
+  static std::filesystem::path Executable();
+};
+
+}  // namespace fw
