@@ -202,10 +202,14 @@ TEST_F(PictureLoaderTest, ADropOfThreeFilesLoadsOnlyTheFirst) {
   EXPECT_EQ(window.z, 1);
   EXPECT_EQ(storeNames(), bildNames(0, 0));
   expectStored(0, colourNumber(0));
-  // A single file shows no strip and runs no event pump.
-  EXPECT_TRUE(steps.empty());
+  // A single file loads as a folder of one: the window answers while its helper decodes
+  // it, under the wait cursor beside the full strip, which goes with the load.
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_TRUE(steps[0].stripVisible);
+  EXPECT_EQ(steps[0].fill, window.Canvas3().Width());
+  EXPECT_EQ(steps[0].cursor, fw::MouseCursor::Wait);
   EXPECT_FALSE(window.Canvas3().Visible());
-  EXPECT_EQ(stripFill(window), 0);
+  EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
 }
 
 TEST_F(PictureLoaderTest, ADropWhoseFirstItemIsNoFileDoesNothing) {
