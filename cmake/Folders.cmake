@@ -32,6 +32,9 @@ function(_bildseite_tests name folder)
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} bildseite_warnings)
+  # Outside pictures are decoded by the picture helper, which a build of the tests alone
+  # makes too.
+  add_dependencies(${name} bildseite-picture-helper)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

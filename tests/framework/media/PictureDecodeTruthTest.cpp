@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "framework/media/EncodedPictures.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHeader.h"
+#include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
 #include "support/TemporaryDirectory.h"
 
@@ -284,5 +286,51 @@ TEST(PictureStoreReader, TakesNoMoreThanTheSizeBudgeted) {
     EXPECT_LE(picture->Height(), 2);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A JPEG read to fit a box may claim more than 64 million pixels where its reduced decode
+// takes no more memory than a picture of that many: a baseline one always (its decoder
+// keeps only the small picture), a progressive one only while the coefficients of the
+// whole image, which its decoder keeps, stay within it: 3 bytes a pixel for a colour photo
+// sampled as cameras write it (4:2:0), 2 for grey.
+struct LargeJPEGCase {
+  const char* name;
+  int width, height;
+  int components;
+  bool stored;
+};
+
+void PrintTo(const LargeJPEGCase& c, std::ostream* out) { *out << c.name; }
+
+class LargeProgressiveJPEGs : public testing::TestWithParam<LargeJPEGCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+TEST_P(LargeProgressiveJPEGs, AreReadWhileTheirCoefficientsTakeNoMoreThanA64MegapixelPicture) {
+  const LargeJPEGCase& c = GetParam();
+  const auto path = folder / "large.jpg";
+  const int sampling = c.components == 1 ? 1 : 2;
+  const std::string jpeg = trickpictures::JPEG({.width = c.width, .height = c.height, .components = c.components,
+                                                .progressive = true, .horizontalSampling = sampling,
+                                                .verticalSampling = sampling, .flat = true});
+  encodedpictures::WriteFile(path, jpeg);
+  // As a dropped file is read: by a picture helper, within the memory granted.
+  const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(path), 500);
+  EXPECT_EQ(picture != nullptr, c.stored);
+  if (picture) {
+    EXPECT_EQ(std::max(picture->Width(), picture->Height()), 500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeProgressiveJPEGs,
+    testing::Values(LargeJPEGCase{"Colour80Megapixels", 10000, 8000, 3, true},
+                    LargeJPEGCase{"Colour96Megapixels", 10000, 9600, 3, false},
+                    LargeJPEGCase{"Grey100Megapixels", 10000, 10000, 1, true}),
+    [](const testing::TestParamInfo<LargeJPEGCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

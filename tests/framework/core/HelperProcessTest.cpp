@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "framework/core/HelperProcess.h"
+#include "framework/core/MessageSocket.h"
+#include "framework/core/ProcessLimits.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fw::HelperProcess;
+using fw::MessageSocket;
+using fw::UniqueDescriptor;
+
+bool running(int id) { return ::kill(id, 0) == 0; }
+
+// Where the allocations below are kept, so that no optimiser drops them.
+void* volatile gKept[2];
+
+TEST(MessageSocketTest, AMessageArrivesWholeWithTheDescriptorItCarries) {
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "passed";
+  std::ofstream(path) << "passed along";
+  UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(file.Valid());
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  MessageSocket theirs(std::move(pair->Theirs));
+  // Larger than a socket's buffer: the sender's loop and the receiver's meet halfway.
+  const std::string payload(3 << 20, 'x');
+  std::thread sender([&] { EXPECT_TRUE(pair->Ours.Send(7, payload, file.Get())); });
+  auto message = theirs.Receive(payload.size(), 10s);
+  sender.join();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->Kind, 7u);
+  EXPECT_EQ(message->Payload, payload);
+  ASSERT_TRUE(message->Descriptor.Valid());
+  char read[12] = {};
+  EXPECT_EQ(::pread(message->Descriptor.Get(), read, sizeof read, 0), 12);
+  EXPECT_EQ(std::string(read, 12), "passed along");
+}
+
+TEST(MessageSocketTest, AnswersNothingForMessagesOutOfBoundsSilenceOrAnEndGone) {
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  MessageSocket theirs(std::move(pair->Theirs));
+  // Too long for what the receiver takes.
+  ASSERT_TRUE(pair->Ours.Send(1, std::string(100, 'y')));
+  EXPECT_FALSE(theirs.Receive(99, 1s).has_value());
+  // Nothing comes in time.
+  EXPECT_FALSE(theirs.Receive(99, 50ms).has_value());
+  // A frame whose payload never comes.
+  auto cut = MessageSocket::NewPair();
+  ASSERT_TRUE(cut.has_value());
+  const char half[6] = {1, 0, 0, 0, 10, 0};
+  ASSERT_EQ(::write(cut->Theirs.Get(), half, sizeof half), 6);
+  cut->Theirs.Reset();
+  EXPECT_FALSE(cut->Ours.Receive(100, 1s).has_value());
+  // The other end gone: a send fails instead of raising SIGPIPE.
+  theirs = MessageSocket(UniqueDescriptor());
+  auto gone = MessageSocket::NewPair();
+  ASSERT_TRUE(gone.has_value());
+  gone->Theirs.Reset();
+  EXPECT_FALSE(gone->Ours.Send(1, std::string(1 << 20, 'z')));
+  EXPECT_FALSE(gone->Ours.Receive(100).has_value());
+}
+
+TEST(HelperProcessTest, AHelperIsEndedAndReapedWhenItGoesWhateverItDoes) {
+  // A child that ignores its socket and every polite signal.
+  auto helper = HelperProcess::Start("/bin/sh", {"-c", "trap '' TERM INT HUP; exec sleep 600"});
+  ASSERT_NE(helper, nullptr);
+  const int id = helper->Id();
+  ASSERT_TRUE(running(id));
+  helper.reset();
+  // Reaped, not left a zombie: the id names no process of ours any more.
+  EXPECT_FALSE(running(id));
+  EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(HelperProcessTest, TheChildServesOnItsSocketDescriptorAndAnEndedChildAnswersNothing) {
+  // The child echoes what arrives on its socket descriptor, once.
+  auto helper = HelperProcess::Start(
+      "/bin/sh", {"-c", "exec dd bs=13 count=1 <&" + std::to_string(HelperProcess::kSocketDescriptor) +
+                            " >&" + std::to_string(HelperProcess::kSocketDescriptor) + " 2>/dev/null"});
+  ASSERT_NE(helper, nullptr);
+  ASSERT_TRUE(helper->Socket().Send(3, "hello"));
+  auto echo = helper->Socket().Receive(100, 10s);
+  ASSERT_TRUE(echo.has_value());
+  EXPECT_EQ(echo->Kind, 3u);
+  EXPECT_EQ(echo->Payload, "hello");
+  // The child has ended: its socket reports so at once, however long the patience.
+  EXPECT_FALSE(helper->Socket().Receive(100, 60s).has_value());
+  EXPECT_EQ(HelperProcess::Start("/nonexistent/helper"), nullptr);
+}
+
+TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitFailsInTheLimitedProcessOnly) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own mappings count against the limit";
+#endif
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int64_t rest = fw::ProcessLimits::DataBytes();
+    if (rest <= 0 || !fw::ProcessLimits::LimitData(rest + (16 << 20))) ::_exit(2);
+    gKept[0] = std::malloc(4 << 20);
+    gKept[1] = std::malloc(size_t{64} << 20);
+    ::_exit(gKept[0] != nullptr && gKept[1] == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
