@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <string>
+
+#include "framework/core/FolderItem.h"
+#include "framework/media/EncodedPictures.h"
+#include "framework/media/Picture.h"
+#include "framework/media/PictureFit.h"
+#include "framework/media/PictureHelpers.h"
+#include "framework/media/TrickPictures.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using fw::FolderItem;
+using fw::Picture;
+
+constexpr int32_t kSide = 500;
+
+QImage patterned(int width, int height, QImage::Format format) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF, 64 + (x & 0x7F)));
+  return image.convertToFormat(format);
+}
+
+struct FormatCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureHelpersFormats : public testing::TestWithParam<FormatCase> {
+protected:
+  testsupport::TemporaryDirectory folder;
+};
+
+// What a helper hands back is what the program's own decode of the file, fitted as the
+// store fits it, would have been, pixel for pixel: nothing is lost on the way, and the
+// limits a helper decodes under leave honest pictures of every format alone.
+TEST_P(PictureHelpersFormats, ComeBackAsTheProgramsOwnDecodeWouldFitThem) {
+  const auto path = folder / "picture";
+  encodedpictures::WriteFile(path, GetParam().bytes());
+  const auto own = fw::PictureFit::Shrinking(Picture::OpenToFit(FolderItem(path), kSide, kSide), kSide, kSide);
+  ASSERT_NE(own, nullptr);
+  const auto helped = fw::PictureHelpers::OpenToFit(FolderItem(path), kSide);
+  ASSERT_NE(helped, nullptr);
+  ASSERT_EQ(helped->Image().size(), own->Image().size());
+  const QImage expected = own->Image().convertToFormat(QImage::Format_RGB32);
+  const QImage got = helped->Image().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x)
+      ASSERT_EQ(got.pixel(x, y), expected.pixel(x, y)) << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureHelpersFormats,
+    testing::Values(
+        FormatCase{"Photo", [] { return trickpictures::JPEG({.width = 4000, .height = 3000, .horizontalSampling = 2, .verticalSampling = 2}); }},
+        FormatCase{"ProgressiveJPEG", [] { return trickpictures::JPEG({.width = 3000, .height = 2000, .progressive = true}); }},
+        FormatCase{"PNGWithAlpha", [] { return encodedpictures::Encoded(patterned(2400, 1800, QImage::Format_ARGB32), "png"); }},
+        FormatCase{"PNGOf16Bits", [] { return encodedpictures::Encoded(patterned(2000, 1500, QImage::Format_RGBA64), "png"); }},
+        FormatCase{"SmallPNG", [] { return encodedpictures::Encoded(patterned(300, 200, QImage::Format_RGB32), "png"); }},
+        FormatCase{"GIF", [] { return trickpictures::GIF(900, 700); }},
+        FormatCase{"BMP", [] { return encodedpictures::Encoded(patterned(1600, 1200, QImage::Format_RGB32), "bmp"); }},
+        FormatCase{"TIFF", [] { return encodedpictures::Encoded(patterned(2400, 1800, QImage::Format_RGB32), "tiff"); }},
+        FormatCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(1200, 900); }},
+        FormatCase{"LossyWebP", [] { return encodedpictures::Encoded(patterned(1600, 1200, QImage::Format_RGB32), "webp", 80); }},
+        FormatCase{"LosslessWebP", [] { return encodedpictures::Encoded(patterned(1600, 1200, QImage::Format_ARGB32), "webp", 100); }},
+        FormatCase{"PGM", [] { return encodedpictures::Encoded(patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
+        FormatCase{"StorePPM", [] { return encodedpictures::Encoded(patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
