@@ -27,17 +27,8 @@ using Format = PictureHeader::Format;
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
-// A picture of distinct neighbours, so that no encoder makes it trivially small.
-QImage patterned(int width, int height, QImage::Format format) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, (x + y) & 0xFF, 64 + (x & 0x7F)));
-  return image.convertToFormat(format);
-}
-
 std::string encoded(int width, int height, QImage::Format format, const char* writerFormat) {
-  return encodedpictures::Encoded(patterned(width, height, format), writerFormat);
+  return encodedpictures::Encoded(encodedpictures::Patterned(width, height, format), writerFormat);
 }
 
 std::string lzwTIFF(const QImage& image) {
@@ -204,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"GreyPNG", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "png"); }},
         EstimateCase{"DeepGreyPNG", [] { return encoded(kSide, kSide, QImage::Format_Grayscale16, "png"); }},
         EstimateCase{"TIFF", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "tiff"); }},
-        EstimateCase{"LZWTIFFWithAlpha", [] { return lzwTIFF(patterned(kSide, kSide, QImage::Format_ARGB32)); }},
+        EstimateCase{"LZWTIFFWithAlpha", [] { return lzwTIFF(encodedpictures::Patterned(kSide, kSide, QImage::Format_ARGB32)); }},
         EstimateCase{"DeepTIFF", [] { return encoded(kSide, kSide, QImage::Format_RGBA64, "tiff"); }},
         EstimateCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(kSide, kSide); }},
         EstimateCase{"PaletteTIFF", [] { return encoded(kSide, kSide, QImage::Format_Indexed8, "tiff"); }},
@@ -212,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"BMP", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "bmp"); }},
         EstimateCase{"RunLengthBMP", [] { return trickpictures::RunLengthBMP(kSide, kSide); }},
         EstimateCase{"GIF", [] { return trickpictures::GIF(kSide, kSide); }},
-        EstimateCase{"WebPLossy", [] { return encodedpictures::Encoded(patterned(kSide, kSide, QImage::Format_RGB32), "webp", 80); }},
-        EstimateCase{"WebPLossless", [] { return encodedpictures::Encoded(patterned(kSide, kSide, QImage::Format_RGB32), "webp", 100); }},
-        EstimateCase{"WebPWithAlpha", [] { return encodedpictures::Encoded(patterned(kSide, kSide, QImage::Format_ARGB32), "webp", 80); }},
+        EstimateCase{"WebPLossy", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_RGB32), "webp", 80); }},
+        EstimateCase{"WebPLossless", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_RGB32), "webp", 100); }},
+        EstimateCase{"WebPWithAlpha", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_ARGB32), "webp", 80); }},
         EstimateCase{"PPM", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "ppm"); }},
         EstimateCase{"PGM", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "pgm"); }},
         EstimateCase{"PBM", [] { return encoded(kSide, kSide, QImage::Format_Mono, "pbm"); }}),
@@ -259,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"PaletteBMP", [] { return encoded(kCutSide, kCutSide, QImage::Format_Indexed8, "bmp"); }},
         CutCase{"RunLengthBMP", [] { return trickpictures::RunLengthBMP(kCutSide, kCutSide); }},
         CutCase{"TIFF", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "tiff"); }},
-        CutCase{"WebP", [] { return encodedpictures::Encoded(patterned(kCutSide, kCutSide, QImage::Format_RGB32), "webp", 80); }},
+        CutCase{"WebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kCutSide, kCutSide, QImage::Format_RGB32), "webp", 80); }},
         CutCase{"PGM", [] { return encoded(kCutSide, kCutSide, QImage::Format_Grayscale8, "pgm"); }},
         CutCase{"PPM", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "ppm"); }}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });

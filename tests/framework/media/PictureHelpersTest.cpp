@@ -19,14 +19,6 @@ using fw::Picture;
 
 constexpr int32_t kSide = 500;
 
-QImage patterned(int width, int height, QImage::Format format) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF, 64 + (x & 0x7F)));
-  return image.convertToFormat(format);
-}
-
 struct FormatCase {
   const char* name;
   std::function<std::string()> bytes;
@@ -62,17 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FormatCase{"Photo", [] { return trickpictures::JPEG({.width = 4000, .height = 3000, .horizontalSampling = 2, .verticalSampling = 2}); }},
         FormatCase{"ProgressiveJPEG", [] { return trickpictures::JPEG({.width = 3000, .height = 2000, .progressive = true}); }},
-        FormatCase{"PNGWithAlpha", [] { return encodedpictures::Encoded(patterned(2400, 1800, QImage::Format_ARGB32), "png"); }},
-        FormatCase{"PNGOf16Bits", [] { return encodedpictures::Encoded(patterned(2000, 1500, QImage::Format_RGBA64), "png"); }},
-        FormatCase{"SmallPNG", [] { return encodedpictures::Encoded(patterned(300, 200, QImage::Format_RGB32), "png"); }},
+        FormatCase{"PNGWithAlpha", [] { return encodedpictures::Encoded(encodedpictures::Patterned(2400, 1800, QImage::Format_ARGB32), "png"); }},
+        FormatCase{"PNGOf16Bits", [] { return encodedpictures::Encoded(encodedpictures::Patterned(2000, 1500, QImage::Format_RGBA64), "png"); }},
+        FormatCase{"SmallPNG", [] { return encodedpictures::Encoded(encodedpictures::Patterned(300, 200, QImage::Format_RGB32), "png"); }},
         FormatCase{"GIF", [] { return trickpictures::GIF(900, 700); }},
-        FormatCase{"BMP", [] { return encodedpictures::Encoded(patterned(1600, 1200, QImage::Format_RGB32), "bmp"); }},
-        FormatCase{"TIFF", [] { return encodedpictures::Encoded(patterned(2400, 1800, QImage::Format_RGB32), "tiff"); }},
+        FormatCase{"BMP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_RGB32), "bmp"); }},
+        FormatCase{"TIFF", [] { return encodedpictures::Encoded(encodedpictures::Patterned(2400, 1800, QImage::Format_RGB32), "tiff"); }},
         FormatCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(1200, 900); }},
-        FormatCase{"LossyWebP", [] { return encodedpictures::Encoded(patterned(1600, 1200, QImage::Format_RGB32), "webp", 80); }},
-        FormatCase{"LosslessWebP", [] { return encodedpictures::Encoded(patterned(1600, 1200, QImage::Format_ARGB32), "webp", 100); }},
-        FormatCase{"PGM", [] { return encodedpictures::Encoded(patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
-        FormatCase{"StorePPM", [] { return encodedpictures::Encoded(patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
+        FormatCase{"LossyWebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_RGB32), "webp", 80); }},
+        FormatCase{"LosslessWebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_ARGB32), "webp", 100); }},
+        FormatCase{"PGM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
+        FormatCase{"StorePPM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
