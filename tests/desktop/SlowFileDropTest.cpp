@@ -66,7 +66,9 @@ constexpr const char* kHelperName = "bildseite-picture-helper";
 constexpr auto kAppearing = 10s;
 constexpr auto kFraming = 10s;
 constexpr auto kHelperAtWork = 30s;
-constexpr auto kIdleAgain = 60s;
+// Past the minute the program waits for a helper that neither answers nor uses up its
+// processor time, as one at low priority on a busy machine may.
+constexpr auto kIdleAgain = 90s;
 // What a helper may use of the processor to start (its decoders loaded, Qt's pool
 // started); one past it is at work on a file.
 constexpr double kStartingSeconds = 1.0;
