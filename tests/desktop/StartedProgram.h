@@ -31,6 +31,8 @@ public:
   // when it waits.
   bool Running();
   std::filesystem::path Home() const { return mHome.Path(); }
+  // The program's process id (taskset, where it holds the program to a core, becomes it).
+  int Id() const { return static_cast<int>(mProcess.processId()); }
 
   // The program's visible windows of that title (the window manager's name of a window
   // without a title is the program's), as X window ids.

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QTest>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "desktop/DragSource.h"
+#include "desktop/ScreenPictures.h"
+#include "desktop/StartedProgram.h"
+#include "desktop/XActions.h"
+#include "framework/media/TrickPictures.h"
+#include "support/TemporaryDirectory.h"
+
+// One slow file dropped alone on a page of 30 pictures: a PNG of 1000 text chunks that each
+// inflate to 8 MB, which libpng inflates one after the other in its header read, so that a
+// picture helper works on it until a limit of the helper ends it. While it works, the
+// pointer moves onto another picture with real X motion and the window frames it, as read
+// from the screen Xvfb keeps in a file (under-window-manager.sh); the helper is seen at work
+// in /proc before the move and still after the frame showed. Then the program is idle again,
+// its page and its store holding the 30 pictures, the slow file skipped.
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using xactions::PointerTo;
+using xactions::WaitUntil;
+
+constexpr int kPictures = 30;
+// The page (380 x 560 at canvas 20, 20) lays 30 pictures out in 5 x 7 cells of 76 x 80; the
+// canvas lies at (1, 71) in the window.
+constexpr int kColumns = 5;
+constexpr int kRows = 7;
+const QSize kCell(76, 80);
+const QPoint kPageInWindow(1 + 20, 71 + 20);
+const QColor kPictureColour(200, 40, 40);
+// The inner line of the frame around the cell under the pointer (PagePointing).
+const QColor kInnerFrame(0x00, 0x44, 0xFF);
+// The progress strip, in the window, and its colour.
+const QRect kStripInWindow(5, 64, 410, 5);
+const QColor kStripColour(0, 204, 205);
+// Colours this close, summed over the channels, count as one.
+constexpr int kNear = 40;
+
+// Each text just below libpng's limit for one chunk, keyword included: a file of 7.7 MB
+// that takes some 40 seconds of a core to read without limits.
+constexpr int kTextChunks = 1000;
+constexpr int64_t kInflatedTextBytes = 7'990'000;
+constexpr const char* kHelperName = "bildseite-picture-helper";
+
+// Bounds against a hang only, generous for a loaded test machine; the test prints what it
+// measured.
+constexpr auto kAppearing = 10s;
+constexpr auto kFraming = 10s;
+constexpr auto kHelperAtWork = 30s;
+// Past the minute the program waits for a helper that neither answers nor uses up its
+// processor time, as one at low priority on a busy machine may.
+constexpr auto kIdleAgain = 90s;
+// What a helper may use of the processor to start (its decoders loaded, Qt's pool
+// started); one past it is at work on a file.
+constexpr double kStartingSeconds = 1.0;
+// How long a helper is watched for processor time it goes on using.
+constexpr auto kWatched = 500ms;
+
+// The store a program left behind, in the program's own format, which it reads itself:
+// 30 pictures of one colour.
+void writeStore(const fs::path& temporary) {
+  const fs::path own = temporary / ("bildseite-" + std::to_string(::geteuid()));
+  fs::create_directories(own / "Tempo");
+  fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+  QImage picture(150, 100, QImage::Format_RGB32);
+  picture.fill(kPictureColour);
+  for (int i = 0; i < kPictures; ++i)
+    picture.save(QString::fromStdString((own / "Tempo" / ("Bild" + std::to_string(i))).string()), "PPM");
+}
+
+fs::path storeOf(const StartedProgram& program) {
+  return program.Home() / "run" / ("bildseite-" + std::to_string(::geteuid())) / "Tempo";
+}
+
+double milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The program's picture helpers now (its children running the helper executable, zombies
+// left out) with the processor seconds each has used.
+std::map<int, double> helpersOf(int program) {
+  static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  std::map<int, double> helpers;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream commandLine(entry.path() / "cmdline");
+    std::string executable;
+    if (!std::getline(commandLine, executable, '\0') || fs::path(executable).filename() != kHelperName) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // After the name in parentheses: the state, the parent, seven fields, then the user and
+    // system times in clock ticks.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) continue;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string state, skipped;
+    int parent = 0;
+    fields >> state >> parent;
+    for (int field = 0; field < 9; ++field) fields >> skipped;
+    int64_t user = 0, system = 0;
+    if (!(fields >> user >> system) || parent != program || state == "Z") continue;
+    helpers[std::stoi(id)] = static_cast<double>(user + system) / ticksPerSecond;
+  }
+  return helpers;
+}
+
+struct HelperAtWork {
+  int id;
+  double seconds;  // processor time used when last seen
+};
+
+// A helper of the program past its start that goes on using the processor while it is
+// watched; `only` restricts the look to that one.
+std::optional<HelperAtWork> helperAtWork(int program, std::optional<int> only = std::nullopt) {
+  const auto before = helpersOf(program);
+  QTest::qWait(static_cast<int>(kWatched.count()));
+  for (const auto& [id, seconds] : helpersOf(program)) {
+    if (only && id != *only) continue;
+    const auto earlier = before.find(id);
+    if (earlier != before.end() && seconds > earlier->second && earlier->second >= kStartingSeconds)
+      return HelperAtWork{id, seconds};
+  }
+  return std::nullopt;
+}
+
+QRect cellOnScreen(QPoint window, int column, int row) {
+  return QRect(window + kPageInWindow + QPoint((column - 1) * kCell.width(), (row - 1) * kCell.height()), kCell);
+}
+
+// Whether the screen shows the frame around the cell: its inner line, two pixels wide,
+// along at least half the cell's outline.
+bool framed(const QRect& cell) {
+  const QImage shown = screenpictures::FromScreenFile(cell.adjusted(-3, -3, 3, 3));
+  int64_t lined = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) lined += screenpictures::Near(QColor(shown.pixel(x, y)), kInnerFrame, kNear);
+  return lined > 2 * (cell.width() + cell.height());
+}
+
+// How many cells show a picture in their middle, counted row by row.
+int cellsShowingPictures(QPoint window) {
+  int showing = 0;
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      showing += screenpictures::Near(screenpictures::ColourAt(cellOnScreen(window, column, row).center()),
+                                      kPictureColour, kNear);
+  return showing;
+}
+
+bool stripShown(QPoint window) {
+  return screenpictures::RowShows(kStripInWindow.translated(window), 2, kStripColour, kNear);
+}
+
+struct CoresCase {
+  const char* name;
+  StartedProgram::Cores cores;
+};
+
+void PrintTo(const CoresCase& c, std::ostream* out) { *out << c.name; }
+
+class SlowFileDropTest : public ::testing::TestWithParam<CoresCase> {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
+    std::ofstream(mFiles / "Langsam.png", std::ios::binary)
+        << trickpictures::PNGWithInflatingText(kTextChunks, kInflatedTextBytes, trickpictures::PNGText::zTXt);
+    mSource.setWindowTitle(QStringLiteral("Quelle"));
+    mSource.setGeometry(100, 650, 160, 160);
+    mSource.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mSource));
+  }
+
+  testsupport::TemporaryDirectory mFiles;
+  DragSource mSource;
+};
+
+TEST_P(SlowFileDropTest, ThePageFramesPicturesWhileAHelperWorksOnTheFileAndKeepsItsThirtyPictures) {
+  StartedProgram program(writeStore, GetParam().cores);
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  const QPoint window = main->topLeft();
+  const QPoint outside = window + QPoint(-120, 200);
+  PointerTo(outside);
+  ASSERT_TRUE(WaitUntil([&] { return cellsShowingPictures(window) == kPictures; }, kAppearing))
+      << "the page of 30 did not show: " << cellsShowingPictures(window) << " pictures";
+
+  // Pointing with nothing else going on.
+  const QRect calmCell = cellOnScreen(window, 2, 2);
+  ASSERT_FALSE(framed(calmCell));
+  PointerTo(calmCell.center());
+  const auto calmPointed = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return framed(calmCell); }, kFraming, 5ms)) << "pointing frames no picture";
+  const double calmFraming = milliseconds(Clock::now() - calmPointed);
+  PointerTo(outside);
+  ASSERT_TRUE(WaitUntil([&] { return !framed(calmCell); }, kFraming)) << "the frame stays after the pointer left";
+
+  const auto dropped = Clock::now();
+  mSource.Drag(mFiles / "Langsam.png", window + QPoint(210, 371));
+  std::optional<HelperAtWork> before;
+  ASSERT_TRUE(WaitUntil([&] { return (before = helperAtWork(program.Id())).has_value(); }, kHelperAtWork))
+      << "no picture helper worked on the file";
+
+  // Another picture than the one under the drop, which the pointer may have framed.
+  const QRect busyCell = cellOnScreen(window, 4, 6);
+  ASSERT_FALSE(framed(busyCell));
+  PointerTo(busyCell.center());
+  const auto busyPointed = Clock::now();
+  const bool busyFramed = WaitUntil([&] { return framed(busyCell); }, kFraming, 5ms);
+  const double busyFraming = milliseconds(Clock::now() - busyPointed);
+  EXPECT_TRUE(busyFramed) << "pointing frames no picture while the helper works";
+  const bool loading = stripShown(window);
+  const std::optional<HelperAtWork> after = helperAtWork(program.Id(), before->id);
+  EXPECT_TRUE(after.has_value()) << "the helper had stopped working when the frame showed";
+  EXPECT_TRUE(loading) << "the load had ended when the frame showed";
+
+  PointerTo(outside);
+  const bool idle = WaitUntil([&] { return !stripShown(window) && helpersOf(program.Id()).empty(); }, kIdleAgain);
+  const double dropToIdle = milliseconds(Clock::now() - dropped);
+  EXPECT_TRUE(idle) << "the load or its helpers go on";
+  ASSERT_TRUE(program.Running()) << program.Output();
+  // The slow file gave no picture: it is skipped, as a file past a helper's limit is.
+  EXPECT_TRUE(fs::exists(storeOf(program) / ("Bild" + std::to_string(kPictures - 1))));
+  EXPECT_FALSE(fs::exists(storeOf(program) / ("Bild" + std::to_string(kPictures)))) << "the slow file was stored";
+  EXPECT_TRUE(WaitUntil([&] { return cellsShowingPictures(window) == kPictures; }, kAppearing))
+      << "the page shows " << cellsShowingPictures(window) << " pictures";
+
+  std::printf("[ figures  ] %s: pointing to framed %.0f ms calm, %.0f ms while the helper worked "
+              "(%.1f s of processor before, %.1f s after); drop to idle %.1f s\n",
+              GetParam().name, calmFraming, busyFraming, before->seconds, after ? after->seconds : -1.0,
+              dropToIdle / 1000.0);
+  RecordProperty("calm_framing_ms", std::to_string(static_cast<int>(calmFraming)));
+  RecordProperty("busy_framing_ms", std::to_string(static_cast<int>(busyFraming)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SlowFileDropTest,
+                         ::testing::Values(CoresCase{"AllCores", StartedProgram::Cores::kAll},
+                                           CoresCase{"FirstCoreOnly", StartedProgram::Cores::kFirstOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
