@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 extern char** environ;
 
@@ -36,6 +39,30 @@ std::unique_ptr<HelperProcess> HelperProcess::Start(const std::filesystem::path&
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return nullptr;
   return std::unique_ptr<HelperProcess>(new HelperProcess(id, std::move(pair->Ours)));
+}
+
+std::optional<int64_t> HelperProcess::ProcessorTicks() const {
+  std::ifstream stat("/proc/" + std::to_string(mId) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // The name in parentheses may hold spaces; the fields counted follow its closing one:
+  // state is the 3rd field of the line, utime the 14th and stime the 15th.
+  const auto nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string field;
+  int64_t user = 0;
+  int64_t system = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 3 && field == "Z") return std::nullopt;
+    try {
+      if (number == 14) user = std::stoll(field);
+      if (number == 15) system = std::stoll(field);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return user + system;
 }
 
 HelperProcess::~HelperProcess() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
   MessageSocket& Socket() { return mSocket; }
   // The process's id, for the system's tools and the tests.
   int Id() const { return mId; }
+  // The processor time the process has used so far, in the system's clock ticks; nullopt
+  // once it is gone or where the system does not say.
+  std::optional<int64_t> ProcessorTicks() const;
 
 private:
   HelperProcess(int id, MessageSocket socket) : mId(id), mSocket(std::move(socket)) {}

@@ -79,19 +79,20 @@ bool MessageSocket::Send(uint32_t kind, std::string_view payload, int descriptor
   return true;
 }
 
-bool MessageSocket::readExactly(char* into, size_t length,
+MessageSocket::Read MessageSocket::readExactly(char* into, size_t length,
                                 std::optional<std::chrono::steady_clock::time_point> deadline,
-                                UniqueDescriptor* descriptor) {
-  size_t read = 0;
+                                UniqueDescriptor* descriptor, size_t& read) {
+  read = 0;
   while (read < length) {
     if (deadline) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           *deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
+      if (left.count() <= 0) return Read::TimedOut;
       pollfd waiting{mSocket.Get(), POLLIN, 0};
       const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return false;
+      if (ready == 0) return Read::TimedOut;
+      if (ready < 0) return Read::Failed;
     }
     iovec part{into + read, length - read};
     msghdr message{};
@@ -102,7 +103,7 @@ bool MessageSocket::readExactly(char* into, size_t length,
     message.msg_controllen = sizeof(control.buffer);
     const ssize_t got = ::recvmsg(mSocket.Get(), &message, MSG_CMSG_CLOEXEC);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
+    if (got <= 0) return Read::Failed;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
       if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
       int passed = -1;
@@ -113,23 +114,30 @@ bool MessageSocket::readExactly(char* into, size_t length,
     }
     read += static_cast<size_t>(got);
   }
-  return true;
+  return Read::Whole;
 }
 
 std::optional<MessageSocket::Message> MessageSocket::Receive(size_t mostBytes,
-                                                             std::optional<std::chrono::milliseconds> patience) {
+                                                             std::optional<std::chrono::milliseconds> patience,
+                                                             bool* silent) {
+  if (silent != nullptr) *silent = false;
   if (!mSocket.Valid()) return std::nullopt;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (patience) deadline = std::chrono::steady_clock::now() + *patience;
   Message message;
-  char head[kFrameBytes];
-  if (!readExactly(head, kFrameBytes, deadline, &message.Descriptor)) return std::nullopt;
+  char frameBytes[kFrameBytes];
+  size_t read = 0;
+  const Read head = readExactly(frameBytes, kFrameBytes, deadline, &message.Descriptor, read);
+  if (head != Read::Whole) {
+    if (silent != nullptr) *silent = head == Read::TimedOut && read == 0;
+    return std::nullopt;
+  }
   Frame frame{};
-  std::memcpy(&frame, head, kFrameBytes);
+  std::memcpy(&frame, frameBytes, kFrameBytes);
   if (frame.length > mostBytes) return std::nullopt;
   message.Kind = frame.kind;
   message.Payload.resize(frame.length);
-  if (!readExactly(message.Payload.data(), frame.length, deadline, nullptr)) return std::nullopt;
+  if (readExactly(message.Payload.data(), frame.length, deadline, nullptr, read) != Read::Whole) return std::nullopt;
   return message;
 }
 

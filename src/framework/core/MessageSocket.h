@@ -36,13 +36,18 @@ public:
   // passed along, the caller keeping its own.
   bool Send(uint32_t kind, std::string_view payload, int descriptor = -1);
   // The next message of at most `mostBytes` of payload, waiting no longer than `patience`
-  // for it to begin and to end (nullopt: for ever).
+  // for it to begin and to end (nullopt: for ever). `silent`, where given, tells whether
+  // nothing came at all within the patience: only then may the caller wait again, as the
+  // socket is still at a message's start.
   std::optional<Message> Receive(size_t mostBytes,
-                                 std::optional<std::chrono::milliseconds> patience = std::nullopt);
+                                 std::optional<std::chrono::milliseconds> patience = std::nullopt,
+                                 bool* silent = nullptr);
 
 private:
-  bool readExactly(char* into, size_t length, std::optional<std::chrono::steady_clock::time_point> deadline,
-                   UniqueDescriptor* descriptor);
+  enum class Read { Whole, TimedOut, Failed };
+  // Fails at the end of the socket or on an error; `read` counts what came before it did.
+  Read readExactly(char* into, size_t length, std::optional<std::chrono::steady_clock::time_point> deadline,
+                   UniqueDescriptor* descriptor, size_t& read);
 
   UniqueDescriptor mSocket;
 };

@@ -37,6 +37,15 @@ DragItem dragItemOf(const QMimeData& data) {
   return DragItem(std::move(files));
 }
 
+// The files a drop would load: one for a single file, as many as the helpers for a folder
+// (only the first item dropped is loaded).
+int32_t draggedFiles(const QMimeData& data) {
+  const auto urls = data.urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return 0;
+  const FolderItem first(QFile::encodeName(urls.front().toLocalFile()).toStdString());
+  return first.Directory() ? PictureHelpers::MostHelpers() : 1;
+}
+
 }  // namespace
 
 WindowWidget::WindowWidget(Window& owner) : QWidget(nullptr), mWindow(&owner) {
@@ -127,8 +136,8 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 void WindowWidget::dragEnterEvent(QDragEnterEvent* event) {
   if (live() && mWindow->admitsDrop(*event->mimeData())) {
     // What is dropped on a window of this program is pictures to decode: the helpers that
-    // decode them start while the pointer is still on its way.
-    PictureHelpers::Prepare();
+    // decode them start while the pointer is still on its way, one for a single file.
+    PictureHelpers::Prepare(draggedFiles(*event->mimeData()));
     event->acceptProposedAction();
   } else
     event->ignore();

@@ -38,7 +38,7 @@ constexpr uint64_t kBytesPerPixel = 4;
 // Qt's pool threads only average rows of a picture.
 constexpr uint32_t kPoolThreadStackBytes = 512 << 10;
 // Large enough that Qt's scaling hands a piece to every thread of its pool.
-constexpr int kPoolWarmingSide = 2048;
+constexpr int kPoolWarmingSide = 1024;
 
 struct Request {
   int32_t side = 0;

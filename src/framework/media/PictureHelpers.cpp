@@ -38,10 +38,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
 // As Picture::OpenSmall: what a small picture read at once may take a pixel.
 constexpr int64_t kSmallPictureBytesPerPixel = 20;
-// The processor time limit ends a helper; this only ends one that waits on something
-// other than the processor for so long (a lock, a thread that never starts). A helper on
-// a machine whose cores are all busy gets its few seconds of processor time well within it.
-constexpr auto kPatience = std::chrono::seconds(60);
+// The processor time limit ends a helper that works too long. One that has used no
+// processor time for this long waits on something else (a lock, a thread that never
+// starts) and is ended; one that works slowly, on a machine whose cores are all busy with
+// other work, is waited for.
+constexpr auto kStandstill = std::chrono::seconds(15);
 constexpr int64_t kBytesPerPixel = 4;
 
 bool onWindowThread() {
@@ -98,11 +99,11 @@ public:
     mChanged.notify_all();
   }
 
-  void Prepare() {
+  void Prepare(int32_t count) {
     for (;;) {
       {
         std::lock_guard lock(mMutex);
-        if (mRunning >= mMost) return;
+        if (mRunning >= std::min(count, mMost)) return;
         ++mRunning;
       }
       auto helper = start();
@@ -198,6 +199,18 @@ public:
 
   explicit operator bool() const { return mHelper != nullptr; }
   MessageSocket& Socket() { return mHelper->Socket(); }
+  // The helper's next message, of at most `mostBytes`, waited for while it works.
+  std::optional<MessageSocket::Message> Answer(size_t mostBytes) {
+    auto ticks = mHelper->ProcessorTicks();
+    for (;;) {
+      bool silent = false;
+      auto message = mHelper->Socket().Receive(mostBytes, kStandstill, &silent);
+      if (message || !silent) return message;
+      const auto now = mHelper->ProcessorTicks();
+      if (!now || !ticks || *now == *ticks) return std::nullopt;
+      ticks = now;
+    }
+  }
   // A conversation begins: until it ends where the helper waits for the next file
   // (Healthy), the helper is not to be trusted with another.
   void Begin() { mHealthy = false; }
@@ -261,7 +274,7 @@ std::shared_ptr<Picture> askHelper(Lease& helper, const OutsideFile& file, int32
   if (!helper.Socket().Send(PictureHelperService::kOpen, request, file.descriptor.Get())) return nullptr;
   const size_t largestAnswer = PictureHelperService::kLargestRequest +
                                static_cast<size_t>(side) * static_cast<size_t>(side) * kBytesPerPixel;
-  auto answer = helper.Socket().Receive(PictureHelperService::kLargestRequest, kPatience);
+  auto answer = helper.Answer(PictureHelperService::kLargestRequest);
   if (!answer) return nullptr;
   if (answer->Kind == PictureHelperService::kAsk) {
     ByteReader reader(answer->Payload);
@@ -275,7 +288,7 @@ std::shared_ptr<Picture> askHelper(Lease& helper, const OutsideFile& file, int32
                                                      PictureHelperService::Numbers({static_cast<uint64_t>(share.Bytes())}))
                               : helper.Socket().Send(PictureHelperService::kRefuse, {});
     if (!sent) return nullptr;
-    answer = helper.Socket().Receive(largestAnswer, kPatience);
+    answer = helper.Answer(largestAnswer);
     if (!answer) return nullptr;
   }
   if (answer->Kind == PictureHelperService::kNoPicture && answer->Payload.empty()) {
@@ -328,7 +341,7 @@ std::shared_ptr<Picture> PictureHelpers::OpenStored(const FolderItem& file, int3
   return openInHelper(file, side, pixels * kSmallPictureBytesPerPixel);
 }
 
-void PictureHelpers::Prepare() { Helpers::Instance().Prepare(); }
+void PictureHelpers::Prepare(int32_t count) { Helpers::Instance().Prepare(count); }
 
 int32_t PictureHelpers::MostHelpers() { return Helpers::Instance().Most(); }
 

@@ -35,9 +35,9 @@ public:
   // helper, fitted to side x side, its memory taken at once where it is small.
   static std::shared_ptr<Picture> OpenStored(const FolderItem& file, int32_t side);
 
-  // Starts the helpers a load is about to use, so that its first files need not wait for
-  // them to start.
-  static void Prepare();
+  // Starts the helpers a load of `files` files is about to use (no more than MostHelpers()
+  // run), so that its first files need not wait for them to start.
+  static void Prepare(int32_t files);
 
   // The most helpers running at once.
   static int32_t MostHelpers();

@@ -57,18 +57,24 @@ TEST(MessageSocketTest, AnswersNothingForMessagesOutOfBoundsSilenceOrAnEndGone) 
   auto pair = MessageSocket::NewPair();
   ASSERT_TRUE(pair.has_value());
   MessageSocket theirs(std::move(pair->Theirs));
+  // Nothing comes in time: the socket is still at a message's start, and says so.
+  bool silent = false;
+  EXPECT_FALSE(theirs.Receive(99, 50ms, &silent).has_value());
+  EXPECT_TRUE(silent);
   // Too long for what the receiver takes.
   ASSERT_TRUE(pair->Ours.Send(1, std::string(100, 'y')));
   EXPECT_FALSE(theirs.Receive(99, 1s).has_value());
-  // Nothing comes in time.
-  EXPECT_FALSE(theirs.Receive(99, 50ms).has_value());
-  // A frame whose payload never comes.
+  // A frame whose payload does not come in time, then never: the stream is no longer at a
+  // message's start, silent or not.
   auto cut = MessageSocket::NewPair();
   ASSERT_TRUE(cut.has_value());
   const char half[6] = {1, 0, 0, 0, 10, 0};
   ASSERT_EQ(::write(cut->Theirs.Get(), half, sizeof half), 6);
+  EXPECT_FALSE(cut->Ours.Receive(100, 50ms, &silent).has_value());
+  EXPECT_FALSE(silent);
   cut->Theirs.Reset();
-  EXPECT_FALSE(cut->Ours.Receive(100, 1s).has_value());
+  EXPECT_FALSE(cut->Ours.Receive(100, 1s, &silent).has_value());
+  EXPECT_FALSE(silent);
   // The other end gone: a send fails instead of raising SIGPIPE.
   theirs = MessageSocket(UniqueDescriptor());
   auto gone = MessageSocket::NewPair();
@@ -84,6 +90,7 @@ TEST(HelperProcessTest, AHelperIsEndedAndReapedWhenItGoesWhateverItDoes) {
   ASSERT_NE(helper, nullptr);
   const int id = helper->Id();
   ASSERT_TRUE(running(id));
+  EXPECT_TRUE(helper->ProcessorTicks().has_value());
   helper.reset();
   // Reaped, not left a zombie: the id names no process of ours any more.
   EXPECT_FALSE(running(id));
@@ -96,13 +103,15 @@ TEST(HelperProcessTest, TheChildServesOnItsSocketDescriptorAndAnEndedChildAnswer
       "/bin/sh", {"-c", "exec dd bs=13 count=1 <&" + std::to_string(HelperProcess::kSocketDescriptor) +
                             " >&" + std::to_string(HelperProcess::kSocketDescriptor) + " 2>/dev/null"});
   ASSERT_NE(helper, nullptr);
+  bool silent = true;
   ASSERT_TRUE(helper->Socket().Send(3, "hello"));
   auto echo = helper->Socket().Receive(100, 10s);
   ASSERT_TRUE(echo.has_value());
   EXPECT_EQ(echo->Kind, 3u);
   EXPECT_EQ(echo->Payload, "hello");
   // The child has ended: its socket reports so at once, however long the patience.
-  EXPECT_FALSE(helper->Socket().Receive(100, 60s).has_value());
+  EXPECT_FALSE(helper->Socket().Receive(100, 60s, &silent).has_value());
+  EXPECT_FALSE(silent);
   EXPECT_EQ(HelperProcess::Start("/nonexistent/helper"), nullptr);
 }
 
