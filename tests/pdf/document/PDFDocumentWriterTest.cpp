@@ -124,21 +124,41 @@ TEST_F(PDFDocumentWriterTest, OutlineTakesTheDocumentTitleAndKeepsIt) {
 }
 
 // The write uses the document up; a target that cannot take the file turns it away first,
-// so the same document then goes to a good target whole.
-TEST_F(PDFDocumentWriterTest, AFolderAsTargetLeavesTheDocumentForTheNextWrite) {
+// as a missing folder does, so the same document then goes to a good target whole.
+TEST_F(PDFDocumentWriterTest, ATargetThatCannotTakeTheFileLeavesTheDocumentForTheNextWrite) {
   std::filesystem::create_directory(mFiles / "folder.pdf");
   std::filesystem::create_directory_symlink(mFiles / "folder.pdf", mFiles / "link.pdf");
+  WriteFile(mFiles / "plain", "a file, not a folder");
+  std::filesystem::create_directory(mFiles / "closed");
+  std::filesystem::permissions(mFiles / "closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::vector<std::string> before = Entries(mFiles.Path());
+  struct Case {
+    const char* what;
+    std::filesystem::path target;
+    bool refusedToRoot;
+  };
+  const Case cases[] = {
+      {"a folder", mFiles / "folder.pdf", true},
+      {"a link to a folder", mFiles / "link.pdf", true},
+      {"a name of 300 bytes", mFiles / (std::string(296, 'n') + ".pdf"), true},
+      {"in a missing folder", mFiles / "missing" / "page.pdf", true},
+      {"under a plain file", mFiles / "plain" / "page.pdf", true},
+      {"on a file system that takes no file", "/proc/page.pdf", true},
+      {"in a folder without the right to write", mFiles / "closed" / "page.pdf", false},
+  };
   const auto document = OnePictureDocument(SmallPicture(), 0);
-  for (const char* name : {"folder.pdf", "link.pdf"}) {
-    SCOPED_TRACE(name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.refusedToRoot && ::geteuid() == 0) continue;  // root may write anywhere
     PDFDocumentWriter writer;
     writer.SourceDocument = document;
     auto listener = std::make_shared<RecordingListener>();
-    EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / name), listener));
+    EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(c.target), listener));
     EXPECT_TRUE(listener->Failures.empty());
     EXPECT_TRUE(listener->Progress.empty());
     EXPECT_EQ(Entries(mFiles.Path()), before);
+    EXPECT_TRUE(std::filesystem::is_empty(mFiles / "closed"));
+    EXPECT_FALSE(document->WriteStarted());
   }
 
   PDFDocumentWriter writer;
@@ -394,7 +414,10 @@ INSTANTIATE_TEST_SUITE_P(
                         0, {kPlacementFailure}, 0},
         FileFailureCase{"PictureScaledPast32Bits",
                         PictureWithPlacement([](PDFPictureImage& i) { i.Scale(PDFVector::Make(-1e9, 1)); }),
-                        "page.pdf", 0, {kPlacementFailure}, 0}),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        // Beside the folders that cannot be created or entered: the rename would fail only
+        // after the last byte.
+        FileFailureCase{"NameOf300Bytes", BlankPageDocument, std::string(296, 'n') + ".pdf", 0, {}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
 
 // However the document came to have no pages, the write is refused before the first byte.
