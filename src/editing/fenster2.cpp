@@ -133,7 +133,8 @@ bool fenster2::OpenFor(Window1& main) {
   main.iconbild = main.skalieren(main.fbild, tool.knopf1().Width(), tool.knopf1().Height());
   tool.bild2 = main.iconbild;
   tool.bild3 = main.skalieren(main.fbild, kNormalThumbnailSide, kNormalThumbnailSide);
-  tool.Show();
+  // It opens under the pointer: the click's second half must not press a button.
+  tool.ShowAfterClick();
   return true;
 }
 
@@ -288,7 +289,7 @@ void fenster2::knopf4_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   fenster3::instance().Top(Top());
   fenster3::instance().Height(fenster3::instance().Canvas1().Top() + Canvas1().Height());
   fenster3::instance().bild = bild;
-  fenster3::instance().Show();
+  fenster3::instance().ShowAfterClick();
   Close();
 }
 
@@ -306,7 +307,7 @@ void fenster2::knopf6_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   fenster5::instance().Left(Left());
   fenster5::instance().Canvas1().Height(Canvas1().Height());
   fenster5::instance().Height(Height());
-  fenster5::instance().Show();
+  fenster5::instance().ShowAfterClick();
   Close();
 }
 
@@ -321,6 +322,6 @@ void fenster2::knopf5_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
   const double lowest = static_cast<double>(main.Top()) + main.Height() + kColourWindowBelowMain -
                         colour.Height();
   colour.Top(fw::conv(std::min(lowest, static_cast<double>(Top()))));
-  colour.Show();
+  colour.ShowAfterClick();
   Close();
 }

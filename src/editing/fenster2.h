@@ -14,6 +14,10 @@ class Window1;
 // release (delete, turn right, turn left) or hands the picture on to the next editing
 // window (caption, colour, crop), and the window closes itself when the mouse leaves it,
 // after the page was rendered again. There is one, reached through instance().
+//
+// This window and each window it hands on to open where the pointer is, right after a click
+// (ShowAfterClick): a double-click's second press or a press at once after it acts on none
+// of their buttons.
 class fenster2 : public fw::Window {
 public:
   // Where the window lies relative to the main window it opens over.

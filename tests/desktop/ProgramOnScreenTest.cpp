@@ -9,7 +9,10 @@
 #include <QColor>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -213,5 +216,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PageCase{"Photo", 1, QSize(600, 400), {{152, 200}, {152, 300}, {152, 400}}},
                     PageCase{"Panorama", 4, QSize(2000, 300), {{100, 150}, {100, 160}, {100, 170}}}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+// Each store file's name and bytes.
+std::map<std::string, std::string> storeContents(const fs::path& store) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(store)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    contents[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return contents;
+}
+
+// Many people open a picture with a double-click. On a photo of the page's top row the
+// tool window opens under the pointer (its top held 75 pixels below the main window's),
+// over the delete or a turn button: the second click must change nothing.
+TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndChangesNothing) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run through tests/desktop/under-window-manager.sh";
+  fs::path store;
+  StartedProgram program([&store](const fs::path& temporary) {
+    storeOf(4, QSize(300, 200))(temporary);
+    store = temporary / ("bildseite-" + std::to_string(::geteuid())) / "Tempo";
+  });
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  // The page comes with the first display, a second after the opening.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::map<std::string, std::string> before = storeContents(store);
+
+  // Under the delete, the turn-right and the turn-left button of the window that opens.
+  for (const QPoint& spot : {QPoint(100, 40), QPoint(230, 40), QPoint(280, 40)}) {
+    SCOPED_TRACE("canvas " + std::to_string(spot.x()) + ", " + std::to_string(spot.y()));
+    const QPoint at = main->topLeft() + kPageCanvas + spot;
+    xactions::Xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
+                       "--repeat", "2", "--delay", "120", "1"});
+    ASSERT_TRUE(program.AwaitWindow("Ohne Titel", kAppearing).has_value()) << "no tool window opened\n"
+                                                                           << program.Output();
+    std::this_thread::sleep_for(kSettling);
+    EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "a button acted and closed it";
+    PointerTo(kAwayFromTheWindows);
+    ASSERT_TRUE(WaitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); }, kAppearing));
+    EXPECT_EQ(storeContents(store), before);
+  }
+  EXPECT_TRUE(program.Running()) << program.Output();
+}
 
 }  // namespace

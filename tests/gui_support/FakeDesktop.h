@@ -30,6 +30,7 @@ public:
   int32_t screenLeft = 0;
   int32_t screenWidth = 1280;
   fw::ScreenPoint mouse;
+  int32_t doubleClickInterval = 400;
 
   // The save dialog's answer (nullptr: cancelled) and what it was asked.
   std::shared_ptr<fw::FolderItem> saveAnswer;
@@ -49,6 +50,7 @@ public:
   int32_t MainScreenLeft() override { return screenLeft; }
   int32_t MainScreenWidth() override { return screenWidth; }
   fw::ScreenPoint MousePosition() override { return mouse; }
+  int32_t DoubleClickInterval() override { return doubleClickInterval; }
   bool MoveToTrash(const fw::FolderItem& item) override;
   std::shared_ptr<fw::FolderItem> SaveFileDialog(const std::string& proposedName,
                                                  const std::string& fileTypeName) override;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -44,6 +45,15 @@ std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
     path = text.is_absolute() ? text : path.parent_path() / text;
   }
   return std::nullopt;
+}
+
+// Whether the folder's file system can give the target its name. The new file's own name is
+// kept short, so a name too long would fail only at the final rename, after every byte was
+// written: the writer would have used up what it wrote from for nothing.
+bool takesName(const std::filesystem::path& folder, const std::filesystem::path& target) {
+  if (target.native().size() >= PATH_MAX) return false;
+  const long longestName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return longestName < 0 || target.filename().native().size() <= static_cast<size_t>(longestName);
 }
 
 bool writtenStraightThrough(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
@@ -99,6 +109,7 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
   if (folder.empty()) folder = ".";
+  if (!takesName(folder, targetPath)) return nullptr;
 
   std::string namePart = ".";
   namePart.append(targetName, 0, kLongestTargetNamePart);

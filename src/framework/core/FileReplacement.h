@@ -22,9 +22,10 @@ class FileReplacement {
 public:
   // Creates the new file under a unique name in the named file's folder (mode 0666 less the
   // umask; the permissions of an existing file are kept), or opens a FIFO or character
-  // device for writing. nullptr when that cannot be done, for links that lead in a circle,
-  // for a FIFO that nobody reads (waiting for a reader would hang), and for a socket or a
-  // block device.
+  // device for writing. nullptr when that cannot be done, for a name or path longer than
+  // the target's file system takes (the rename would fail), for links that lead in a
+  // circle, for a FIFO that nobody reads (waiting for a reader would hang), and for a socket
+  // or a block device.
   static std::unique_ptr<FileReplacement> Begin(const FolderItem& target,
                                                  Durability durability = Durability::Kept);
 

@@ -35,8 +35,6 @@ std::filesystem::path temporaryBase() {
   return "/tmp";
 }
 
-constexpr int64_t kTicksPerSecond = 60;
-
 [[noreturn]] void refuseFolder(const std::filesystem::path& folder, const std::string& reason,
                                int errorNumber = 0) {
   throw RuntimeException("The temporary folder " + folder.string() + " " + reason, errorNumber);

@@ -29,7 +29,9 @@ public:
   // or /tmp, created with mode 0700. Raises RuntimeException when that name is taken by a
   // symbolic link, something other than a folder, or a folder of another user.
   virtual std::filesystem::path TemporaryFolder();
-  // The tick counter: 60 ticks a second since an arbitrary start, never going backwards.
+  // The tick counter: kTicksPerSecond ticks a second since an arbitrary start, never going
+  // backwards.
+  static constexpr int64_t kTicksPerSecond = 60;
   virtual int64_t Ticks();
   // The application's resource folder: the child "Resources" of the parent of the folder
   // that holds the running executable. Empty when there is no such folder.

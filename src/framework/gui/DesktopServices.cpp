@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QStyleHints>
 #include <QUrl>
 
 #include "framework/gui/FileType.h"
@@ -165,6 +166,11 @@ int32_t DesktopServices::MainScreenLeft() {
 int32_t DesktopServices::MainScreenWidth() {
   const QScreen* screen = guiApplicationRuns() ? QGuiApplication::primaryScreen() : nullptr;
   return screen ? screen->geometry().width() : 0;
+}
+
+int32_t DesktopServices::DoubleClickInterval() {
+  constexpr int32_t kQtDefault = 400;
+  return guiApplicationRuns() ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : kQtDefault;
 }
 
 ScreenPoint DesktopServices::MousePosition() {

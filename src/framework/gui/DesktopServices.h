@@ -34,6 +34,9 @@ public:
   virtual int32_t MainScreenWidth();
   // The mouse pointer's position on the desktop.
   virtual ScreenPoint MousePosition();
+  // The desktop's double-click interval in milliseconds: a second press that comes sooner
+  // after the first is a double-click. Qt's default without a running application.
+  virtual int32_t DoubleClickInterval();
 
   // Moves the file or folder into the user's Trash ($XDG_DATA_HOME/Trash, made when
   // missing), where the file manager can restore it; a second item of the same name gets a

@@ -22,6 +22,7 @@
 #include "framework/gui/CanvasWidget.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/FileType.h"
+#include "framework/gui/OpeningClick.h"
 #include "framework/gui/WindowWidget.h"
 #include "framework/media/QtColor.h"
 
@@ -330,6 +331,13 @@ void Window::Show() {
   if (mWidget->isVisible()) mWidget->raise();
   mWidget->show();
   mWidget->activateWindow();
+}
+
+void Window::ShowAfterClick() {
+  Show();
+  if (mClosed || mWidget->windowHandle() == nullptr) return;
+  if (!mOpeningClick) mOpeningClick = std::make_unique<OpeningClick>(*mWidget);
+  mOpeningClick->Opened();
 }
 
 void Window::BringToFront() {

@@ -26,6 +26,7 @@ namespace fw {
 
 class WindowWidget;
 class Canvas;
+class OpeningClick;
 struct CanvasDesign;
 
 // A top-level window of the program. Each window class has at most one open instance,
@@ -136,6 +137,11 @@ public:
   int32_t MouseY() const { return mMouseY; }
 
   void Show();
+  // Show for a window that a click opened: it comes up under the pointer, and the rest of
+  // that click is not the window's (OpeningClick). A press within the desktop's
+  // double-click interval of this call, or the second press of a double-click begun
+  // elsewhere, reaches neither the window nor its controls; later presses do.
+  void ShowAfterClick();
   // Show, and a minimised window is restored first: the window comes to the front.
   void BringToFront();
   void Hide();
@@ -268,6 +274,7 @@ private:
   int32_t mMouseY = 0;
   bool mPointerInside = false;  // inside as the window stands: a leaving raises MouseExit
   QPointer<QWidget> mPressHolder;  // the canvas's widget that holds a press
+  std::unique_ptr<OpeningClick> mOpeningClick;  // from the first ShowAfterClick
 };
 
 }  // namespace fw

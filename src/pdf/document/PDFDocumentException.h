@@ -41,8 +41,9 @@ public:
   static constexpr int32_t kOutlineTargetOutside = 18;
   // A page the document's page list holds already: the page tree would name it twice.
   static constexpr int32_t kPageListedTwice = 19;
-  // A content object whose placement has a number that is not finite (NaN, an infinity) or
-  // too large for readers: its text would write zeros in their place, or readers would take
-  // another number, and draw it somewhere else or nowhere.
+  // A content object whose placement, or an outline item whose position, has a number that
+  // is not finite (NaN, an infinity) or too large for readers: its text would write zeros in
+  // their place, or readers would take another number, and draw it (or show the item's
+  // place) somewhere else or nowhere.
   static constexpr int32_t kInvalidPlacement = 20;
 };

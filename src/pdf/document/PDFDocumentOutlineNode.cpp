@@ -196,14 +196,12 @@ std::string PDFDocumentOutlineNode::AppendPDFCodeAsChildNode() {
     text.append("/Count " + numberText(-Count()) + " ");
   }
   if (TargetPage) {
-    // Destinations count from the bottom of the physical page.
-    const double y = TargetPage->PhysicalHeight() - PositionOnPage->Y;
     text.append("/Dest [ ");
     text.append(PDFUtil::Reference(TargetPage->GetObjectIndex_()));
     text.append(" /XYZ ");
-    text.append(PDFUtil::FStr(PositionOnPage->X, 3));
+    text.append(PDFUtil::FStr(destinationX(), 3));
     text.append(" ");
-    text.append(PDFUtil::FStr(y, 3));
+    text.append(PDFUtil::FStr(destinationY(), 3));
     text.append(" 0 ]");
   }
   text.append(">>");
@@ -211,6 +209,18 @@ std::string PDFDocumentOutlineNode::AppendPDFCodeAsChildNode() {
   text.append("endobj");
   text.append(PDFUtil::kLF);
   return text;
+}
+
+bool PDFDocumentOutlineNode::HasWritableDestination() const {
+  if (!TargetPage) return true;
+  return PDFUtil::IsWritableNumber(destinationX()) && PDFUtil::IsWritableNumber(destinationY());
+}
+
+double PDFDocumentOutlineNode::destinationX() const { return PositionOnPage ? PositionOnPage->X : 0.0; }
+
+// Destinations count from the bottom of the physical page.
+double PDFDocumentOutlineNode::destinationY() const {
+  return fw::Deref(TargetPage).PhysicalHeight() - (PositionOnPage ? PositionOnPage->Y : 0.0);
 }
 
 void PDFDocumentOutlineNode::ClearReferences_() {

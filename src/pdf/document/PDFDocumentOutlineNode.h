@@ -52,6 +52,11 @@ public:
   // target page, y downwards. None is written as (0, 0).
   std::shared_ptr<PDFVector> PositionOnPage;
 
+  // Whether the numbers an item's destination writes (x, and y counted from the bottom of
+  // the target page) are numbers every reader takes as written (PDFUtil::IsWritableNumber).
+  // An item without a target page writes none.
+  bool HasWritableDestination() const;
+
 protected:
   // The outline dictionary of the root, or the item of a node with a parent.
   std::string MakePDFCode() override;
@@ -69,6 +74,9 @@ protected:
   std::shared_ptr<PDFDocumentOutlineNode> mTopLevelNode;
 
 private:
+  // The destination's x and y in the PDF's bottom-left page units.
+  double destinationX() const;
+  double destinationY() const;
   // Raises kOutlineCycle when node's subtree, node included, holds this node.
   void refuseCycle(const std::shared_ptr<PDFDocumentOutlineNode>& node);
   // Appends this item and its whole subtree, keeping its own stack instead of recursing,

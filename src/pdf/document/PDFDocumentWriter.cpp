@@ -69,7 +69,7 @@ void PDFDocumentWriter::refuseUnwritableDocument() {
   if (pageCount == 0) throw PDFDocumentException("The document has no pages.", PDFDocumentException::kNoPages);
   refusePagesListedTwice(document);
   refuseInvalidPageSizes(document);
-  refuseOutlineTargetsOutside(document);
+  refuseUnwritableOutline(document);
   document.MarkWriteStarted();
 }
 
@@ -106,7 +106,7 @@ void PDFDocumentWriter::refuseInvalidPageSizes(PDFDocument& document) {
   }
 }
 
-void PDFDocumentWriter::refuseOutlineTargetsOutside(PDFDocument& document) {
+void PDFDocumentWriter::refuseUnwritableOutline(PDFDocument& document) {
   const std::shared_ptr<PDFDocumentOutlineNode> root = document.Outline;
   if (!root) return;
   // The title the root's top-level item will carry; without one no outline is written.
@@ -119,6 +119,14 @@ void PDFDocumentWriter::refuseOutlineTargetsOutside(PDFDocument& document) {
       throw PDFDocumentException("The outline node \"" + title + "\" points to a page that is not in the document.",
                                  PDFDocumentException::kOutlineTargetOutside);
   };
+  // An item's position is a number of the file like a page's size: one that readers take
+  // otherwise (qpdf refuses 1e19, mupdf and Ghostscript wrap it) would show another place.
+  const auto refuseUnwritablePosition = [](const PDFDocumentOutlineNode& node) {
+    if (!node.HasWritableDestination())
+      throw PDFDocumentException("The outline node \"" + node.Title + "\" has a position that is not finite or too large.",
+                                 PDFDocumentException::kInvalidPlacement);
+  };
+  // The root's own position is never written: its top-level item shows the page's top.
   refuseOutside(*root, rootTitle);
   // A node reached twice is left to the numbering, which refuses it; none is left to it too.
   std::unordered_set<const PDFDocumentOutlineNode*> reached{root.get()};
@@ -130,6 +138,7 @@ void PDFDocumentWriter::refuseOutlineTargetsOutside(PDFDocument& document) {
       const std::shared_ptr<PDFDocumentOutlineNode> child = node.Child(i);
       if (!child || !reached.insert(child.get()).second) continue;
       refuseOutside(*child, child->Title);
+      refuseUnwritablePosition(*child);
       pending.push_back(child.get());
     }
   }

@@ -52,8 +52,9 @@ public:
   std::shared_ptr<PDFDocument> SourceDocument;
 
 protected:
-  // Raises kAlreadyWritten, kNoPages, kPageListedTwice, kInvalidPageSize or
-  // kOutlineTargetOutside before anything is built.
+  // Raises kAlreadyWritten, kNoPages, kPageListedTwice, kInvalidPageSize,
+  // kOutlineTargetOutside or (for an outline item's position) kInvalidPlacement before
+  // anything is built.
   virtual PDFObjectList CreateObjectArray();
   // Every element drops its references, so the cycles between the objects are broken.
   virtual void DeleteObjectArray(PDFObjectList& objects);
@@ -66,7 +67,7 @@ private:
   void refuseUnwritableDocument();
   static void refusePagesListedTwice(PDFDocument& document);
   static void refuseInvalidPageSizes(PDFDocument& document);
-  static void refuseOutlineTargetsOutside(PDFDocument& document);
+  static void refuseUnwritableOutline(PDFDocument& document);
   static void report(const std::shared_ptr<PDFWriteEventListener>& listener, const PDFDocumentException& e);
 
   // Copied into the page context, where nothing reads it: streams stay uncompressed.

@@ -100,4 +100,25 @@ TEST_F(FileReplacementTest, BeginAnswersNilWhereNoFileCanBeCreated) {
   EXPECT_EQ(FileReplacement::Begin(FolderItem("/proc/bildseite.pdf")), nullptr);
 }
 
+// The new file's short name would be created, and only the rename after the last byte would
+// fail: a name too long for the folder, or a folder so deep that the whole path grows past
+// what the system takes although the new file's path does not.
+TEST_F(FileReplacementTest, BeginAnswersNilForANameTheFileSystemCannotGive) {
+  std::filesystem::path deep = mFolder.Path();
+  while (deep.native().size() < 3800) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  struct Case {
+    std::filesystem::path target;
+    const char* what;
+  };
+  const Case cases[] = {{mFolder / (std::string(296, 'n') + ".pdf"), "a name of 300 bytes"},
+                        {deep / (std::string(246, 'n') + ".pdf"), "a path past 4096 bytes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> before = namesIn(c.target.parent_path());
+    EXPECT_EQ(FileReplacement::Begin(FolderItem(c.target)), nullptr);
+    EXPECT_EQ(namesIn(c.target.parent_path()), before);
+  }
+}
+
 }  // namespace

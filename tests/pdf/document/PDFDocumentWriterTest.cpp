@@ -124,21 +124,41 @@ TEST_F(PDFDocumentWriterTest, OutlineTakesTheDocumentTitleAndKeepsIt) {
 }
 
 // The write uses the document up; a target that cannot take the file turns it away first,
-// so the same document then goes to a good target whole.
-TEST_F(PDFDocumentWriterTest, AFolderAsTargetLeavesTheDocumentForTheNextWrite) {
+// as a missing folder does, so the same document then goes to a good target whole.
+TEST_F(PDFDocumentWriterTest, ATargetThatCannotTakeTheFileLeavesTheDocumentForTheNextWrite) {
   std::filesystem::create_directory(mFiles / "folder.pdf");
   std::filesystem::create_directory_symlink(mFiles / "folder.pdf", mFiles / "link.pdf");
+  WriteFile(mFiles / "plain", "a file, not a folder");
+  std::filesystem::create_directory(mFiles / "closed");
+  std::filesystem::permissions(mFiles / "closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::vector<std::string> before = Entries(mFiles.Path());
+  struct Case {
+    const char* what;
+    std::filesystem::path target;
+    bool refusedToRoot;
+  };
+  const Case cases[] = {
+      {"a folder", mFiles / "folder.pdf", true},
+      {"a link to a folder", mFiles / "link.pdf", true},
+      {"a name of 300 bytes", mFiles / (std::string(296, 'n') + ".pdf"), true},
+      {"in a missing folder", mFiles / "missing" / "page.pdf", true},
+      {"under a plain file", mFiles / "plain" / "page.pdf", true},
+      {"on a file system that takes no file", "/proc/page.pdf", true},
+      {"in a folder without the right to write", mFiles / "closed" / "page.pdf", false},
+  };
   const auto document = OnePictureDocument(SmallPicture(), 0);
-  for (const char* name : {"folder.pdf", "link.pdf"}) {
-    SCOPED_TRACE(name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.refusedToRoot && ::geteuid() == 0) continue;  // root may write anywhere
     PDFDocumentWriter writer;
     writer.SourceDocument = document;
     auto listener = std::make_shared<RecordingListener>();
-    EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / name), listener));
+    EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(c.target), listener));
     EXPECT_TRUE(listener->Failures.empty());
     EXPECT_TRUE(listener->Progress.empty());
     EXPECT_EQ(Entries(mFiles.Path()), before);
+    EXPECT_TRUE(std::filesystem::is_empty(mFiles / "closed"));
+    EXPECT_FALSE(document->WriteStarted());
   }
 
   PDFDocumentWriter writer;
@@ -281,7 +301,27 @@ std::function<std::shared_ptr<PDFDocument>()> PictureWithPlacement(std::function
   };
 }
 
+// A page 100 units high with an outline item "Kapitel" at the position, hung below the root
+// or one level deeper.
+std::function<std::shared_ptr<PDFDocument>()> OutlineItemAt(double x, double y, bool nested = false) {
+  return [=] {
+    auto document = BlankPageDocument();
+    document->Title = "Fotos";
+    auto item = std::make_shared<PDFDocumentOutlineNode>("Kapitel", document->Page(0));
+    item->PositionOnPage = PDFVector::Make(x, y);
+    if (nested) {
+      auto chapter = std::make_shared<PDFDocumentOutlineNode>("Teil", document->Page(0));
+      chapter->Append(item);
+      document->Outline->Append(chapter);
+    } else {
+      document->Outline->Append(item);
+    }
+    return document;
+  };
+}
+
 const Failure kNoPixelsFailure{16, "The picture has no pixels."};
+const Failure kOutlinePositionFailure{20, "The outline node \"Kapitel\" has a position that is not finite or too large."};
 const Failure kPlacementFailure{20, "The placement of a picture has a number that is not finite or too large."};
 const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
@@ -394,8 +434,55 @@ INSTANTIATE_TEST_SUITE_P(
                         0, {kPlacementFailure}, 0},
         FileFailureCase{"PictureScaledPast32Bits",
                         PictureWithPlacement([](PDFPictureImage& i) { i.Scale(PDFVector::Make(-1e9, 1)); }),
-                        "page.pdf", 0, {kPlacementFailure}, 0}),
+                        "page.pdf", 0, {kPlacementFailure}, 0},
+        // An outline item's destination would show another place: qpdf refuses 1e19 and a
+        // 300-digit number, mupdf and Ghostscript wrap what passes 32 bits.
+        FileFailureCase{"OutlinePositionY1e10", OutlineItemAt(10, 1e10), "page.pdf", 0, {kOutlinePositionFailure}, 0},
+        FileFailureCase{"OutlinePositionY1e19", OutlineItemAt(10, 1e19), "page.pdf", 0, {kOutlinePositionFailure}, 0},
+        FileFailureCase{"OutlinePositionY1e300", OutlineItemAt(10, 1e300), "page.pdf", 0, {kOutlinePositionFailure},
+                        0},
+        FileFailureCase{"OutlinePositionXNegative1e19", OutlineItemAt(-1e19, 10), "page.pdf", 0,
+                        {kOutlinePositionFailure}, 0},
+        // y is written from the page's bottom: 100 + 2147483600 passes 32 bits.
+        FileFailureCase{"OutlinePositionPast32BitsFromTheBottom", OutlineItemAt(10, -2147483600.0), "page.pdf", 0,
+                        {kOutlinePositionFailure}, 0},
+        FileFailureCase{"OutlinePositionXNaN", OutlineItemAt(std::nan(""), 10), "page.pdf", 0,
+                        {kOutlinePositionFailure}, 0},
+        FileFailureCase{"OutlinePositionYInfinite", OutlineItemAt(10, HUGE_VAL), "page.pdf", 0,
+                        {kOutlinePositionFailure}, 0},
+        FileFailureCase{"OutlinePositionOfANestedItem", OutlineItemAt(10, 1e19, true), "page.pdf", 0,
+                        {kOutlinePositionFailure}, 0},
+        // Beside the folders that cannot be created or entered: the rename would fail only
+        // after the last byte.
+        FileFailureCase{"NameOf300Bytes", BlankPageDocument, std::string(296, 'n') + ".pdf", 0, {}, 0}),
     [](const ::testing::TestParamInfo<FileFailureCase>& info) { return info.param.name; });
+
+// Up to the largest number readers take, an item's position is written as it is; the root's
+// own position is never written, so no number of it can refuse the write.
+TEST_F(PDFDocumentWriterTest, OutlinePositionsReadersTakeAreWritten) {
+  auto document = BlankPageDocument();
+  document->Title = "Fotos";
+  const auto page = document->Page(0);
+  document->Outline->TargetPage = page;
+  document->Outline->PositionOnPage = PDFVector::Make(1e300, std::nan(""));
+  const std::pair<double, double> positions[] = {{2147483647.0, 100.0 - 2147483647.0},
+                                                 {-2147483647.0, 100.0 + 2147483647.0}};
+  for (const auto& [x, y] : positions) {
+    auto item = std::make_shared<PDFDocumentOutlineNode>("Kapitel", page);
+    item->PositionOnPage = PDFVector::Make(x, y);
+    document->Outline->Append(item);
+  }
+  PDFDocumentWriter writer;
+  writer.SourceDocument = document;
+  auto listener = std::make_shared<RecordingListener>();
+  ASSERT_TRUE(writer.WriteToFile(fw::FolderItem(mFiles / "page.pdf"), listener));
+  EXPECT_TRUE(listener->Failures.empty());
+  const std::string pdf = ReadFile(mFiles / "page.pdf");
+  EXPECT_NE(pdf.find("/XYZ 0 100 0 ]"), std::string::npos) << "the top-level item";
+  EXPECT_NE(pdf.find("/XYZ 2147483647 2147483647 0 ]"), std::string::npos);
+  EXPECT_NE(pdf.find("/XYZ -2147483647 -2147483647 0 ]"), std::string::npos);
+  testsupport::ExpectReadersAccept(mFiles / "page.pdf");
+}
 
 // However the document came to have no pages, the write is refused before the first byte.
 TEST_F(PDFDocumentWriterTest, DocumentWithoutPagesIsRefusedBeforeAnythingIsWritten) {
