@@ -1,102 +1,110 @@
-// The header read against the decoder. For any input whose header is read as a picture of
-// modest size, the decoder behind Qt's reader decodes it as the program's decode does
-// (same reader, same format, turned upright), and where that succeeds its picture must be
-// no larger than the size read from the header, and what the decode allocated at its peak
-// (the decoder libraries' own allocations included, counted by the sanitizer's hooks) no
-// more than the memory estimated for it. Any difference aborts: a file whose decoder
-// makes more than was budgeted.
+// The header read against the decoder, through the decode the picture helper runs for a
+// dropped file: PictureDecoder::Decode with the store's box, as PictureHelperService::
+// DecodeToFit calls it before its fit, under the helper's memory limit (HelperMemoryLimit,
+// whose header says why it is not RLIMIT_DATA here). Until the decode asks for memory the
+// limit is the helper's fixed state (kFixedStateBytes: the file's bytes lie outside the
+// count here, where the helper is granted them with the file); once it asks, it is granted
+// what the program grants (any estimate up to Picture::kLargestDecodeMemory) and the limit
+// becomes that grant and the fixed state, less the file's bytes the grant pays for.
+// Allocations are counted from before the first header read, failed decodes included, and
+// one beyond the limit fails as it does in the helper.
 //
-// Qt's own allocation limit is lifted here, so that it cannot hide such a file. The seeds
-// hold one small file of each trick known to have led a header read astray: stray bytes
-// before a JPEG's frame with a copy of another frame in a comment (YCbCr and CMYK), a TIFF
-// naming its sides twice, a PBM whose comment ends in a carriage return, a GIF frame larger
-// than its screen, a float TIFF, and a JPEG of many scans; besides, plain files of each
-// format.
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
+// A decode that wants more than its grant is no find: in the helper it fails and its file
+// is skipped, and here it meets the same refusal, so that the search goes on down the
+// decoders' paths out of memory instead of into gigabytes. What still matters, and aborts:
+// - a picture made without its memory asked of the grant, or the grant asked more than
+//   once: a decode outside the program's budget;
+// - a picture larger than the size its header was read as (turned or not): the estimate
+//   made from that size, and the order and parallelism of the decodes after it, were wrong;
+// - memory left held once the picture is let go, by a decode that was refused nothing: a
+//   leak the helper would carry into its next file (after a refusal, Qt's readers leak
+//   what they made, which only the helper's end frees);
+// - a peak above the limit: memory the helper's limit would have refused was taken through
+//   operator new, the one path this process cannot refuse, so what the search saw is no
+//   longer what the helper does.
+// Besides, as for every fuzzer, a crash, a read out of bounds in our code, or a decode
+// longer than fuzz.sh's time (the helper is ended after kProcessorSeconds).
+//
+// The seeds hold one small file of each trick known to have led a header read astray: stray
+// bytes before a JPEG's frame with a copy of another frame in a comment (YCbCr and CMYK), a
+// TIFF naming its sides twice, a PBM whose comment ends in a carriage return, a GIF frame
+// larger than its screen, a float TIFF, a JPEG of many scans; of each kind that makes a
+// decoder take far more than its header says, one within the limit: a TIFF of many samples
+// a pixel, a lossless WebP of many prefix-code groups, a JPEG of many comments, PNGs whose
+// zTXt or iTXt chunks inflate to megabytes; and one past it, whose decode the limit
+// refuses: a TIFF of 1000 samples a pixel, a WebP of 2200 groups, a PNG whose two texts
+// inflate to 4 MB each; besides, plain files of each format.
 #include <QImageReader>
-#include <QImageWriter>
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
-#include "framework/media/AllocationPeak.h"
-#include "framework/media/JPEGHeader.h"
 #include "framework/media/Picture.h"
+#include "framework/media/PictureDecoder.h"
 #include "framework/media/PictureHeader.h"
+#include "framework/media/PictureHelperService.h"
+#include "support/HelperMemoryLimit.h"
 
 namespace {
 
 using fw::PictureHeader;
+using fw::PictureHelperService;
 
-// Inputs estimated above this are not decoded: their decode is slow, and a header that
-// claims much is checked by the budget anyway.
-constexpr int64_t kLargestChecked = int64_t{64} << 20;
-// What a decoder allocates whatever the picture's size: Qt's reader objects, libjpeg's
-// and libtiff's tables, zlib's window.
-constexpr int64_t kFixedStateBytes = int64_t{2} << 20;
+constexpr int32_t kStoreSide = 500;
+// What may stay held after a decode that was refused nothing, once its picture is let go:
+// the count is of the whole process, where other threads and Qt's caches take or give back
+// a few hundred bytes meanwhile. A decoder that keeps more has leaked, and the helper would
+// carry it into its next file.
+constexpr int64_t kLeftOverBytes = int64_t{64} << 10;
 
-// Each format's plug-in is loaded at its first decode and stays: loaded before the search,
-// its allocations are not counted as an input's.
-void loadPlugins() {
-  QImage small(2, 2, QImage::Format_RGB32);
-  small.fill(Qt::gray);
-  for (const char* format : {"jpeg", "png", "bmp", "tiff", "webp", "ppm"}) {
-    QByteArray encoded;
-    QBuffer out(&encoded);
-    out.open(QIODevice::WriteOnly);
-    QImageWriter(&out, format).write(small);
-    out.close();
-    out.open(QIODevice::ReadOnly);
-    QImageReader(&out, format).read();
-  }
-  QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 29);
-  QBuffer in(&gif);
-  in.open(QIODevice::ReadOnly);
-  QImageReader(&in, "gif").read();
+bool within(int64_t width, int64_t height, const PictureHeader::Size& declared) {
+  return (width <= declared.Width && height <= declared.Height) ||
+         (width <= declared.Height && height <= declared.Width);
 }
-
-bool within(QSize made, int64_t width, int64_t height) { return made.width() <= width && made.height() <= height; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  QImageReader::setAllocationLimit(0);
-  loadPlugins();
+  // As the helper sets them up: Qt's own limit at the program's largest decode, and every
+  // plug-in loaded and the thread pool started before any file, so that what they take is
+  // not counted as an input's.
+  QImageReader::setAllocationLimit(static_cast<int>(fw::Picture::kLargestDecodeMemory >> 20));
+  PictureHelperService::LoadDecoders();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto format = PictureHeader::Identify(bytes.substr(0, PictureHeader::kIdentifyBytes));
-  if (format == PictureHeader::Format::None) return 0;
-  const auto declared = PictureHeader::DeclaredSize(format, bytes);
-  const auto estimate = PictureHeader::DecodeMemory(format, bytes);
-  if (!declared || !estimate || *estimate > kLargestChecked) return 0;
-  if (format == PictureHeader::Format::JPEG) {
-    const auto header = fw::JPEGHeader::Read(bytes);
-    if (!header) std::abort();  // a size was read, so libjpeg read the header
-    if (fw::JPEGHeader::MostScans(bytes) > fw::Picture::kMostScanBlocks / (header->Blocks + fw::Picture::kScanOverheadBlocks))
-      return 0;
+  int asks = 0;
+  std::optional<PictureHeader::Size> made;
+  {
+    fuzz::HelperMemoryLimit limit;
+    const auto grant = [&](int64_t memory) {
+      ++asks;
+      return limit.Grant(memory, static_cast<int64_t>(size));
+    };
+    std::shared_ptr<fw::Picture> picture;
+    try {
+      picture = fw::PictureDecoder::Decode(bytes, fw::PictureDecoder::FitBox{kStoreSide, kStoreSide}, grant);
+    } catch (const std::bad_alloc&) {
+      // Qt answers an array it could not allocate so; the helper catches it the same way.
+    }
+    if (limit.Peak() > limit.Bytes()) std::abort();
+    if (picture) made = PictureHeader::Size{picture->Width(), picture->Height()};
+    picture.reset();
+    if (!limit.Refused() && limit.Held() > kLeftOverBytes) std::abort();
   }
-
-  QByteArray array = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&array);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
-  reader.setAutoTransform(true);
-  QImage image;
-  allocationpeak::Start();
-  const bool read = reader.read(&image);
-  const int64_t peak = allocationpeak::Peak();
-  if (!read || image.isNull()) return 0;
-  if (!within(image.size(), declared->Width, declared->Height) &&
-      !within(image.size(), declared->Height, declared->Width))
-    std::abort();
-  if (peak > *estimate + kFixedStateBytes) std::abort();
+  if (asks > 1 || (made && asks == 0)) std::abort();
+  if (!made) return 0;
+  // The header read again for the check, outside the count and the limit of the decode.
+  const auto format = PictureHeader::Identify(bytes.substr(0, PictureHeader::kIdentifyBytes));
+  const auto declared = PictureHeader::DeclaredSize(format, bytes);
+  if (!declared || !within(made->Width, made->Height, *declared)) std::abort();
   return 0;
 }

@@ -109,4 +109,6 @@ void Start() {
 
 int64_t Peak() { return peak.load() - base.load(); }
 
+int64_t Held() { return held.load() - base.load(); }
+
 }  // namespace allocationpeak

@@ -12,5 +12,7 @@ namespace allocationpeak {
 void Start();
 // The most bytes held at once above what was held at Start().
 int64_t Peak();
+// The bytes held now above what was held at Start().
+int64_t Held();
 
 }  // namespace allocationpeak
