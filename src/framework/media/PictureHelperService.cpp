@@ -35,6 +35,21 @@ namespace {
 // The helper answers pictures no larger than this a side.
 constexpr uint64_t kLargestSide = 4096;
 constexpr uint64_t kBytesPerPixel = 4;
+// What a helper may hold beyond its size at rest once a file is answered and its memory
+// given back; more is left behind by a decoder.
+constexpr int64_t kLeftBehindBytes = int64_t{4} << 20;
+// Blocks from this size on are mapped apart and given back to the system when freed, so
+// that a large decode leaves no heap behind that its limit would count.
+constexpr int kLargestHeapBlock = 128 << 10;
+// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine)
+// that the data limit would count and that they cannot do without: their builds decode
+// without a memory limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 // Qt's pool threads only average rows of a picture.
 constexpr uint32_t kPoolThreadStackBytes = 512 << 10;
 // Large enough that Qt's scaling hands a piece to every thread of its pool.
@@ -117,16 +132,22 @@ public:
     }
     message->Descriptor.Reset();
     if (!talking) return false;
-    const bool sent = picture ? mSocket.Send(PictureHelperService::kPicture, pictureMessage(*picture))
-                              : mSocket.Send(PictureHelperService::kNoPicture, {});
+    const uint32_t kind = picture ? PictureHelperService::kPicture : PictureHelperService::kNoPicture;
+    std::string answer = picture ? pictureMessage(*picture) : std::string();
     picture.reset();
     giveMemoryBack();
+    // A reader that keeps what it made before an allocation failed (Qt's PNG reader its
+    // texts) would narrow the room of every later file: a helper that holds more than at
+    // rest answers its last file and ends, and the program starts another.
+    const bool staying = kUnderSanitizer || ProcessLimits::DataBytes() <= mRestBytes + kLeftBehindBytes;
     limitTo(0);
-    return sent;
+    const bool sent = mSocket.Send(kind, PictureHelperService::Numbers({staying ? 1u : 0u}) + answer);
+    return sent && staying;
   }
 
 private:
   void limitTo(int64_t grant) {
+    if (kUnderSanitizer) return;
     ProcessLimits::LimitData(mRestBytes + PictureHelperService::kFixedStateBytes + grant);
   }
 
@@ -218,6 +239,12 @@ int PictureHelperService::Serve(MessageSocket& socket) {
 int PictureHelperService::Main(int argc, char** argv) {
   // A broken file makes the decoders complain; nobody reads the helper's output.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  // Qt's pool threads share the one heap: a heap of their own would reserve address space
+  // the limit counts.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   QCoreApplication application(argc, argv);
   // One picture at a time, and no larger than the program's own limits allow.
   QImageReader::setAllocationLimit(static_cast<int>(Picture::kLargestDecodeMemory >> 20));

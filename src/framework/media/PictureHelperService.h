@@ -24,9 +24,9 @@ class Picture;
 //   program: kOpen {side, length, memory, seconds} with the open file
 //   helper:  kAsk {memory}                 what the header lets estimate for the decode
 //   program: kGrant {memory} | kRefuse     from the program's memory budget
-//   helper:  kPicture {width, height, pixels} | kNoPicture
+//   helper:  kPicture {staying, width, height, pixels} | kNoPicture {staying}
 // A helper that answers nothing for its header (a file it could not read) answers
-// kNoPicture at once.
+// kNoPicture at once. `staying` is 0 where the helper ends after this answer.
 class PictureHelperService {
 public:
   enum Kind : uint32_t { kOpen = 1, kAsk, kGrant, kRefuse, kPicture, kNoPicture };
@@ -36,8 +36,14 @@ public:
   // allocations.
   static constexpr int64_t kFixedStateBytes = int64_t{24} << 20;
   // The processor time a file may take, header read and decode together: a few seconds of
-  // one core, well above the largest honest picture the limits let through.
+  // one core, well above the largest honest picture the limits let through. The sanitizers'
+  // builds run the program's own code (the row-by-row PNG reduction, the fit) several times
+  // slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr int64_t kProcessorSeconds = 20;
+#else
   static constexpr int64_t kProcessorSeconds = 5;
+#endif
   // The largest payload of a request or a grant, and of the picture answered.
   static constexpr size_t kLargestRequest = 64;
 

@@ -291,13 +291,16 @@ std::shared_ptr<Picture> askHelper(Lease& helper, const OutsideFile& file, int32
     answer = helper.Answer(largestAnswer);
     if (!answer) return nullptr;
   }
-  if (answer->Kind == PictureHelperService::kNoPicture && answer->Payload.empty()) {
-    helper.Healthy();
+  ByteReader reader(answer->Payload);
+  const auto staying = reader.U64LE();
+  if (!staying || *staying > 1) return nullptr;
+  if (answer->Kind == PictureHelperService::kNoPicture && reader.AtEnd()) {
+    if (*staying == 1) helper.Healthy();
     return nullptr;
   }
   if (answer->Kind != PictureHelperService::kPicture) return nullptr;
-  auto picture = pictureOf(answer->Payload, side);
-  if (picture) helper.Healthy();
+  auto picture = pictureOf(std::string_view(answer->Payload).substr(reader.Position()), side);
+  if (picture && *staying == 1) helper.Healthy();
   return picture;
 }
 

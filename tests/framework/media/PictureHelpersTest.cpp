@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -66,5 +67,38 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"PGM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
         FormatCase{"StorePPM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Qt's PNG reader keeps the texts it made before an allocation failed. A helper that held
+// them would give every later file less room than its grant: it answers and ends, and the
+// next file gets a helper of its own.
+TEST(PictureHelpersTest, AHelperADecoderLeftMemoryInEndsAndTheNextFileHasANewOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' helpers decode without a memory limit";
+#endif
+  testsupport::TemporaryDirectory folder;
+  const auto photo = folder / "photo.jpg";
+  const auto texts = folder / "texts.png";
+  encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 1600, .height = 1200}));
+  encodedpictures::WriteFile(texts, trickpictures::PNGWithInflatingText(2, 4'000'000, trickpictures::PNGText::zTXt));
+  // One file at a time: one helper serves them all while it can.
+  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  const auto before = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(before.size(), 1u);
+
+  EXPECT_EQ(fw::PictureHelpers::OpenToFit(FolderItem(texts), kSide), nullptr);
+  const auto after = fw::PictureHelpers::RunningIds();
+  EXPECT_EQ(std::find(after.begin(), after.end(), before.front()), after.end());
+
+  const auto next = fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->Width(), kSide);
+  const auto now = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_NE(now.front(), before.front());
+}
 
 }  // namespace
