@@ -330,7 +330,7 @@ class BitWriter {
 public:
   void bits(uint32_t value, int count) {
     for (int i = 0; i < count; ++i) {
-      if (value >> i & 1) pending |= uint8_t{1} << filled;
+      if (value >> i & 1) pending = static_cast<uint8_t>(pending | 1u << filled);
       if (++filled == 8) {
         bytes += static_cast<char>(pending);
         pending = 0;
