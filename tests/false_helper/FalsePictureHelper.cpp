@@ -39,19 +39,19 @@ bool serve(fw::MessageSocket& socket) {
     return ::write(fw::HelperProcess::kSocketDescriptor, junk.data(), junk.size()) > 0;
   }
   if (is(word, "short"))  // a picture of 3 x 3 with one pixel
-    return socket.Send(PictureHelperService::kPicture, PictureHelperService::Numbers({3, 3, 0}).substr(0, 20));
+    return socket.Send(PictureHelperService::kPicture, PictureHelperService::Numbers({1, 3, 3, 0}).substr(0, 28));
   if (is(word, "oversized"))  // a picture far wider than asked for, its pixels all there
     return socket.Send(PictureHelperService::kPicture,
-                       PictureHelperService::Numbers({100000, 1}) + std::string(400000, '\0'));
+                       PictureHelperService::Numbers({1, 100000, 1}) + std::string(400000, '\0'));
   if (is(word, "asksall"))
     return socket.Send(PictureHelperService::kAsk, PictureHelperService::Numbers({UINT64_MAX}));
   if (is(word, "unknown")) return socket.Send(77, "?");
   if (is(word, "fine")) {
     std::string pixels;
     for (int i = 0; i < 4; ++i) pixels += word.substr(kWordBytes, 3) + std::string(1, '\0');
-    return socket.Send(PictureHelperService::kPicture, PictureHelperService::Numbers({2, 2}) + pixels);
+    return socket.Send(PictureHelperService::kPicture, PictureHelperService::Numbers({1, 2, 2}) + pixels);
   }
-  return socket.Send(PictureHelperService::kNoPicture, {});
+  return socket.Send(PictureHelperService::kNoPicture, PictureHelperService::Numbers({1}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ public:
   // What the helper may take beyond its grant and its own size at rest: the decoders' state
   // (libjpeg's tables, zlib's window, Qt's reader objects) and the header read's small
   // allocations.
-  static constexpr int64_t kFixedStateBytes = int64_t{24} << 20;
+  static constexpr int64_t kFixedStateBytes = int64_t{16} << 20;
   // The processor time a file may take, header read and decode together: a few seconds of
   // one core, well above the largest honest picture the limits let through. The sanitizers'
   // builds run the program's own code (the row-by-row PNG reduction, the fit) several times

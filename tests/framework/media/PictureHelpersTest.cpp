@@ -83,7 +83,8 @@ TEST(PictureHelpersTest, AHelperADecoderLeftMemoryInEndsAndTheNextFileHasANewOne
   const auto photo = folder / "photo.jpg";
   const auto texts = folder / "texts.png";
   encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 1600, .height = 1200}));
-  encodedpictures::WriteFile(texts, trickpictures::PNGWithInflatingText(2, 4'000'000, trickpictures::PNGText::zTXt));
+  // Two texts of 3 MB: the first is made and kept, the copy of the second breaks the limit.
+  encodedpictures::WriteFile(texts, trickpictures::PNGWithInflatingText(2, 3'000'000, trickpictures::PNGText::zTXt));
   // One file at a time: one helper serves them all while it can.
   ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
   const auto before = fw::PictureHelpers::RunningIds();
