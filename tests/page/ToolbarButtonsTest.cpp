@@ -291,6 +291,9 @@ TEST_F(ToolbarButtonsTest, TheTitlePageAfterNewDuringALoadShowsNoNewButton) {
   fw::Application application;  // the load's event pump runs only with one
   Window1& window = Window1::instance();
   window.Timer1().Mode(fw::Timer::kModeOff);
+  // The test fires it itself: a load that ends slowly (its helpers started on a loaded
+  // machine) must not see it fire first.
+  window.Timer1().Period(600000);
   storeOfWidth(0, 20);
   window.z = 1;
   window.rechnen();
