@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/PhotoLikePictures.h"
+#include "bench/support/ProcessTreeMemory.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/EncodedPictures.h"
 #include "framework/media/TrickPictures.h"
@@ -29,19 +31,26 @@
 #include "page/Window1.h"
 #include "support/TemporaryDirectory.h"
 
-// The peak resident memory of the main window's load of a dropped folder of 16 PNGs of
-// 5600 x 5600 (31 million pixels, 125 MB each decoded, a few hundred KB each on disk), with
-// its pool of picture threads at 1, 8 and 32, beside vipsthumbnail making 500 x 500
-// thumbnails of the same files with its own threads; and of a folder of 8 uncompressed TIFFs
-// of 9000 x 7000 (63 million pixels, 189 MB files, whose bytes weigh as much as their
-// decode), with 1 and 8 threads. Every case runs in a process of its own, started for it,
-// whose peak is the kernel's count of the most it held (the waited child's maximum
-// resident set, as VmHWM); the figure is in MB.
+// The peak memory of the main window's load of a dropped folder of 16 PNGs of 5600 x 5600
+// (31 million pixels, 125 MB each decoded, a few hundred KB each on disk), with its pool of
+// picture threads at 1, 8 and 32, beside vipsthumbnail making 500 x 500 thumbnails of the
+// same files with its own threads; and of a folder of 8 uncompressed TIFFs of 9000 x 7000
+// (63 million pixels, 189 MB files, whose bytes weigh as much as their decode), with 1 and
+// 8 threads. Every case runs in a process of its own, started for it. The program decodes
+// in picture helper processes of its own, its children, so two figures are given in MB:
+// peak_MB, the kernel's count of the most the process held (the waited child's maximum
+// resident set, as VmHWM; a helper's where that was higher), and with_helpers_MB, the most
+// the process and its helpers held together, their proportional set sizes (Pss) summed as
+// sampled every few milliseconds; and the most helpers that ran at once.
 //
 // Then a dropped folder of files whose headers lie about their size or whose decode
 // would take far longer than a photo's, with three camera photos among them, loaded with
-// 8 picture threads: the peak, the time of the whole load and how many pictures were
+// 8 picture threads: the peaks, the time of the whole load and how many pictures were
 // stored (the photos alone should be), for the whole folder and for each file on its own.
+// The same for a folder of files with honest headers of at most a million pixels whose
+// decoder libraries take hundreds of MB to gigabytes each (TIFFs of many samples a pixel,
+// lossless WebPs of many groups, JPEGs of many comments, PNGs of text inflating to
+// gigabytes): 43 files beside three photos, and each kind alone.
 namespace {
 
 constexpr int32_t kPictures = 16;
@@ -53,6 +62,7 @@ constexpr const char* kChildOption = "--window-load-child";
 constexpr const char* kMakeOption = "--make-pictures";
 constexpr const char* kTrickChildOption = "--trick-load-child";
 constexpr const char* kMakeTricksOption = "--make-tricks";
+constexpr const char* kMakeHostileOption = "--make-hostile";
 constexpr const char* kMakeTIFFsOption = "--make-tiffs";
 
 // Flat bands, so the files stay small while the decoded pictures are full size.
@@ -116,43 +126,67 @@ std::vector<std::string> PicturePaths() {
   return paths;
 }
 
-// Runs the program, answering its peak resident memory in MB and its exit code, or -1 as
-// the peak when it did not end by itself.
-std::pair<double, int> PeakAndExitOfRun(const std::string& program, const std::vector<std::string>& arguments) {
+// What a run of a program took: the kernel's peak resident set of the program (its high-water
+// mark, or a helper's where that was higher: the waited child's maximum resident set), the
+// most the program and its helpers held together (PeakMemoryOfTree), both in MB, the most
+// helpers at once and the exit code. A run that did not end by itself has -1 for its peak
+// and its exit code.
+struct Run {
+  double peak = -1;
+  double peakWithHelpers = -1;
+  int32_t helpers = 0;
+  int exitCode = -1;
+};
+
+Run RunMeasured(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {-1, -1};
+  if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
+  benchsupport::PeakMemoryOfTree tree(child);
+  // Ended but not yet reaped: its id cannot stand for another process while the sampler
+  // stops.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  tree.Stop();
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {-1, -1};
-  return {static_cast<double>(usage.ru_maxrss) * 1024 / 1e6, WEXITSTATUS(status)};  // ru_maxrss is in KiB
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return {};
+  return {.peak = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6,  // ru_maxrss is in KiB
+          .peakWithHelpers = static_cast<double>(tree.Peak()) / 1e6,
+          .helpers = tree.MostBelow(),
+          .exitCode = WEXITSTATUS(status)};
 }
 
 // Runs the program and answers its peak resident memory in MB, or -1 when it failed.
 double PeakOfRun(const std::string& program, const std::vector<std::string>& arguments) {
-  const auto [peak, exitCode] = PeakAndExitOfRun(program, arguments);
-  return exitCode == 0 ? peak : -1;
+  const Run run = RunMeasured(program, arguments);
+  return run.exitCode == 0 ? run.peak : -1;
 }
 
-void ReportPeak(benchmark::State& state, double peak, const char* what) {
-  if (peak < 0) {
+// peak_MB: the program's own high-water mark, as the kernel counts it; with_helpers_MB: the
+// program and its picture helpers together (their Pss summed); helpers: the most at once.
+void ReportRun(benchmark::State& state, const Run& run, const char* what) {
+  if (run.exitCode != 0) {
     state.SkipWithError(what);
     return;
   }
-  state.counters["peak_MB"] = peak;
+  state.counters["peak_MB"] = run.peak;
+  state.counters["with_helpers_MB"] = run.peakWithHelpers;
+  state.counters["helpers"] = run.helpers;
 }
 
 // The peak of the window's load of the folder of `pictures` pictures, with the benchmark's
 // number of threads.
 void WindowLoadPeak(benchmark::State& state, const std::filesystem::path& folder, int32_t pictures) {
   const std::string threads = std::to_string(state.range(0));
-  double peak = -1;
+  Run run;
   for (auto _ : state)
-    peak = PeakOfRun("/proc/self/exe", {kChildOption, folder.string(), threads, std::to_string(pictures)});
-  ReportPeak(state, peak, "the window's load failed");
+    run = RunMeasured("/proc/self/exe", {kChildOption, folder.string(), threads, std::to_string(pictures)});
+  ReportRun(state, run, "the window's load failed");
   state.SetLabel(threads + " threads");
 }
 
@@ -166,9 +200,9 @@ void BM_VipsthumbnailPeak(benchmark::State& state) {
   std::vector<std::string> arguments = {"-s", "500x500", "-o", (out.Path() / "%s.ppm").string()};
   const std::vector<std::string> paths = PicturePaths();
   arguments.insert(arguments.end(), paths.begin(), paths.end());
-  double peak = -1;
-  for (auto _ : state) peak = PeakOfRun("vipsthumbnail", arguments);
-  ReportPeak(state, peak, "vipsthumbnail failed (apt-get install libvips-tools)");
+  Run run;
+  for (auto _ : state) run = RunMeasured("vipsthumbnail", arguments);
+  ReportRun(state, run, "vipsthumbnail failed (apt-get install libvips-tools)");
 }
 
 // The main window on the tests' fake desktop loads the dropped folder with the given number
@@ -195,9 +229,12 @@ int WindowLoad(const std::filesystem::path& dropped, int32_t threads, int32_t pi
 struct TrickFile {
   const char* name;
   std::function<std::string()> bytes;
+  // The folder holds this many of the file, each under a name of its own.
+  int32_t copies = 1;
 };
 
-// The files the folder of tricks holds besides its photos.
+// The files the folder of tricks holds besides its photos: headers that lie about the size
+// or promise a decode far longer than a photo's.
 const std::vector<TrickFile>& TrickFiles() {
   using namespace trickpictures;
   static const std::vector<TrickFile> files = {
@@ -214,18 +251,51 @@ const std::vector<TrickFile>& TrickFiles() {
   return files;
 }
 
+// libpng's limit on one inflated text, 8 000 000 bytes, less room for the keyword.
+constexpr int64_t kLargestPNGText = 7'990'000;
+
+// The files the hostile folder holds besides its photos: honest headers of at most a
+// million pixels, whose decoder library takes far more than the file: hundreds of MB to
+// gigabytes each.
+const std::vector<TrickFile>& HostileFiles() {
+  using namespace trickpictures;
+  static const std::vector<TrickFile> files = {
+      {"many-samples.tif", [] { return TIFFWithManySamples(1024, 1024, 200); }, 16},
+      {"most-samples.tif", [] { return TIFFWithManySamples(1024, 1024, 2500); }},
+      {"many-groups.webp", [] { return WebPWithManyGroups(1024, 1024, 65536); }, 16},
+      {"comments.jpg",
+       [] {
+         const auto photo = benchsupport::CameraPhoto(11, 1024, 768);
+         return JPEGWithComments(encodedpictures::Encoded(photo->Image(), "jpeg", 90), int64_t{30} << 20);
+       },
+       4},
+      {"text-1600MB.png", [] { return PNGWithInflatingText(200, kLargestPNGText, PNGText::zTXt); }},
+      {"text-2400MB.png", [] { return PNGWithInflatingText(300, kLargestPNGText, PNGText::iTXt); }},
+      {"text-3200MB.png", [] { return PNGWithInflatingText(400, kLargestPNGText, PNGText::zTXt); }},
+  };
+  return files;
+}
+
 constexpr int32_t kTrickPhotos = 3;
 
-// Every trick file in a folder of its own (trick-<index>) and all of them with the photos
-// in the folder "all".
-void MakeTricks(const std::filesystem::path& root) {
+std::string CopyName(const TrickFile& file, int32_t copy) {
+  if (file.copies == 1) return file.name;
+  return std::to_string(copy + 1) + "-" + file.name;
+}
+
+// Every file of the table (with its copies) in a folder of its own (file-<index>) and all
+// of them with the photos in the folder "all".
+void MakeFolders(const std::filesystem::path& root, const std::vector<TrickFile>& files) {
   const auto all = root / "all";
   std::filesystem::create_directories(all);
-  for (size_t i = 0; i < TrickFiles().size(); ++i) {
-    const auto alone = root / ("trick-" + std::to_string(i));
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto alone = root / ("file-" + std::to_string(i));
     std::filesystem::create_directories(alone);
-    encodedpictures::WriteFile(alone / TrickFiles()[i].name, TrickFiles()[i].bytes());
-    std::filesystem::copy_file(alone / TrickFiles()[i].name, all / TrickFiles()[i].name);
+    const std::string bytes = files[i].bytes();
+    for (int32_t copy = 0; copy < files[i].copies; ++copy) {
+      encodedpictures::WriteFile(alone / CopyName(files[i], copy), bytes);
+      std::filesystem::copy_file(alone / CopyName(files[i], copy), all / CopyName(files[i], copy));
+    }
   }
   for (int32_t i = 0; i < kTrickPhotos; ++i) {
     const auto photo = all / ("IMG_" + std::to_string(2000 + i) + ".jpg");
@@ -241,30 +311,49 @@ const testsupport::TemporaryDirectory& Tricks() {
   return folder;
 }
 
-// Argument 0: the whole folder; 1 and on: one trick file alone.
-void BM_TrickFolderLoad(benchmark::State& state) {
+const testsupport::TemporaryDirectory& Hostile() {
+  static const testsupport::TemporaryDirectory folder;
+  static const bool made = PeakOfRun("/proc/self/exe", {kMakeHostileOption, folder.Path().string()}) >= 0;
+  if (!made) throw std::runtime_error("hostile files not made");
+  return folder;
+}
+
+// Argument 0: the whole folder; 1 and on: one file of the table alone (with its copies).
+void FolderLoad(benchmark::State& state, const std::filesystem::path& root, const std::vector<TrickFile>& files) {
   const int64_t which = state.range(0);
-  const auto folder = which == 0 ? Tricks().Path() / "all" : Tricks().Path() / ("trick-" + std::to_string(which - 1));
-  std::pair<double, int> run{-1, -1};
+  const auto folder = which == 0 ? root / "all" : root / ("file-" + std::to_string(which - 1));
+  Run run;
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) run = PeakAndExitOfRun("/proc/self/exe", {kTrickChildOption, folder.string(), "8"});
+  for (auto _ : state) run = RunMeasured("/proc/self/exe", {kTrickChildOption, folder.string(), "8"});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (run.first < 0) {
+  if (run.peak < 0) {
     state.SkipWithError("the window's load did not end by itself");
     return;
   }
-  state.counters["peak_MB"] = run.first;
+  state.counters["peak_MB"] = run.peak;
+  state.counters["with_helpers_MB"] = run.peakWithHelpers;
+  state.counters["helpers"] = run.helpers;
   state.counters["load_s"] = seconds;
-  state.counters["stored"] = run.second;
-  state.SetLabel(which == 0 ? "all, 3 photos" : TrickFiles()[static_cast<size_t>(which - 1)].name);
+  state.counters["stored"] = run.exitCode;
+  if (which == 0) {
+    state.SetLabel("all, 3 photos");
+    return;
+  }
+  const TrickFile& file = files[static_cast<size_t>(which - 1)];
+  state.SetLabel(file.copies == 1 ? file.name : std::to_string(file.copies) + " x " + file.name);
 }
 
-// The child of the trick folder: its exit code is the number of pictures stored.
+void BM_TrickFolderLoad(benchmark::State& state) { FolderLoad(state, Tricks().Path(), TrickFiles()); }
+
+void BM_HostileFolderLoad(benchmark::State& state) { FolderLoad(state, Hostile().Path(), HostileFiles()); }
+
+// The child of the trick folders: its exit code is the number of pictures stored.
 int TrickLoad(const std::filesystem::path& dropped, int32_t threads) {
   return StoredByWindowLoad(dropped, threads);
 }
 
 BENCHMARK(BM_TrickFolderLoad)->ArgName("file")->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_HostileFolderLoad)->ArgName("file")->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WindowLoadPeak)->ArgName("threads")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WindowLoadPeakOfLargeTIFFs)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_VipsthumbnailPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -281,7 +370,11 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], kTrickChildOption) == 0)
     return TrickLoad(argv[2], static_cast<int32_t>(std::atoi(argv[3])));
   if (argc == 3 && std::strcmp(argv[1], kMakeTricksOption) == 0) {
-    MakeTricks(argv[2]);
+    MakeFolders(argv[2], TrickFiles());
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], kMakeHostileOption) == 0) {
+    MakeFolders(argv[2], HostileFiles());
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], kMakeOption) == 0) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -25,6 +26,7 @@
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
 #include "framework/core/ProcessLimits.h"
+#include "framework/core/WorkerPool.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureFit.h"
 
@@ -109,6 +111,22 @@ void giveMemoryBack() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+// Below the program's window in priority, as the picture threads that wait for it, and no
+// lower: measured from the program's main thread (the window's), not from the thread that
+// started the helper, which is mostly a picture thread below the window already. Counted
+// from that one, a helper would run at the nicest value and get next to no processor on a
+// machine busy with anything else. Set before the helper starts a thread, as every thread
+// keeps a nice value of its own.
+void runBelowTheProgram() {
+  constexpr int kNicest = 19;
+  errno = 0;
+  const int program = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getppid()));
+  if (program == -1 && errno != 0) return;
+  const int wanted = std::min(program + WorkerPool::kNicerBy, kNicest);
+  // Only ever nicer: going back up needs a privilege the helper should not use.
+  if (wanted > ::getpriority(PRIO_PROCESS, 0)) ::setpriority(PRIO_PROCESS, 0, wanted);
 }
 
 class Helper {
@@ -226,8 +244,6 @@ void PictureHelperService::LoadDecoders() {
 }
 
 int PictureHelperService::Serve(MessageSocket& socket) {
-  // Below the window in priority, as the picture threads that wait for it.
-  ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 10);
   // A file past its processor time ends the helper, whatever a library set up.
   ::signal(SIGXCPU, SIG_DFL);
   Helper helper(socket);
@@ -237,6 +253,7 @@ int PictureHelperService::Serve(MessageSocket& socket) {
 }
 
 int PictureHelperService::Main(int argc, char** argv) {
+  runBelowTheProgram();
   // A broken file makes the decoders complain; nobody reads the helper's output.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 #if defined(__GLIBC__)
