@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "framework/core/ByteReader.h"
 #include "framework/core/HelperProcess.h"
+#include "framework/core/MappedFile.h"
 #include "framework/core/MessageSocket.h"
 #include "framework/core/ProcessLimits.h"
 #include "framework/core/WorkerPool.h"
@@ -37,12 +37,16 @@ namespace {
 // The helper answers pictures no larger than this a side.
 constexpr uint64_t kLargestSide = 4096;
 constexpr uint64_t kBytesPerPixel = 4;
-// What a helper may hold beyond its size at rest once a file is answered and its memory
-// given back; more is left behind by a decoder.
+// What a helper may hold in use beyond its size at rest once a file is answered; more was
+// left behind by a decoder.
 constexpr int64_t kLeftBehindBytes = int64_t{4} << 20;
-// Blocks from this size on are mapped apart and given back to the system when freed, so
-// that a large decode leaves no heap behind that its limit would count.
-constexpr int kLargestHeapBlock = 128 << 10;
+// Blocks from this size on (a large picture, a large decode's buffers) are mapped apart and
+// given back to the system when freed, so that a large decode leaves no heap behind that
+// its limit would count; smaller ones, a photo's decode at its fit, stay in the heap for
+// the next file, up to kKeptHeapBytes free at its end, so that every file does not pay for
+// fresh pages again. What is kept lies well within kFixedStateBytes.
+constexpr int kLargestHeapBlock = 4 << 20;
+constexpr int kKeptHeapBytes = 8 << 20;
 // The sanitizers map and keep memory of their own for every allocation (shadow, quarantine)
 // that the data limit would count and that they cannot do without: their builds decode
 // without a memory limit.
@@ -78,22 +82,6 @@ std::optional<Request> readRequest(std::string_view payload) {
                  static_cast<int64_t>(*seconds)};
 }
 
-// The whole regular file, exactly `length` bytes of it; nothing for anything else. The
-// bytes are the first allocation the grant pays for.
-std::optional<std::string> readWhole(int descriptor, int64_t length) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != length) return std::nullopt;
-  std::string bytes(static_cast<size_t>(length), '\0');
-  int64_t read = 0;
-  while (read < length) {
-    const ssize_t got = ::pread(descriptor, bytes.data() + read, static_cast<size_t>(length - read), read);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;
-    read += got;
-  }
-  return bytes;
-}
-
 std::string pictureMessage(const Picture& picture) {
   const QImage image = picture.Image().convertToFormat(QImage::Format_RGB32);
   std::string message = PictureHelperService::Numbers(
@@ -105,11 +93,14 @@ std::string pictureMessage(const Picture& picture) {
   return message;
 }
 
-// Gives what a decode took back to the system, so that an idle helper holds its size at
-// rest and the next file's limit is not spent on memory kept for reuse.
-void giveMemoryBack() {
+// What the heap's blocks in use take, mapped ones among them: what a decoder left behind
+// shows here, whatever the heap keeps free for the next file.
+int64_t heapInUse() {
 #if defined(__GLIBC__)
-  malloc_trim(0);
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<int64_t>(heap.uordblks + heap.hblkhd);
+#else
+  return 0;
 #endif
 }
 
@@ -131,7 +122,8 @@ void runBelowTheProgram() {
 
 class Helper {
 public:
-  explicit Helper(MessageSocket& socket) : mSocket(socket), mRestBytes(ProcessLimits::DataBytes()) {}
+  explicit Helper(MessageSocket& socket)
+      : mSocket(socket), mRestBytes(ProcessLimits::DataBytes()), mRestInUse(heapInUse()) {}
 
   // One file: false once the program is gone.
   bool ServeOne() {
@@ -153,11 +145,10 @@ public:
     const uint32_t kind = picture ? PictureHelperService::kPicture : PictureHelperService::kNoPicture;
     std::string answer = picture ? pictureMessage(*picture) : std::string();
     picture.reset();
-    giveMemoryBack();
     // A reader that keeps what it made before an allocation failed (Qt's PNG reader its
-    // texts) would narrow the room of every later file: a helper that holds more than at
-    // rest answers its last file and ends, and the program starts another.
-    const bool staying = kUnderSanitizer || ProcessLimits::DataBytes() <= mRestBytes + kLeftBehindBytes;
+    // texts) would narrow the room of every later file: a helper that holds more in use
+    // than at rest answers its last file and ends, and the program starts another.
+    const bool staying = kUnderSanitizer || heapInUse() <= mRestInUse + kLeftBehindBytes;
     limitTo(0);
     const bool sent = mSocket.Send(kind, PictureHelperService::Numbers({staying ? 1u : 0u}) + answer);
     return sent && staying;
@@ -172,8 +163,8 @@ private:
   std::shared_ptr<Picture> serve(const Request& request, const UniqueDescriptor& file, bool& talking) {
     ProcessLimits::LimitProcessorSeconds(request.seconds);
     limitTo(request.memory);
-    auto bytes = readWhole(file.Get(), request.length);
-    if (!bytes) return nullptr;
+    const auto mapped = MappedFile::Map(file.Get(), request.length);
+    if (!mapped) return nullptr;
     const auto grant = [&](int64_t memory) {
       if (!mSocket.Send(PictureHelperService::kAsk, PictureHelperService::Numbers({static_cast<uint64_t>(memory)}))) {
         talking = false;
@@ -191,11 +182,12 @@ private:
       limitTo(static_cast<int64_t>(*granted));
       return true;
     };
-    return PictureHelperService::DecodeToFit(*bytes, request.side, grant);
+    return PictureHelperService::DecodeToFit(mapped->Bytes(), request.side, grant);
   }
 
   MessageSocket& mSocket;
   const int64_t mRestBytes;
+  const int64_t mRestInUse;
 };
 
 }  // namespace
@@ -240,7 +232,9 @@ void PictureHelperService::LoadDecoders() {
   QBuffer in(&gif);
   in.open(QIODevice::ReadOnly);
   QImageReader(&in, "gif").read();
-  giveMemoryBack();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 int PictureHelperService::Serve(MessageSocket& socket) {
@@ -258,6 +252,7 @@ int PictureHelperService::Main(int argc, char** argv) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
   // Qt's pool threads share the one heap: a heap of their own would reserve address space
   // the limit counts.
   mallopt(M_ARENA_MAX, 1);
