@@ -37,7 +37,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget|SmoothScalerTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.' \
+  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget|SmoothScalerTest|PictureHelpersTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.' \
   -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'
 
 bash scripts/fuzz.sh 30

@@ -47,6 +47,9 @@ constexpr bool kSanitizer = true;
 #else
 constexpr bool kSanitizer = false;
 #endif
+// What these files do is held by the helper's memory limit, which the sanitizers' builds
+// leave wide open for their own memory: there the files would take gigabytes.
+constexpr const char* kNoLimitUnderSanitizers = "the sanitizers' helpers decode without the memory limit these files meet";
 
 // What the program and its helpers may hold together while one of these folders loads; the
 // decoders took 1.2 to 2.6 GB for them in the program's own threads.
@@ -215,6 +218,7 @@ void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 class HostileFolder : public HostilePicturesTest, public testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileFolder, StoresThePhotosInOrderWithinTheMemoryBoundWhateverTheDecodersAskFor) {
+  if (kSanitizer) GTEST_SKIP() << kNoLimitUnderSanitizers;
   const HostileCase& c = GetParam();
   const fs::path folder = folderWith(c.name, c.files());
   window.UseWorkers(8);
@@ -224,13 +228,6 @@ TEST_P(HostileFolder, StoresThePhotosInOrderWithinTheMemoryBoundWhateverTheDecod
   RecordProperty("PeakMiB", std::to_string(peak));
   std::cout << "[ peak     ] " << c.name << ": " << peak << " MiB, program and helpers\n";
   EXPECT_FALSE(window.Loading());
-  if (kSanitizer) {
-    // The sanitizers' allocator takes more for a decoder's keepings than the helper's fixed
-    // share allows them: files within it otherwise may be skipped too.
-    EXPECT_LE(window.z - 2, c.stored);
-    expectPhotosAround(window.z - 2);
-    GTEST_SKIP() << "the sanitizers' own memory counts in the peak";
-  }
   expectPhotosAround(c.stored);
   EXPECT_LT(peak, kMostMiBOfAFolder);
 }
@@ -279,6 +276,7 @@ std::string slowPNG() { return PNGWithInflatingText(1000, 7'990'000, PNGText::zT
 class HelperEndedMidDecode : public HostilePicturesTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(HelperEndedMidDecode, SkipsItsFileStoresTheNextAndANewHelperServesTheNextLoad) {
+  if (kSanitizer) GTEST_SKIP() << kNoLimitUnderSanitizers;
   const bool killed = GetParam();
   const fs::path folder = folderWith("slow", {{"m-slow.png", slowPNG()}});
   window.UseWorkers(1);
@@ -293,17 +291,13 @@ TEST_P(HelperEndedMidDecode, SkipsItsFileStoresTheNextAndANewHelperServesTheNext
   std::vector<std::pair<int, int64_t>> busy;
   for (const auto& [pid, ticks] : watch.Helpers())
     if (ticks >= working) busy.emplace_back(pid, ticks);
-  // The sanitizers' allocator ends the helper at the file's first allocation past its limit,
-  // before the file has kept it working.
-  if (!kSanitizer) {
-    ASSERT_EQ(busy.size(), 1u) << "one helper worked on the slow file";
-    const auto running = fw::PictureHelpers::RunningIds();
-    EXPECT_EQ(std::count(running.begin(), running.end(), busy[0].first), 0);
-    if (killed)
-      EXPECT_EQ(ended, std::set<int>{busy[0].first});
-    else  // Its limit, set when the file came (rounded up to a second), held it.
-      EXPECT_LE(busy[0].second, (fw::PictureHelperService::kProcessorSeconds + 3) * ::sysconf(_SC_CLK_TCK));
-  }
+  ASSERT_EQ(busy.size(), 1u) << "one helper worked on the slow file";
+  const auto running = fw::PictureHelpers::RunningIds();
+  EXPECT_EQ(std::count(running.begin(), running.end(), busy[0].first), 0);
+  if (killed)
+    EXPECT_EQ(ended, std::set<int>{busy[0].first});
+  else  // Its limit, set when the file came (rounded up to a second), held it.
+    EXPECT_LE(busy[0].second, (fw::PictureHelperService::kProcessorSeconds + 3) * ::sysconf(_SC_CLK_TCK));
 
   const fs::path next = source.Path() / "next";
   fs::create_directories(next);

@@ -47,14 +47,17 @@ constexpr int64_t kLeftBehindBytes = int64_t{4} << 20;
 // fresh pages again. What is kept lies well within kFixedStateBytes.
 constexpr int kLargestHeapBlock = 4 << 20;
 constexpr int kKeptHeapBytes = 8 << 20;
-// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine)
-// that the data limit would count and that they cannot do without: their builds decode
-// without a memory limit.
+// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine,
+// redzones) that the data limit would count and that they cannot do without: their builds
+// decode within a limit wide enough for that, which only keeps a runaway decode from taking
+// the machine, and keep a helper whatever a decoder left in it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kUnderSanitizer = true;
 #else
 constexpr bool kUnderSanitizer = false;
 #endif
+constexpr int64_t kSanitizerRoom = int64_t{2} << 30;
+constexpr int64_t kSanitizerShare = 2;
 
 // Qt's pool threads only average rows of a picture.
 constexpr uint32_t kPoolThreadStackBytes = 512 << 10;
@@ -156,7 +159,10 @@ public:
 
 private:
   void limitTo(int64_t grant) {
-    if (kUnderSanitizer) return;
+    if (kUnderSanitizer) {
+      ProcessLimits::LimitData(mRestBytes + kSanitizerRoom + kSanitizerShare * grant);
+      return;
+    }
     ProcessLimits::LimitData(mRestBytes + PictureHelperService::kFixedStateBytes + grant);
   }
 
