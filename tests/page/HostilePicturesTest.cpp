@@ -179,15 +179,6 @@ protected:
     return folder;
   }
 
-  void expectStored(int32_t n, Color colour) {
-    SCOPED_TRACE("Bild" + std::to_string(n));
-    auto picture = fw::Picture::Open(fw::FolderItem(storeFile(n)));
-    ASSERT_NE(picture, nullptr);
-    const Color seen = picture->Surface().Pixel(picture->Width() / 2, picture->Height() / 2);
-    EXPECT_NEAR(seen.Red, colour.Red, 6);
-    EXPECT_NEAR(seen.Green, colour.Green, 6);
-    EXPECT_NEAR(seen.Blue, colour.Blue, 6);
-  }
 
   // The two photos, first and last, with `between` pictures stored from the files between.
   void expectPhotosAround(int32_t between) {

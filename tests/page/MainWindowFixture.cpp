@@ -43,6 +43,16 @@ void MainWindowFixture::storePicture(int32_t number,
   ASSERT_TRUE(picture->SaveAsPicture(fw::FolderItem(storeFile(number))));
 }
 
+void MainWindowFixture::expectStored(int32_t number, fw::Color colour) const {
+  SCOPED_TRACE("Bild" + std::to_string(number));
+  auto picture = fw::Picture::Open(fw::FolderItem(storeFile(number)));
+  ASSERT_NE(picture, nullptr);
+  const fw::Color seen = picture->Surface().Pixel(picture->Width() / 2, picture->Height() / 2);
+  EXPECT_NEAR(seen.Red, colour.Red, 6);
+  EXPECT_NEAR(seen.Green, colour.Green, 6);
+  EXPECT_NEAR(seen.Blue, colour.Blue, 6);
+}
+
 void MainWindowFixture::sendMouse(QEvent::Type type, int x, int y, Qt::MouseButtons held) {
   QWidget* widget = Window1::instance().Widget();
   QPointF local(x, y);

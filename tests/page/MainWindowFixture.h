@@ -36,6 +36,8 @@ protected:
 
   // Writes store file Bild<number>, making the store folder where it is missing.
   void storePicture(int32_t number, const std::shared_ptr<fw::Picture>& picture) const;
+  // Store file Bild<number> holds a picture whose middle has about the colour.
+  void expectStored(int32_t number, fw::Color colour) const;
 
   // A mouse event on the main window's own surface, at window coordinates.
   static void sendMouse(QEvent::Type type, int x, int y, Qt::MouseButtons held);

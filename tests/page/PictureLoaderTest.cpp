@@ -123,16 +123,6 @@ protected:
     runQueued();
   }
 
-  // The colour in the middle of a store file, and whether it is the expected one.
-  void expectStored(int32_t n, Color colour) {
-    SCOPED_TRACE("Bild" + std::to_string(n));
-    auto picture = fw::Picture::Open(fw::FolderItem(storeFile(n)));
-    ASSERT_NE(picture, nullptr);
-    const Color seen = picture->Surface().Pixel(picture->Width() / 2, picture->Height() / 2);
-    EXPECT_NEAR(seen.Red, colour.Red, 6);
-    EXPECT_NEAR(seen.Green, colour.Green, 6);
-    EXPECT_NEAR(seen.Blue, colour.Blue, 6);
-  }
 
   testsupport::TemporaryDirectory dropped;
   Window1& window = Window1::instance();
