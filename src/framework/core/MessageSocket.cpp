@@ -34,6 +34,12 @@ std::optional<MessageSocket::Pair> MessageSocket::NewPair() {
   return Pair{MessageSocket(UniqueDescriptor(ends[0])), UniqueDescriptor(ends[1])};
 }
 
+bool MessageSocket::Unusable() const {
+  if (!mSocket.Valid()) return true;
+  pollfd state{mSocket.Get(), POLLIN | POLLRDHUP, 0};
+  return ::poll(&state, 1, 0) != 0;
+}
+
 bool MessageSocket::Send(uint32_t kind, std::string_view payload, int descriptor) {
   if (!mSocket.Valid() || payload.size() > UINT32_MAX) return false;
   Frame frame{kind, static_cast<uint32_t>(payload.size())};

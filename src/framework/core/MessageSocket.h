@@ -32,6 +32,10 @@ public:
 
   int Descriptor() const { return mSocket.Get(); }
 
+  // Whether the other end has closed, or said something unasked: a peer that is to be
+  // waiting for a message of ours is then no use.
+  bool Unusable() const;
+
   // Whole or not at all; false when the other end is gone. `descriptor` (-1 for none) is
   // passed along, the caller keeping its own.
   bool Send(uint32_t kind, std::string_view payload, int descriptor = -1);

@@ -37,6 +37,11 @@ int64_t ProcessLimits::DataBytes() {
 
 bool ProcessLimits::LimitData(int64_t bytes) { return setSoftLimit(RLIMIT_DATA, bytes); }
 
+bool ProcessLimits::NoCoreFiles() {
+  const rlimit none{0, 0};
+  return ::setrlimit(RLIMIT_CORE, &none) == 0;
+}
+
 bool ProcessLimits::LimitProcessorSeconds(int64_t seconds) {
   rusage used{};
   if (::getrusage(RUSAGE_SELF, &used) != 0) return false;

@@ -14,6 +14,8 @@ public:
   static int64_t DataBytes();
   // From now on no more than `bytes` of data memory. Answers whether the limit was set.
   static bool LimitData(int64_t bytes);
+  // A process ended by a limit or a crash leaves no core file behind.
+  static bool NoCoreFiles();
   // The process is ended once it has used `seconds` more of processor time than so far
   // (rounded up to the next whole second). Answers whether the limit was set.
   static bool LimitProcessorSeconds(int64_t seconds);

@@ -244,8 +244,10 @@ void PictureHelperService::LoadDecoders() {
 }
 
 int PictureHelperService::Serve(MessageSocket& socket) {
-  // A file past its processor time ends the helper, whatever a library set up.
+  // A file past its processor time ends the helper, whatever a library set up, and a
+  // helper ended so, or by a decoder's crash, leaves no core file of a hostile file behind.
   ::signal(SIGXCPU, SIG_DFL);
+  ProcessLimits::NoCoreFiles();
   Helper helper(socket);
   while (helper.ServeOne()) {
   }

@@ -183,16 +183,20 @@ private:
 // should, ended otherwise (a crash, a limit, a conversation out of shape).
 class Lease {
 public:
-  Lease() : mHelper(Helpers::Instance().Take()) {}
+  Lease() : mHelper(Helpers::Instance().Take()) {
+    // One that ended while it rested (killed from outside) would cost the file its picture.
+    while (mHelper && mHelper->Socket().Unusable()) {
+      end();
+      mHelper = Helpers::Instance().Take();
+    }
+  }
   ~Lease() {
     if (!mHelper) return;
     if (mHealthy) {
       Helpers::Instance().GiveBack(std::move(mHelper));
       return;
     }
-    const int id = mHelper->Id();
-    mHelper.reset();
-    Helpers::Instance().Ended(id);
+    end();
   }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
@@ -217,6 +221,12 @@ public:
   void Healthy() { mHealthy = true; }
 
 private:
+  void end() {
+    const int id = mHelper->Id();
+    mHelper.reset();
+    Helpers::Instance().Ended(id);
+  }
+
   std::unique_ptr<HelperProcess> mHelper;
   bool mHealthy = false;
 };

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
+#include <thread>
 #include <utility>
 #include <functional>
 #include <string>
@@ -148,6 +154,45 @@ TEST(PictureHelpersTest, AHelperStartedByAPictureThreadRunsAsNiceAsThePictureThr
   const auto helpers = fw::PictureHelpers::RunningIds();
   ASSERT_FALSE(helpers.empty());
   for (int helper : helpers) EXPECT_EQ(niceOf(helper), pictureThreads) << "helper " << helper;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a process has ended with all its threads, and so closed its files: only its
+// first thread is left, waiting to be reaped.
+bool closedDown(int process) {
+  const std::string proc = "/proc/" + std::to_string(process);
+  std::ifstream stat(proc + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return true;
+  if (line[line.rfind(')') + 2] != 'Z') return false;
+  std::error_code error;
+  const auto threads = std::distance(std::filesystem::directory_iterator(proc + "/task", error),
+                                     std::filesystem::directory_iterator());
+  return error || threads <= 1;
+}
+
+// A helper ended while it rests (by the system, a person, a tool) costs no file its picture:
+// the next file gets a helper that lives.
+TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
+  testsupport::TemporaryDirectory folder;
+  const auto photo = folder / "photo.jpg";
+  encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 800, .height = 600}));
+  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  const auto resting = fw::PictureHelpers::RunningIds();
+  ASSERT_FALSE(resting.empty());
+  for (int helper : resting) {
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    for (int wait = 0; wait < 500 && !closedDown(helper); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(closedDown(helper));
+  }
+
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  const auto now = fw::PictureHelpers::RunningIds();
+  for (int helper : resting) EXPECT_EQ(std::find(now.begin(), now.end(), helper), now.end());
 }
 
 }  // namespace
