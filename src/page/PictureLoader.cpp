@@ -60,14 +60,23 @@ OpenedEntry openAhead(const fw::FolderItem& item) {
   return OpenedEntry{true, stamp, openForStore(item)};
 }
 
+// The entry read again as it was read ahead: on a picture thread, the window serving its
+// events meanwhile, however long its helper takes.
+std::shared_ptr<fw::Picture> readAgain(const PictureThreads& threads, const std::shared_ptr<fw::FolderItem>& item) {
+  fw::OrderedWork<OpenedEntry> again(threads.Pool(), 1, 1, [item](int32_t) { return openAhead(*item); });
+  again.ServeWhileWaiting(pumpEvents);
+  return again.Next().picture;
+}
+
 // The entry's picture as the load would have read it at its turn: the worker's, unless
 // the pump since let the file go (no picture, as if read now) or change (read again now).
-std::shared_ptr<fw::Picture> atItsTurn(const fw::FolderItem& item, OpenedEntry opened) {
+std::shared_ptr<fw::Picture> atItsTurn(const PictureThreads& threads, const std::shared_ptr<fw::FolderItem>& item,
+                                       OpenedEntry opened) {
   if (!opened.read) return nullptr;
-  const auto now = item.Stamp();
+  const auto now = item->Stamp();
   if (!now) return nullptr;
   if (now == opened.stamp) return std::move(opened.picture);
-  return openForStore(item);
+  return readAgain(threads, item);
 }
 
 }  // namespace
@@ -133,7 +142,10 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     // The wait served events too: a stop may have come while it lasted.
     if (mStopRequested) break;
     // An entry gone meanwhile simply does not open.
-    storeOpened(atItsTurn(*entries[static_cast<size_t>(i) - 1], std::move(entry)));
+    auto picture = atItsTurn(mThreads, entries[static_cast<size_t>(i) - 1], std::move(entry));
+    // Reading it again served events too.
+    if (mStopRequested) break;
+    storeOpened(picture);
     pumpEvents();
     fw::YieldToBackgroundTasks();
   }

@@ -100,8 +100,21 @@ std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, in
   if (!file) return nullptr;
   // The page's render and output read these while a load's large decodes hold the
   // memory budget; a store picture is small and never queues behind them. A file put
-  // there from outside is decoded by a picture helper as a dropped one is.
+  // there from outside is decoded by a picture helper as a dropped one is, apart from
+  // every reader here.
   return fw::PictureHelpers::OpenStored(*file, kStoreSide);
+}
+
+bool PictureStore::KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
+                               const fw::FolderItem::ContentStamp& stamp,
+                               const std::shared_ptr<fw::Picture>& picture) {
+  if (!picture || folder == nullptr || !folder->Directory()) return false;
+  const auto inStore = folder->Child(path.filename().string());
+  if (!inStore || inStore->Path() != path) return false;
+  const fw::FolderItem& file = *inStore;
+  // Changed, moved or replaced since the helper read it: the next read asks again.
+  if (file.Stamp() != stamp) return false;
+  return picture->SaveAsPicture(file, fw::Picture::kStoreFormat);
 }
 
 std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* folder,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,8 +58,17 @@ public:
   // most kMostPictures: the pictures an earlier run left.
   static int32_t CountPictures(const fw::FolderItem* folder);
   // One attempt to read file number `number`; nullptr when it is missing or no picture.
-  // Its memory never waits behind the decodes of dropped files (fw::Picture::OpenSmall).
+  // Its memory never waits behind the decodes of dropped files (fw::Picture::OpenSmall),
+  // and it never waits for a picture helper: a file in another format than the store's
+  // answers nullptr until a helper has decoded it (KeepDecoded).
   static std::shared_ptr<fw::Picture> Load(const fw::FolderItem* folder, int32_t number);
+  // A picture that a helper decoded from a store file in another format than the store's
+  // (Load answered nullptr for it meanwhile), written over that file in the store's format,
+  // so that the page reads it as its own from now on: only where the file is in `folder`
+  // and still as it was when it was read (its content stamp). Answers whether it was
+  // written.
+  static bool KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
+                          const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background
   // tasks, handling no events) until the tick counter has moved on by more than 120 ticks,
   // then Load once more, whatever it answers.

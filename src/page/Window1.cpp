@@ -3,6 +3,7 @@
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasHandlers.h"
 #include "framework/gui/DesktopServices.h"
+#include "framework/media/PictureHelpers.h"
 #include "page/PageGrid.h"
 #include "page/PageOutput.h"
 #include "page/PagePointing.h"
@@ -24,7 +25,10 @@ constexpr int32_t kScreenMargin = 50;
 
 Window1::Window1() = default;
 
-Window1::~Window1() = default;
+Window1::~Window1() {
+  // No store file decoded from now on reaches a window that is going.
+  fw::PictureHelpers::WhenStoredDecoded(nullptr);
+}
 
 Window1& Window1::instance() { return fw::Window::Implicit<Window1>(); }
 
@@ -221,6 +225,20 @@ void Window1::createHelpers() {
       *mOutput, *mLoader);
   mRenderer = std::make_unique<PageRenderer>(page, drawn, mThreads, blatt(), *mToolbar);
   mEditing = std::make_unique<StoreEditing>(page, drucken(), loeschen());
+  // A store file in another format than the store's reads as no picture until a helper has
+  // decoded it, apart from the window: then it joins the store in the store's format.
+  fw::PictureHelpers::WhenStoredDecoded([this](const std::filesystem::path& path,
+                                               const fw::FolderItem::ContentStamp& stamp,
+                                               std::shared_ptr<fw::Picture> picture) {
+    Later([this, path, stamp, picture = std::move(picture)] { storeDecoded(path, stamp, picture); });
+  });
+}
+
+void Window1::storeDecoded(const std::filesystem::path& path, const fw::FolderItem::ContentStamp& stamp,
+                           const std::shared_ptr<fw::Picture>& picture) {
+  if (!PictureStore::KeepDecoded(ff.get(), path, stamp, picture)) return;
+  // A load shows the page at its end, and the title page shows no pictures yet.
+  if (!Loading() && PicturesShown() > 0) zeigen();
 }
 
 void Window1::UseWorkers(int32_t count) { mThreads.Use(count); }

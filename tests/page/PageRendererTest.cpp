@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
+#include "framework/media/PictureHelpers.h"
 #include "page/Window1.h"
 #include "pictures/ProjectPictures.h"
 
@@ -253,6 +257,46 @@ TEST_F(PageRendererTest, StoreFileThatDoesNotOpenLeavesItsCellEmptyAndTheOthersI
   expectPictureInItsBox(4);
   EXPECT_GE(window.x[4], 190);
   EXPECT_GE(window.y[4], 280);
+}
+
+TEST_F(PageRendererTest, AStoreFileInAnotherFormatShowsOnceAHelperDecodedItAndJoinsTheStoreInItsFormat) {
+  Window1& window = Window1::instance();
+  for (int32_t k = 1; k <= 4; ++k) storePageColour(k, 60, 40);
+  // Picture 2 put into the store as a PNG, picture 3 as a PNG cut short.
+  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(2))->Image().save(QString::fromStdString(storeFile(1).string()), "PNG"));
+  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(3))->Image().save(QString::fromStdString(storeFile(2).string()), "PNG"));
+  std::filesystem::resize_file(storeFile(2), std::filesystem::file_size(storeFile(2)) / 2);
+  const int64_t askedBefore = fw::PictureHelpers::StoredDecodesAsked();
+  window.z = 4;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_EQ(window.aw, 2);
+  ASSERT_EQ(window.ah, 2);
+  // The render waits for no helper: the PNG's cell stays empty until it is decoded.
+  expectPictureInItsBox(1);
+  expectPictureInItsBox(4);
+  EXPECT_EQ(pagePixel(190 + 95, 140), kWhite);
+
+  const auto storedAsPPM = [&] {
+    std::ifstream file(storeFile(1), std::ios::binary);
+    std::string magic(2, '\0');
+    file.read(magic.data(), 2);
+    return magic == "P6";
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!storedAsPPM() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(storedAsPPM()) << "the PNG joins the store in its own format";
+  QCoreApplication::processEvents();
+  expectPictureInItsBox(2);
+  // The file cut short gives no picture and is not handed to a helper again, however
+  // often the page is drawn.
+  window.zeigen();
+  window.zeigen();
+  EXPECT_EQ(fw::PictureHelpers::StoredDecodesAsked() - askedBefore, 2);
+  EXPECT_EQ(pagePixel(95, 280 + 140), kWhite);
 }
 
 // --- What the window shows ---

@@ -675,3 +675,25 @@ TEST_F(PictureLoaderTest, EntriesAddedOrRemovedDuringTheLoadNeitherShiftNorRepea
 }
 
 }  // namespace
+
+namespace {
+
+// A file changed after a picture thread read it (a download ending, a sync tool touching it)
+// is read again at its turn, on a picture thread as before: the window's thread, which
+// never waits for a picture helper, reads none itself.
+TEST_F(PictureLoaderTest, AFileThatChangesBeforeItsTurnIsReadAgainAsItNowIs) {
+  fw::Application application;  // the load's event pump runs only with one
+  const fs::path source = dropped / "changing";
+  fs::create_directory(source);
+  for (int i = 0; i < 3; ++i) writePicture(source / ("p" + std::to_string(i) + ".jpg"), 30, 20, colourNumber(i));
+  window.f = std::make_shared<fw::FolderItem>(source);
+  pagetest::AfterTheNextPicture(window, [&] { writePicture(source / "p1.jpg", 40, 20, colourNumber(5)); });
+  window.laden();
+
+  EXPECT_EQ(window.z, 3);
+  expectStored(0, colourNumber(0));
+  expectStored(1, colourNumber(5));
+  expectStored(2, colourNumber(2));
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "framework/core/ByteReader.h"
 #include "framework/core/HelperProcess.h"
@@ -342,17 +345,119 @@ std::shared_ptr<Picture> openInHelper(const FolderItem& item, int32_t side, int6
   return nullptr;
 }
 
+// The store's files that are not in its own format, decoded by helpers one at a time on a
+// thread of their own, so that none of the page's readers (its render, a click, an edit,
+// the window's thread among them) ever waits for a helper. Each file, as it stands (its
+// path and content stamp), is decoded once a run, whether it gives a picture or not.
+class StoredDecodes {
+public:
+  static StoredDecodes& Instance() {
+    static StoredDecodes decodes;
+    return decodes;
+  }
+
+  ~StoredDecodes() {
+    {
+      std::lock_guard lock(mMutex);
+      mQueue.clear();
+    }
+    mThread.request_stop();
+    mChanged.notify_all();
+    if (mThread.joinable()) mThread.join();
+  }
+
+  void Ask(const FolderItem& file, int32_t side) {
+    const auto stamp = file.Stamp();
+    if (!stamp || side <= 0) return;
+    Key key{file.Path(), *stamp};
+    {
+      std::lock_guard lock(mMutex);
+      if (!mSeen.insert(key).second) return;
+      ++mAsked;
+      mQueue.push_back({std::move(key), side});
+      if (!mThread.joinable()) mThread = std::jthread([this](std::stop_token stop) { decode(stop); });
+    }
+    mChanged.notify_all();
+  }
+
+  int64_t AskedSoFar() {
+    std::lock_guard lock(mMutex);
+    return mAsked;
+  }
+
+  void Listen(PictureHelpers::StoredDecoded listener) {
+    std::lock_guard lock(mListening);
+    mListener = std::move(listener);
+  }
+
+private:
+  struct Key {
+    std::filesystem::path path;
+    FolderItem::ContentStamp stamp;
+    bool operator<(const Key& other) const {
+      const auto tie = [](const Key& key) {
+        return std::tie(key.path, key.stamp.device, key.stamp.entry, key.stamp.size, key.stamp.modifiedNanoseconds,
+                        key.stamp.changedNanoseconds);
+      };
+      return tie(*this) < tie(other);
+    }
+  };
+  struct Request {
+    Key key;
+    int32_t side = 0;
+  };
+
+  // The helpers' pool outlives this: made first, it goes last.
+  StoredDecodes() { (void)Helpers::Instance(); }
+
+  void decode(std::stop_token stop) {
+    for (;;) {
+      Request asked;
+      {
+        std::unique_lock lock(mMutex);
+        if (!mChanged.wait(lock, stop, [&] { return !mQueue.empty(); })) return;
+        asked = std::move(mQueue.front());
+        mQueue.pop_front();
+      }
+      const int64_t pixels = int64_t{asked.side} * asked.side;
+      auto picture = openInHelper(FolderItem(asked.key.path), asked.side, pixels * kSmallPictureBytesPerPixel);
+      if (!picture) continue;
+      std::lock_guard lock(mListening);
+      if (mListener) mListener(asked.key.path, asked.key.stamp, std::move(picture));
+    }
+  }
+
+  std::mutex mMutex;
+  std::condition_variable_any mChanged;
+  std::set<Key> mSeen;
+  std::deque<Request> mQueue;
+  int64_t mAsked = 0;
+  // Held while the listener runs, so that one taken away is no longer called once Listen
+  // returned.
+  std::mutex mListening;
+  PictureHelpers::StoredDecoded mListener;
+  std::jthread mThread;
+};
+
 }  // namespace
 
 std::shared_ptr<Picture> PictureHelpers::OpenToFit(const FolderItem& file, int32_t side) {
+  // The window's thread never waits for a helper: its files go through the picture threads.
+  if (onWindowThread()) return nullptr;
   return openInHelper(file, side, 0);
 }
 
 std::shared_ptr<Picture> PictureHelpers::OpenStored(const FolderItem& file, int32_t side) {
   if (auto picture = Picture::OpenSmall(file, side)) return picture;
-  const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
-  return openInHelper(file, side, pixels * kSmallPictureBytesPerPixel);
+  StoredDecodes::Instance().Ask(file, side);
+  return nullptr;
 }
+
+void PictureHelpers::WhenStoredDecoded(StoredDecoded listener) {
+  StoredDecodes::Instance().Listen(std::move(listener));
+}
+
+int64_t PictureHelpers::StoredDecodesAsked() { return StoredDecodes::Instance().AskedSoFar(); }
 
 void PictureHelpers::Prepare(int32_t count) { Helpers::Instance().Prepare(count); }
 

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "framework/core/FolderItem.h"
+
 namespace fw {
 
-class FolderItem;
 class Picture;
 
 // The program's picture helper processes: every file from outside (a dropped file or
@@ -27,13 +29,25 @@ public:
 
   // The dropped file decoded to fit side x side and shrunk to it as the store keeps it; its
   // bytes and decode wait their turn in Picture::DecodeBudget. nullptr when it is no
-  // picture, breaks a limit, or its helper fails.
+  // picture, breaks a limit, or its helper fails, and at once on the window's thread, which
+  // never waits for a helper.
   static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t side);
 
   // A file of the page's store, at most side x side: one in the store's own format is read
-  // in the program (Picture::OpenSmall); anything else, put there from outside, by a
-  // helper, fitted to side x side, its memory taken at once where it is small.
+  // in the program (Picture::OpenSmall). Anything else, put there from outside, answers
+  // nullptr at once and is decoded by a helper on a thread of its own, fitted to side x
+  // side, once a run as the file stands: a picture is handed to the WhenStoredDecoded
+  // listener, a failure is not tried again.
   static std::shared_ptr<Picture> OpenStored(const FolderItem& file, int32_t side);
+  // Called on the decoding thread with each store file's picture that OpenStored had a
+  // helper decode, beside the path and content stamp it was asked for; nullptr for none.
+  // Once this returns, a listener replaced is no longer called.
+  using StoredDecoded = std::function<void(const std::filesystem::path& path, const FolderItem::ContentStamp& stamp,
+                                           std::shared_ptr<Picture> picture)>;
+  static void WhenStoredDecoded(StoredDecoded listener);
+  // How many store files OpenStored has handed to a helper so far, for measuring and
+  // testing.
+  static int64_t StoredDecodesAsked();
 
   // Starts the helpers a load of `files` files is about to use (no more than MostHelpers()
   // run), so that its first files need not wait for them to start.
