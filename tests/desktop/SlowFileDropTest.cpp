@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "desktop/DragSource.h"
@@ -258,5 +259,62 @@ INSTANTIATE_TEST_SUITE_P(Cores, SlowFileDropTest,
                          ::testing::Values(CoresCase{"AllCores", StartedProgram::Cores::kAll},
                                            CoresCase{"FirstCoreOnly", StartedProgram::Cores::kFirstOnly}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two slow files in another format than the store's, left in the store by an earlier run
+// (Bild7 and Bild19, pictures 8 and 20): after a restart the page shows its 28 other
+// pictures while helpers work on the two apart from the window, pointing frames a picture
+// each time it is tried meanwhile, and the two files, which give no picture, are not tried
+// again.
+constexpr auto kFramingWhileStoreFilesDecode = 3s;
+
+TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSlowStoreFiles) {
+  ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
+  const std::string slow =
+      trickpictures::PNGWithInflatingText(kTextChunks, kInflatedTextBytes, trickpictures::PNGText::zTXt);
+  const auto slowFile = [](const fs::path& temporary, int number) {
+    return temporary / ("bildseite-" + std::to_string(::geteuid())) / "Tempo" / ("Bild" + std::to_string(number));
+  };
+  StartedProgram program([&](const fs::path& temporary) {
+    writeStore(temporary);
+    for (int number : {7, 19}) std::ofstream(slowFile(temporary, number), std::ios::binary | std::ios::trunc) << slow;
+  });
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  const QPoint window = main->topLeft();
+  const QPoint outside = window + QPoint(-120, 200);
+  PointerTo(outside);
+  ASSERT_TRUE(WaitUntil([&] { return cellsShowingPictures(window) == kPictures - 2; }, kAppearing))
+      << "the page shows " << cellsShowingPictures(window) << " pictures";
+
+  ASSERT_TRUE(WaitUntil([&] { return helperAtWork(program.Id()).has_value(); }, kHelperAtWork))
+      << "no picture helper worked on a store file";
+  std::string busyFramings;
+  for (const auto& [column, row] : {std::pair{2, 2}, std::pair{4, 3}, std::pair{1, 6}}) {
+    const QRect cell = cellOnScreen(window, column, row);
+    PointerTo(cell.center());
+    const auto pointed = Clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return framed(cell); }, kFramingWhileStoreFilesDecode, 5ms))
+        << "pointing framed no picture while a helper worked on a store file";
+    busyFramings += std::to_string(static_cast<int>(milliseconds(Clock::now() - pointed))) + " ms ";
+    EXPECT_TRUE(helperAtWork(program.Id()).has_value()) << "the helpers had ended when the frame showed";
+    PointerTo(outside);
+    ASSERT_TRUE(WaitUntil([&] { return !framed(cell); }, kFraming)) << "the frame stays after the pointer left";
+  }
+
+  ASSERT_TRUE(WaitUntil([&] { return helpersOf(program.Id()).empty(); }, kIdleAgain)) << "the helpers go on";
+  const QRect quietCell = cellOnScreen(window, 3, 5);
+  PointerTo(quietCell.center());
+  const auto quietPointed = Clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return framed(quietCell); }, kFraming, 5ms));
+  const double quietFraming = milliseconds(Clock::now() - quietPointed);
+  PointerTo(outside);
+  // The two files gave no picture; drawing the page again hands them to no helper.
+  EXPECT_FALSE(WaitUntil([&] { return !helpersOf(program.Id()).empty(); }, 2s)) << "a store file was tried again";
+  EXPECT_EQ(cellsShowingPictures(window), kPictures - 2);
+  ASSERT_TRUE(program.Running()) << program.Output();
+  std::printf("[ figures  ] pointing to framed while the store files decoded: %s; quiet %.0f ms\n",
+              busyFramings.c_str(), quietFraming);
+}
 
 }  // namespace
