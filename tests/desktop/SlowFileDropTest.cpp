@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QRect>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <string>
 #include <utility>
 #include <system_error>
+#include <vector>
 
 #include "desktop/DragSource.h"
 #include "desktop/ScreenPictures.h"
@@ -259,6 +262,80 @@ INSTANTIATE_TEST_SUITE_P(Cores, SlowFileDropTest,
                          ::testing::Values(CoresCase{"AllCores", StartedProgram::Cores::kAll},
                                            CoresCase{"FirstCoreOnly", StartedProgram::Cores::kFirstOnly}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder of a slow file and two photos dropped on a page of 30, with the program on two
+// cores; all three are touched every 50 ms during the load (a sync tool at work), so that
+// each has changed at its turn and is read again, which the picture threads do as they did
+// the first read: pointing frames a picture each time it is tried while the load runs.
+constexpr auto kFramingWhileFilesAreReadAgain = 3s;
+
+TEST(TouchedFilesDropTest, ThePageFramesPicturesWhileChangedFilesAreReadAgain) {
+  ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
+  testsupport::TemporaryDirectory files;
+  const fs::path folder = files / "Ordner";
+  fs::create_directory(folder);
+  const std::string slow =
+      trickpictures::PNGWithInflatingText(kTextChunks, kInflatedTextBytes, trickpictures::PNGText::zTXt);
+  std::ofstream(folder / "a-langsam.png", std::ios::binary) << slow;
+  QImage photo(300, 200, QImage::Format_RGB32);
+  photo.fill(kPictureColour);
+  for (const char* name : {"b-foto.jpg", "c-foto.jpg"})
+    ASSERT_TRUE(photo.save(QString::fromStdString((folder / name).string()), "JPEG"));
+  DragSource source;
+  source.setWindowTitle(QStringLiteral("Quelle"));
+  source.setGeometry(100, 650, 160, 160);
+  source.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+
+  StartedProgram program(writeStore, StartedProgram::Cores::kFirstTwo);
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  const QPoint window = main->topLeft();
+  const QPoint outside = window + QPoint(-120, 200);
+  PointerTo(outside);
+  ASSERT_TRUE(WaitUntil([&] { return cellsShowingPictures(window) == kPictures; }, kAppearing));
+
+  // The touching runs on the event loop's timer, between the test's own waits.
+  QTimer toucher;
+  QObject::connect(&toucher, &QTimer::timeout, [&] {
+    std::error_code ignored;
+    for (const char* name : {"a-langsam.png", "b-foto.jpg", "c-foto.jpg"})
+      fs::last_write_time(folder / name, fs::file_time_type::clock::now(), ignored);
+  });
+  toucher.start(50);
+  source.Drag(folder, window + QPoint(210, 371));
+  ASSERT_TRUE(WaitUntil([&] { return stripShown(window); }, kAppearing)) << "the load did not start";
+
+  double slowest = 0;
+  int tries = 0;
+  const std::vector<std::pair<int, int>> cells{{2, 2}, {4, 3}, {1, 6}, {3, 4}};
+  while (stripShown(window)) {
+    const auto& [column, row] = cells[static_cast<size_t>(tries++) % cells.size()];
+    const QRect cell = cellOnScreen(window, column, row);
+    PointerTo(cell.center());
+    const auto pointed = Clock::now();
+    const bool shown = WaitUntil([&] { return framed(cell); }, kFramingWhileFilesAreReadAgain, 5ms);
+    // A load that ended meanwhile draws the page anew, without the frame.
+    if (!stripShown(window)) break;
+    EXPECT_TRUE(shown) << "pointing framed no picture during the load";
+    slowest = std::max(slowest, milliseconds(Clock::now() - pointed));
+    PointerTo(outside);
+    WaitUntil([&] { return !framed(cell); }, kFraming);
+    // A person points now and then, leaving the cores to the load in between.
+    QTest::qWait(250);
+  }
+  toucher.stop();
+  EXPECT_GE(tries, 3) << "the load ended before the page was tried";
+  ASSERT_TRUE(program.Running()) << program.Output();
+  // The photos were stored after the page's 30; the slow file gave nothing.
+  EXPECT_TRUE(
+      WaitUntil([&] { return fs::exists(storeOf(program) / ("Bild" + std::to_string(kPictures + 1))); }, kIdleAgain));
+  EXPECT_FALSE(fs::exists(storeOf(program) / ("Bild" + std::to_string(kPictures + 2))));
+  std::printf("[ figures  ] two cores, files touched every 50 ms: %d pointings during the load, the slowest "
+              "framed in %.0f ms\n",
+              tries, slowest);
+}
 
 // Two slow files in another format than the store's, left in the store by an earlier run
 // (Bild7 and Bild19, pictures 8 and 20): after a restart the page shows its 28 other

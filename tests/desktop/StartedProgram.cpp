@@ -31,9 +31,9 @@ StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepa
   mProcess.setStandardOutputFile(QString::fromStdString((mHome / "output").string()));
   mProcess.setStandardErrorFile(QString::fromStdString((mHome / "output").string()),
                                 QIODevice::Append);
-  if (cores == Cores::kFirstOnly) {
-    mProcess.start(QStringLiteral("taskset"),
-                   {QStringLiteral("-c"), QStringLiteral("0"), QStringLiteral(BILDSEITE_PROGRAM)});
+  if (cores != Cores::kAll) {
+    const QString held = cores == Cores::kFirstOnly ? QStringLiteral("0") : QStringLiteral("0,1");
+    mProcess.start(QStringLiteral("taskset"), {QStringLiteral("-c"), held, QStringLiteral(BILDSEITE_PROGRAM)});
   } else {
     mProcess.start(QStringLiteral(BILDSEITE_PROGRAM), {});
   }

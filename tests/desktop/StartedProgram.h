@@ -16,10 +16,10 @@
 // ended with the test.
 class StartedProgram {
 public:
-  enum class Cores { kAll, kFirstOnly };
+  enum class Cores { kAll, kFirstOnly, kFirstTwo };
 
   // `prepare` gets the folder the program takes as its temporary folder before it starts.
-  // Held to the first core, it runs as taskset, a container's limit or a busy laptop hold it.
+  // Held to the first core (or two), it runs as taskset, a container's limit or a busy laptop hold it.
   explicit StartedProgram(const std::function<void(const std::filesystem::path&)>& prepare = {},
                           Cores cores = Cores::kAll);
   ~StartedProgram();
