@@ -407,8 +407,11 @@ private:
     int32_t side = 0;
   };
 
-  // The helpers' pool outlives this: made first, it goes last.
-  StoredDecodes() { (void)Helpers::Instance(); }
+  // What the decodes use outlives this: made first, it goes last.
+  StoredDecodes() {
+    (void)Helpers::Instance();
+    (void)Picture::DecodeBudget();
+  }
 
   void decode(std::stop_token stop) {
     for (;;) {
