@@ -227,18 +227,15 @@ void Window1::createHelpers() {
   mEditing = std::make_unique<StoreEditing>(page, drucken(), loeschen());
   // A store file in another format than the store's reads as no picture until a helper has
   // decoded it, apart from the window: then it joins the store in the store's format.
-  fw::PictureHelpers::WhenStoredDecoded([this](const std::filesystem::path& path,
-                                               const fw::FolderItem::ContentStamp& stamp,
-                                               std::shared_ptr<fw::Picture> picture) {
-    Later([this, path, stamp, picture = std::move(picture)] { storeDecoded(path, stamp, picture); });
-  });
+  fw::PictureHelpers::WhenStoredDecoded([this] { Later([this] { storeDecoded(); }); });
 }
 
-void Window1::storeDecoded(const std::filesystem::path& path, const fw::FolderItem::ContentStamp& stamp,
-                           const std::shared_ptr<fw::Picture>& picture) {
-  if (!PictureStore::KeepDecoded(ff.get(), path, stamp, picture)) return;
+void Window1::storeDecoded() {
+  bool kept = false;
+  for (const auto& stored : fw::PictureHelpers::TakeStoredDecoded())
+    kept = PictureStore::KeepDecoded(ff.get(), stored.Path, stored.Stamp, stored.Decoded) || kept;
   // A load shows the page at its end, and the title page shows no pictures yet.
-  if (!Loading() && PicturesShown() > 0) zeigen();
+  if (kept && !Loading() && PicturesShown() > 0) zeigen();
 }
 
 void Window1::UseWorkers(int32_t count) { mThreads.Use(count); }

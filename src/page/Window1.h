@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "framework/core/FolderItem.h"
 #include "framework/core/WorkerPool.h"
 #include "framework/gui/Canvas.h"
 #include "framework/gui/DragItem.h"
@@ -168,10 +166,9 @@ protected:
 private:
   // The helpers that do the window's work, made once with the controls they draw on.
   void createHelpers();
-  // A store file's picture that a helper decoded meanwhile: kept in the store's format,
+  // The store files' pictures that helpers decoded meanwhile: kept in the store's format,
   // and shown.
-  void storeDecoded(const std::filesystem::path& path, const fw::FolderItem::ContentStamp& stamp,
-                    const std::shared_ptr<fw::Picture>& picture);
+  void storeDecoded();
 
   PictureThreads mThreads;
   std::unique_ptr<PageOutput> mOutput;

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "framework/core/ByteReader.h"
 #include "framework/core/HelperProcess.h"
@@ -385,9 +386,14 @@ public:
     return mAsked;
   }
 
-  void Listen(PictureHelpers::StoredDecoded listener) {
+  void Listen(std::function<void()> listener) {
     std::lock_guard lock(mListening);
     mListener = std::move(listener);
+  }
+
+  std::vector<PictureHelpers::StoredPicture> Take() {
+    std::lock_guard lock(mMutex);
+    return std::exchange(mDecoded, {});
   }
 
 private:
@@ -425,8 +431,12 @@ private:
       const int64_t pixels = int64_t{asked.side} * asked.side;
       auto picture = openInHelper(FolderItem(asked.key.path), asked.side, pixels * kSmallPictureBytesPerPixel);
       if (!picture) continue;
+      {
+        std::lock_guard lock(mMutex);
+        mDecoded.push_back({asked.key.path, asked.key.stamp, std::move(picture)});
+      }
       std::lock_guard lock(mListening);
-      if (mListener) mListener(asked.key.path, asked.key.stamp, std::move(picture));
+      if (mListener) mListener();
     }
   }
 
@@ -435,10 +445,12 @@ private:
   std::set<Key> mSeen;
   std::deque<Request> mQueue;
   int64_t mAsked = 0;
+  // Handed over under mMutex, which the taker's thread holds too.
+  std::vector<PictureHelpers::StoredPicture> mDecoded;
   // Held while the listener runs, so that one taken away is no longer called once Listen
   // returned.
   std::mutex mListening;
-  PictureHelpers::StoredDecoded mListener;
+  std::function<void()> mListener;
   std::jthread mThread;
 };
 
@@ -456,8 +468,12 @@ std::shared_ptr<Picture> PictureHelpers::OpenStored(const FolderItem& file, int3
   return nullptr;
 }
 
-void PictureHelpers::WhenStoredDecoded(StoredDecoded listener) {
+void PictureHelpers::WhenStoredDecoded(std::function<void()> listener) {
   StoredDecodes::Instance().Listen(std::move(listener));
+}
+
+std::vector<PictureHelpers::StoredPicture> PictureHelpers::TakeStoredDecoded() {
+  return StoredDecodes::Instance().Take();
 }
 
 int64_t PictureHelpers::StoredDecodesAsked() { return StoredDecodes::Instance().AskedSoFar(); }

@@ -39,12 +39,19 @@ public:
   // side, once a run as the file stands: a picture is handed to the WhenStoredDecoded
   // listener, a failure is not tried again.
   static std::shared_ptr<Picture> OpenStored(const FolderItem& file, int32_t side);
-  // Called on the decoding thread with each store file's picture that OpenStored had a
-  // helper decode, beside the path and content stamp it was asked for; nullptr for none.
-  // Once this returns, a listener replaced is no longer called.
-  using StoredDecoded = std::function<void(const std::filesystem::path& path, const FolderItem::ContentStamp& stamp,
-                                           std::shared_ptr<Picture> picture)>;
-  static void WhenStoredDecoded(StoredDecoded listener);
+  // A store file's picture that a helper decoded for OpenStored, with the path and content
+  // stamp it was asked for.
+  struct StoredPicture {
+    std::filesystem::path Path;
+    FolderItem::ContentStamp Stamp;
+    std::shared_ptr<Picture> Decoded;
+  };
+  // Called on the decoding thread each time such a picture is ready to be taken (with
+  // TakeStoredDecoded, on the caller's own thread); nullptr for none. Once this returns, a
+  // listener replaced is no longer called.
+  static void WhenStoredDecoded(std::function<void()> listener);
+  // The pictures decoded since the last call, oldest first.
+  static std::vector<StoredPicture> TakeStoredDecoded();
   // How many store files OpenStored has handed to a helper so far, for measuring and
   // testing.
   static int64_t StoredDecodesAsked();
