@@ -35,6 +35,14 @@ class CanvasWidget;
 // Every press a canvas takes ends with its MouseUp: a new press anywhere on the window
 // while a canvas still holds one (Qt sends it to the widget under the pointer) first
 // ends the held one.
+//
+// A push button acts as the desktop's own buttons do: a press slid off it and released
+// elsewhere is taken back, so its MouseUp comes only for a release over it (where the
+// window shows it, and while it shows). While it holds its press, MouseExit and MouseEnter
+// follow the pointer off it and back on, though Qt tells a widget that holds the mouse of
+// no crossing, so that a look swapped by them says whether the release will act. Its
+// MouseDown and MouseDrag come as for any canvas; a press taken back ends without any
+// event, so a push button's MouseDown leaves nothing for its MouseUp to undo.
 class Canvas : public RectControl {
 public:
   // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).
@@ -59,6 +67,8 @@ public:
   void EraseBackground(bool on);
   bool AcceptTabs() const { return mAcceptTabs; }
   void AcceptTabs(bool on) { mAcceptTabs = on; }
+  bool PushButton() const { return mPushButton; }
+  void PushButton(bool on) { mPushButton = on; }
 
   // Drawing straight onto the canvas, outside Paint. The Graphics draws at the canvas's
   // size of the moment it was taken.
@@ -96,6 +106,7 @@ private:
   bool mDoubleBuffer = false;
   bool mEraseBackground = true;
   bool mAcceptTabs = false;
+  bool mPushButton = false;
   bool mHiddenWhilePressed = false;  // Visible(False) during a press it holds
 };
 
