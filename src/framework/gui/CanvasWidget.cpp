@@ -146,10 +146,14 @@ void CanvasWidget::EndPress(QPointF position) {
   if (mCanvas == nullptr) return;
   Window& window = mCanvas->TrueWindow();
   if (window.mPressHolder == this) window.mPressHolder = nullptr;
-  // A push button's press slid off it is taken back: it ends without a MouseUp.
-  const bool acts = !mCanvas->PushButton() || over(position);
-  if (window.live() && acts && mCanvas->MouseUp)
+  // A push button's press slid off it is taken back: it ends without a MouseUp, and with
+  // the normal look also where no drag told it of the pointer's leaving (a release that
+  // never came, ended by the next press elsewhere).
+  if (mCanvas->PushButton() && !over(position)) {
+    exited();
+  } else if (window.live() && mCanvas->MouseUp) {
     mCanvas->MouseUp(*mCanvas, pixel(position.x()), pixel(position.y()));
+  }
   // Closing in the handler leaves the canvas until the event is over.
   if (mCanvas != nullptr) mCanvas->pressEnded();
 }

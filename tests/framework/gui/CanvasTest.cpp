@@ -302,6 +302,19 @@ TEST_F(CanvasTest, APushButtonHearsTheReleaseOnlyOverItAndItsCrossingsWhileHeld)
   }
 }
 
+// A release that never came, as when Qt sends the next press elsewhere: the push button's
+// press ends taken back, and with it the look that the pointer over it gave.
+TEST_F(CanvasTest, APushButtonsPressEndedByAPressElsewhereIsTakenBack) {
+  canvas->PushButton(true);
+  canvas->MouseDown = [](Canvas&, int32_t, int32_t) { return true; };
+  pointAt(onCanvas(5, 6));
+  QTest::mousePress(screen(), Qt::LeftButton, {}, onCanvas(5, 6));
+  QTest::mousePress(screen(), Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(screen(), Qt::LeftButton, {}, QPoint(20, 20));
+  std::erase_if(gLog, [](const std::string& entry) { return entry.starts_with("Move"); });
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Exit", "window Down 20,20"}));
+}
+
 // Neither it nor the window under it takes the press; crossing its edge is still told.
 TEST_F(CanvasTest, ADisabledCanvasTakesNoPress) {
   canvas->Enabled(false);
