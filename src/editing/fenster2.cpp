@@ -65,7 +65,8 @@ fw::Canvas& fenster2::newButton(const char* name, int32_t left, int32_t top, boo
                           .width = kButtonSide,
                           .height = kButtonSide,
                           .visible = shown,
-                          .enabled = shown});
+                          .enabled = shown,
+                          .pushButton = true});
 }
 
 void fenster2::CreateControls0_() {

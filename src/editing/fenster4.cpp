@@ -125,7 +125,8 @@ void fenster4::CreateControls0_() {
     mCanvas2[index] = &icon;
   }
 
-  mUnd = &NewCanvas("und", {306, 48, 32, 32}, ProjectPictures::undo());
+  mUnd = &NewCanvas("und", {.left = 306, .top = 48, .width = 32, .height = 32, .pushButton = true},
+                    ProjectPictures::undo());
   fw::BindHandlers(*mUnd, *this,
                    {.MouseDown = &fenster4::und_MouseDown,
                     .MouseUp = &fenster4::und_MouseUp,

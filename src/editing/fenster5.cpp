@@ -86,13 +86,15 @@ void fenster5::CreateControls0_() {
                     .MouseEnter = &fenster5::cpu_MouseEnter,
                     .MouseExit = &fenster5::cpu_MouseExit});
 
-  mUnd = &NewCanvas("und", {298, 18, 32, 32}, ProjectPictures::undo());
+  mUnd = &NewCanvas("und", {.left = 298, .top = 18, .width = 32, .height = 32, .pushButton = true},
+                    ProjectPictures::undo());
   fw::BindHandlers(*mUnd, *this,
                    {.MouseDown = &fenster5::und_MouseDown,
                     .MouseUp = &fenster5::und_MouseUp,
                     .MouseEnter = &fenster5::und_MouseEnter,
                     .MouseExit = &fenster5::und_MouseExit});
-  mGut = &NewCanvas("gut", {248, 18, 32, 32}, ProjectPictures::ok());
+  mGut = &NewCanvas("gut", {.left = 248, .top = 18, .width = 32, .height = 32, .pushButton = true},
+                    ProjectPictures::ok());
   fw::BindHandlers(*mGut, *this,
                    {.MouseDown = &fenster5::gut_MouseDown,
                     .MouseUp = &fenster5::gut_MouseUp,

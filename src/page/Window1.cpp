@@ -69,7 +69,8 @@ void Window1::CreateControls0_() {
                     .MouseMove = &Window1::blatt_MouseMove,
                     .MouseExit = &Window1::blatt_MouseExit});
 
-  mDrucken = &NewCanvas("drucken", {300, 12, 50, 50, false, "Print"});
+  mDrucken = &NewCanvas("drucken", {.left = 300, .top = 12, .width = 50, .height = 50,
+                                    .visible = false, .helpTag = "Print", .pushButton = true});
   fw::BindHandlers(*mDrucken, *this,
                    {.Paint = &Window1::drucken_Paint,
                     .MouseDown = &Window1::drucken_MouseDown,
@@ -77,14 +78,16 @@ void Window1::CreateControls0_() {
                     .MouseEnter = &Window1::drucken_MouseEnter,
                     .MouseExit = &Window1::drucken_MouseExit});
 
-  mAus = &NewCanvas("aus", {4, 4, 16, 16}, ProjectPictures::ledA());
+  mAus = &NewCanvas("aus", {.left = 4, .top = 4, .width = 16, .height = 16, .pushButton = true},
+                    ProjectPictures::ledA());
   fw::BindHandlers(*mAus, *this,
                    {.MouseDown = &Window1::aus_MouseDown,
                     .MouseUp = &Window1::aus_MouseUp,
                     .MouseEnter = &Window1::aus_MouseEnter,
                     .MouseExit = &Window1::aus_MouseExit});
 
-  mLoeschen = &NewCanvas("loeschen", {192, 12, 50, 50, false, "New"});
+  mLoeschen = &NewCanvas("loeschen", {.left = 192, .top = 12, .width = 50, .height = 50,
+                                      .visible = false, .helpTag = "New", .pushButton = true});
   fw::BindHandlers(*mLoeschen, *this,
                    {.MouseDown = &Window1::loeschen_MouseDown,
                     .MouseUp = &Window1::loeschen_MouseUp,
@@ -98,7 +101,8 @@ void Window1::CreateControls0_() {
   mTimer2 = &NewControl<fw::Timer>("Timer2");
   applyDesign(*mTimer2, fw::Timer::kModeOff, 200);
 
-  mHilfe = &NewCanvas("hilfe", {372, 12, 42, 50, true, "Help"});
+  mHilfe = &NewCanvas("hilfe", {.left = 372, .top = 12, .width = 42, .height = 50,
+                                .helpTag = "Help", .pushButton = true});
   fw::BindHandlers(*mHilfe, *this,
                    {.Paint = &Window1::hilfe_Paint,
                     .MouseDown = &Window1::hilfe_MouseDown,
@@ -108,14 +112,16 @@ void Window1::CreateControls0_() {
 
   mCanvas1 = &NewCanvas("Canvas1", {35, 12, 150, 30}, ProjectPictures::titel1());
 
-  mCanvas2 = &NewCanvas("Canvas2", {35, 44, 150, 15});
+  mCanvas2 = &NewCanvas("Canvas2",
+                        {.left = 35, .top = 44, .width = 150, .height = 15, .pushButton = true});
   fw::BindHandlers(*mCanvas2, *this,
                    {.MouseDown = &Window1::Canvas2_MouseDown,
                     .MouseUp = &Window1::Canvas2_MouseUp,
                     .MouseEnter = &Window1::Canvas2_MouseEnter,
                     .MouseExit = &Window1::Canvas2_MouseExit});
 
-  mSichern = &NewCanvas("sichern", {246, 12, 50, 50, false, "PDF"});
+  mSichern = &NewCanvas("sichern", {.left = 246, .top = 12, .width = 50, .height = 50,
+                                    .visible = false, .helpTag = "PDF", .pushButton = true});
   fw::BindHandlers(*mSichern, *this,
                    {.Paint = &Window1::sichern_Paint,
                     .MouseDown = &Window1::sichern_MouseDown,

@@ -262,4 +262,62 @@ TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndCha
   EXPECT_TRUE(program.Running()) << program.Output();
 }
 
+// "New" (its canvas at 192, 12, 50 x 50) in the main window's content.
+const QPoint kNewButton(217, 37);
+
+// A person who pressed "New" or the tool window's delete by mistake slides off it before
+// letting go, onto the page or the preview: the store keeps every picture and the program
+// runs on. A plain click on either still acts.
+TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillActs) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "run through tests/desktop/under-window-manager.sh";
+  fs::path store;
+  StartedProgram program([&store](const fs::path& temporary) {
+    storeOf(4, QSize(300, 200))(temporary);
+    store = temporary / ("bildseite-" + std::to_string(::geteuid())) / "Tempo";
+  });
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  // The page, and with it "New", comes with the first display, a second after the opening.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::map<std::string, std::string> before = storeContents(store);
+  ASSERT_EQ(before.size(), 4u);
+  const QPoint newButton = main->topLeft() + kNewButton;
+  // The lower left picture: the tool window opens with its preview under the pointer.
+  const QPoint lowerLeftPicture = main->topLeft() + kPageCanvas + QPoint(100, 400);
+
+  // Onto the page beside where the next click comes: xdotool waits for a pointer that is
+  // to move onto where it stands.
+  xactions::PressSlideRelease(newButton, lowerLeftPicture + QPoint(40, 0));
+  std::this_thread::sleep_for(kSettling);
+  // Compared whole: a listing of the bytes would say no more.
+  EXPECT_TRUE(storeContents(store) == before) << "New acted on a release off it";
+  ASSERT_TRUE(program.Running()) << program.Output();
+
+  ClickAt(lowerLeftPicture);
+  ASSERT_TRUE(program.AwaitWindow("Ohne Titel", kAppearing).has_value())
+      << "no tool window opened\n" << program.Output();
+  // Past the double-click interval, the window's buttons take presses.
+  std::this_thread::sleep_for(kSettling);
+  const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", kAppearing);
+  ASSERT_TRUE(tool.has_value()) << program.Output();
+  const QPoint deleteButton = tool->topLeft() + kFirstButton;
+  const QPoint onPreview =
+      tool->topLeft() + QPoint(tool->width() / 2, (kPreviewTop + tool->height()) / 2);
+  xactions::PressSlideRelease(deleteButton, onPreview);
+  std::this_thread::sleep_for(kSettling);
+  EXPECT_TRUE(storeContents(store) == before) << "delete acted on a release off it";
+  EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "the tool window closed";
+
+  ClickAt(deleteButton);
+  EXPECT_TRUE(WaitUntil([&] { return storeContents(store).size() == 3; }, kAppearing))
+      << "a click on delete did not delete";
+  EXPECT_TRUE(WaitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); }, kAppearing));
+  ClickAt(newButton);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(store) && fs::is_empty(store); }, kAppearing))
+      << "a click on New left the pictures in the store";
+  EXPECT_TRUE(program.Running()) << program.Output();
+}
+
 }  // namespace

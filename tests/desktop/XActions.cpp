@@ -25,6 +25,12 @@ void ClickAt(QPoint point) {
            "1"});
 }
 
+void PressSlideRelease(QPoint from, QPoint to) {
+  Xdotool({"mousemove", "--sync", std::to_string(from.x()), std::to_string(from.y()), "mousedown",
+           "1", "mousemove", "--sync", std::to_string(to.x()), std::to_string(to.y()), "mouseup",
+           "1"});
+}
+
 std::optional<QRect> ContentOnScreen(const std::string& window) {
   const auto info = testsupport::RunProgram("xwininfo", {"-id", window});
   if (info.exitCode != 0) return std::nullopt;

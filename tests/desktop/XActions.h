@@ -34,6 +34,10 @@ void PointerTo(QPoint point);
 // coming there and clicking at once, as a quick hand does.
 void ClickAt(QPoint point);
 
+// A press at one point of the screen, the pointer slid with the button held to another, and
+// the release there: a person who pressed the wrong thing and changed their mind.
+void PressSlideRelease(QPoint from, QPoint to);
+
 // The content area of an X window on the screen, as the X server places it inside the
 // window manager's frame; none while the window is not viewable.
 std::optional<QRect> ContentOnScreen(const std::string& window);

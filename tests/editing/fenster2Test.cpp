@@ -279,14 +279,6 @@ TEST_F(fenster2Test, TurnsActOnStorePictureWoMinusOneAndKeepTheGrid) {
   }
 }
 
-TEST_F(fenster2Test, AReleaseOutsideTheButtonStillActs) {
-  fenster2& tool = openOnTwoPictures();
-  press(tool.knopf2(), 10, 10);
-  release(tool.knopf2(), 200, 300);
-  EXPECT_EQ(fw::Window::Open<fenster2>(), nullptr);
-  EXPECT_EQ(fw::Picture::Open(fw::FolderItem(storeFile(0)))->Image().size(), QSize(200, 300));
-}
-
 TEST_F(fenster2Test, CaptionButtonPutsTheCaptionWindowInItsPlaceAndCloses) {
   fenster2& tool = openOnTwoPictures();
   const int left = tool.Left();

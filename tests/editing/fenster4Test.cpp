@@ -347,7 +347,7 @@ TEST_F(ColourWindowTest, UndoReturnsKnobsAmountsAndPreview) {
   ASSERT_FALSE(samePixels(*w.bild, *atActivation));
 
   mouseOn(w.und().Widget(), QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
-  mouseOn(w.und().Widget(), QEvent::MouseButtonRelease, {500, 500}, Qt::NoButton);
+  mouseOn(w.und().Widget(), QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
   EXPECT_EQ(w.led1().Left(), 82);
   EXPECT_EQ(w.led2().Left(), 82);
   EXPECT_EQ(w.led3().Left(), 233);

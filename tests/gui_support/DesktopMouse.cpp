@@ -35,6 +35,8 @@ void DesktopMouse::send(QPoint global, int type, bool held) {
 
 void DesktopMouse::MoveTo(QPoint global) { send(global, QEvent::MouseMove, false); }
 
+void DesktopMouse::DragTo(QPoint global) { send(global, QEvent::MouseMove, true); }
+
 void DesktopMouse::Press(QPoint global) { send(global, QEvent::MouseButtonPress, true); }
 
 void DesktopMouse::Release(QPoint global) { send(global, QEvent::MouseButtonRelease, false); }

@@ -15,6 +15,10 @@ public:
   DesktopMouse();
 
   void MoveTo(QPoint global);
+  // A move with the button held. Like every event of this mouse it goes to the window under
+  // the point: the window system gives it to the window that took the press, so a test keeps
+  // a drag on that window.
+  void DragTo(QPoint global);
   void Press(QPoint global);
   void Release(QPoint global);
   // A move there, then a press and a release 30 ms apart.

@@ -15,6 +15,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "framework/gui/Application.h"
+#include "gui_support/ButtonGestures.h"
 #include "help/Hilfefenster.h"
 #include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
@@ -361,34 +362,31 @@ TEST_F(ToolbarButtonsTest, NewAndCloseDuringAFolderLoadEndItBeforeItsNextEntry) 
   }
 }
 
-// The release runs the action wherever it happens: the handlers never look at it.
+// The release over the button runs its action.
 TEST_F(ToolbarButtonsTest, ReleasingAButtonRunsItsAction) {
   struct ActionCase {
     const char* name;
     fw::Canvas& (Window1::*canvas)() const;
-    QPoint release;
     const char* savedAs;  // the save dialog's answer; nullptr cancels it
     std::function<void()> check;
   };
   const ActionCase cases[] = {
-      {"link strip", &Window1::Canvas2, QPoint(3, 3), nullptr,
+      {"link strip", &Window1::Canvas2, nullptr,
        [this] {
          EXPECT_EQ(desktop->openedAddresses,
                    std::vector<std::string>{ToolbarButtons::kProductPage});
        }},
-      {"link strip, released outside", &Window1::Canvas2, QPoint(300, 80), nullptr,
-       [this] { EXPECT_EQ(desktop->openedAddresses.size(), 1u); }},
       // The print dialog is answered "cancel".
-      {"Print", &Window1::drucken, QPoint(3, 3), nullptr,
+      {"Print", &Window1::drucken, nullptr,
        [this] { EXPECT_EQ(desktop->printDialogs, 1); }},
       // The output picture is made first, then the save dialog, cancelled, asks for a file.
-      {"PDF", &Window1::sichern, QPoint(3, 3), nullptr,
+      {"PDF", &Window1::sichern, nullptr,
        [this] {
          ASSERT_NE(Window1::instance().pdfbild, nullptr);
          EXPECT_EQ(desktop->saveDialogs, std::vector<std::string>{"Seite.pdf|application/pdf"});
        }},
       // Saved, the file holds the output picture as a PDF.
-      {"PDF, saved", &Window1::sichern, QPoint(3, 3), "Seite.pdf",
+      {"PDF, saved", &Window1::sichern, "Seite.pdf",
        [this] {
          std::ifstream saved(folder.Path() / "Seite.pdf", std::ios::binary);
          std::string head(5, '\0');
@@ -396,7 +394,7 @@ TEST_F(ToolbarButtonsTest, ReleasingAButtonRunsItsAction) {
          EXPECT_EQ(head, "%PDF-");
          EXPECT_TRUE(desktop->messages.empty());
        }},
-      {"Help", &Window1::hilfe, QPoint(-200, 40), nullptr,
+      {"Help", &Window1::hilfe, nullptr,
        [] {
          ASSERT_NE(fw::Window::Open<Hilfefenster>(), nullptr);
          EXPECT_TRUE(fw::Window::Open<Hilfefenster>()->Visible());
@@ -413,8 +411,46 @@ TEST_F(ToolbarButtonsTest, ReleasingAButtonRunsItsAction) {
     fw::Canvas& canvas = (Window1::instance().*action.canvas)();
     canvas.Visible(true);
     QTest::mousePress(canvas.Widget(), Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseRelease(canvas.Widget(), Qt::LeftButton, {}, action.release);
+    QTest::mouseRelease(canvas.Widget(), Qt::LeftButton, {}, QPoint(3, 3));
     action.check();
+    fw::Window::CloseAll();
+  }
+}
+
+// A press slid off a button onto the page and released there is taken back, also on "New"
+// and the close light, whose actions cannot be undone; slid back, the release acts.
+TEST_F(ToolbarButtonsTest, APressSlidOffAButtonIsTakenBackAndItsLookFollowsThePointer) {
+  const QPoint onThePage(210, 300);
+  struct SlideCase {
+    const char* name;
+    fw::Canvas& (Window1::*canvas)() const;
+    std::function<bool(Window1&)> acted;
+  };
+  const SlideCase cases[] = {
+      {"close", &Window1::aus, [](Window1& window) { return window.Timer3().Running(); }},
+      {"New", &Window1::loeschen,
+       [this](Window1&) { return !std::filesystem::exists(storeFile(0)); }},
+      {"PDF", &Window1::sichern, [this](Window1&) { return !desktop->saveDialogs.empty(); }},
+      {"Print", &Window1::drucken, [this](Window1&) { return desktop->printDialogs > 0; }},
+      {"Help", &Window1::hilfe,
+       [](Window1&) { return fw::Window::Open<Hilfefenster>() != nullptr; }},
+      {"link strip", &Window1::Canvas2,
+       [this](Window1&) { return !desktop->openedAddresses.empty(); }},
+  };
+  for (const SlideCase& slide : cases) {
+    SCOPED_TRACE(slide.name);
+    desktop->saveDialogs.clear();
+    desktop->printDialogs = 0;
+    desktop->openedAddresses.clear();
+    storeOfWidth(0, 20);
+    Window1& window = Window1::instance();
+    window.Timer1().Mode(fw::Timer::kModeOff);
+    window.Left(100);
+    window.Top(100);
+    fw::Canvas& button = (window.*slide.canvas)();
+    button.Visible(true);
+    testsupport::ExpectASlidOffPressTakenBack(button, onThePage,
+                                              [&] { return slide.acted(window); });
     fw::Window::CloseAll();
   }
 }

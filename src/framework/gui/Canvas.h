@@ -32,9 +32,18 @@ class CanvasWidget;
 // still down) still hears that press's MouseDrag and MouseUp: until the release it only
 // stops showing (and hears no MouseEnter or MouseExit), since Qt would end the press of a
 // hidden widget. At the release it is hidden for real, unless it was shown again.
-// Every press a canvas takes ends with its MouseUp: a new press anywhere on the window
-// while a canvas still holds one (Qt sends it to the widget under the pointer) first
-// ends the held one.
+// Every press a canvas takes ends with its MouseUp, unless a push button takes it back
+// (below): a new press anywhere on the window while a canvas still holds one (Qt sends it
+// to the widget under the pointer) first ends the held one.
+//
+// A push button acts as the desktop's own buttons do: a press slid off it and released
+// elsewhere is taken back, so its MouseUp comes only for a release over it (where the
+// window shows it, and while it shows). While it holds its press, MouseExit and MouseEnter
+// follow the pointer off it and back on, though Qt tells a widget that holds the mouse of
+// no crossing, so that a look swapped by them says whether the release will act. Its
+// MouseDown and MouseDrag come as for any canvas; a press taken back ends without a
+// MouseUp (with its MouseExit where the pointer's leaving was not told yet), so a push
+// button's MouseDown leaves nothing for its MouseUp to undo.
 class Canvas : public RectControl {
 public:
   // Created as a hidden child of the window's surface, 100 x 100 at (0, 0).
@@ -59,6 +68,8 @@ public:
   void EraseBackground(bool on);
   bool AcceptTabs() const { return mAcceptTabs; }
   void AcceptTabs(bool on) { mAcceptTabs = on; }
+  bool PushButton() const { return mPushButton; }
+  void PushButton(bool on) { mPushButton = on; }
 
   // Drawing straight onto the canvas, outside Paint. The Graphics draws at the canvas's
   // size of the moment it was taken.
@@ -96,6 +107,7 @@ private:
   bool mDoubleBuffer = false;
   bool mEraseBackground = true;
   bool mAcceptTabs = false;
+  bool mPushButton = false;
   bool mHiddenWhilePressed = false;  // Visible(False) during a press it holds
 };
 

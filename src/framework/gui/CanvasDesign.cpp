@@ -15,6 +15,7 @@ void CanvasDesign::ApplyTo(Canvas& canvas) const {
   canvas.AcceptTabs(false);
   canvas.DoubleBuffer(false);
   canvas.EraseBackground(true);
+  canvas.PushButton(pushButton);
   canvas.Visible(visible);
 }
 

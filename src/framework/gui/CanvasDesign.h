@@ -11,6 +11,8 @@ class Canvas;
 // the mouse, and its tool tip. ApplyTo also turns keyboard focus, tabs and the canvas's own
 // buffer off and lets the window show through where the canvas draws nothing, as every drawn
 // control of the program wants; a window that wants otherwise changes that after ApplyTo.
+// A canvas that serves as a button says so (pushButton), and the framework takes its press
+// back when the pointer slides off it before the release (Canvas::PushButton).
 struct CanvasDesign {
   int32_t left = 0;
   int32_t top = 0;
@@ -19,6 +21,7 @@ struct CanvasDesign {
   bool visible = true;
   std::string helpTag{};
   bool enabled = true;
+  bool pushButton = false;
 
   // Visibility comes last, so the canvas shows only once it stands in its place.
   void ApplyTo(Canvas& canvas) const;

@@ -30,13 +30,21 @@ void CanvasWidget::notePointer(QPointF position, QPointF global) {
   mCanvas->TrueWindow().pointerAt(global);
 }
 
-bool CanvasWidget::under(QPointF global) const {
+bool CanvasWidget::showsAt(QPoint onSurface) const {
   const QWidget* surface = window();
-  const QPoint onSurface =
-      QPoint(pixel(global.x()), pixel(global.y())) - surface->geometry().topLeft();
   if (!surface->rect().contains(onSurface)) return false;
   const QWidget* found = surface->childAt(onSurface);
   return found == this || isAncestorOf(found);
+}
+
+bool CanvasWidget::under(QPointF global) const {
+  return showsAt(QPoint(pixel(global.x()), pixel(global.y())) - window()->geometry().topLeft());
+}
+
+// From the event's own position, which Qt takes from the window system relative to the
+// window, so it holds also while the window system still moves the window.
+bool CanvasWidget::over(QPointF position) const {
+  return showing() && showsAt(mapTo(window(), QPoint(pixel(position.x()), pixel(position.y()))));
 }
 
 // Qt tells a control of the pointer entering where the window system says it entered.
@@ -46,6 +54,21 @@ void CanvasWidget::entered(QPointF global) {
   if (mEntered || !showing() || !under(global)) return;
   mEntered = true;
   if (mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
+}
+
+void CanvasWidget::exited() {
+  if (!mEntered || !showing()) return;
+  mEntered = false;
+  if (mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
+}
+
+void CanvasWidget::followHeldPointer(QPointF position) {
+  if (!over(position)) {
+    exited();
+  } else if (!mEntered) {
+    mEntered = true;
+    if (mCanvas->MouseEnter) mCanvas->MouseEnter(*mCanvas);
+  }
 }
 
 // A canvas that does not erase keeps what it showed before, but before its first paint
@@ -100,7 +123,9 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   const int32_t x = pixel(event->position().x());
   const int32_t y = pixel(event->position().y());
   if (event->buttons() & Qt::LeftButton) {
-    if (mPressTaken && mCanvas->MouseDrag) mCanvas->MouseDrag(*mCanvas, x, y);
+    if (!mPressTaken) return;
+    if (mCanvas->PushButton()) followHeldPointer(event->position());
+    if (live() && mPressTaken && mCanvas->MouseDrag) mCanvas->MouseDrag(*mCanvas, x, y);
     return;
   }
   // A move over the canvas enters it when Qt's enter came where the pointer was not.
@@ -121,8 +146,14 @@ void CanvasWidget::EndPress(QPointF position) {
   if (mCanvas == nullptr) return;
   Window& window = mCanvas->TrueWindow();
   if (window.mPressHolder == this) window.mPressHolder = nullptr;
-  if (window.live() && mCanvas->MouseUp)
+  // A push button's press slid off it is taken back: it ends without a MouseUp, and with
+  // the normal look also where no drag told it of the pointer's leaving (a release that
+  // never came, ended by the next press elsewhere).
+  if (mCanvas->PushButton() && !over(position)) {
+    exited();
+  } else if (window.live() && mCanvas->MouseUp) {
     mCanvas->MouseUp(*mCanvas, pixel(position.x()), pixel(position.y()));
+  }
   // Closing in the handler leaves the canvas until the event is over.
   if (mCanvas != nullptr) mCanvas->pressEnded();
 }
@@ -133,10 +164,6 @@ void CanvasWidget::enterEvent(QEnterEvent* event) {
   entered(event->globalPosition());
 }
 
-void CanvasWidget::leaveEvent(QEvent* /*event*/) {
-  if (!mEntered || !showing()) return;
-  mEntered = false;
-  if (mCanvas->MouseExit) mCanvas->MouseExit(*mCanvas);
-}
+void CanvasWidget::leaveEvent(QEvent* /*event*/) { exited(); }
 
 }  // namespace fw

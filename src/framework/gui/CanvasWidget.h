@@ -37,11 +37,22 @@ private:
   bool showing() const;
   void notePointer(QPointF position, QPointF global);
   void showSurfaceOnce();
-  // Whether the desktop point lies on this canvas (or a canvas inside it) where the window
-  // as it now stands shows it, not covered by another control.
+  // Whether the point of the window's surface shows this canvas (or a canvas inside it),
+  // not covered by another control.
+  bool showsAt(QPoint onSurface) const;
+  // Whether the desktop point lies on this canvas where the window as it now stands shows
+  // it.
   bool under(QPointF global) const;
+  // Whether the point of a mouse event, in the canvas's coordinates, lies on the canvas as
+  // it shows: a push button's release acts, and its held press hears crossings, only so.
+  bool over(QPointF position) const;
   // MouseEnter, unless the canvas was entered already or the pointer is elsewhere.
   void entered(QPointF global);
+  // MouseExit, if MouseEnter came before and the canvas shows.
+  void exited();
+  // A push button's held press hears no crossing from Qt: the drags tell where the pointer
+  // went.
+  void followHeldPointer(QPointF position);
 
   Canvas* mCanvas;
   bool mPressTaken = false;  // MouseDown answered True: drags and the release follow

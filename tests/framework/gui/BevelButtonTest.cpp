@@ -67,24 +67,34 @@ TEST_F(BevelButtonTest, AClickRaisesActionWithTheButton) {
   EXPECT_EQ(window->pressed[0], window->button);
 }
 
+// A press slid off the button is taken back, and the pressed look follows the pointer.
 TEST_F(BevelButtonTest, ActionNeedsAnEnabledButtonAndTheReleaseInsideIt) {
+  const QPoint inside(60, 12);
+  const QPoint beside(130, 12);
   struct Case {
     const char* name;
     bool enabled;
-    QPoint release;
+    std::vector<QPoint> heldMoves;  // the release comes at the last, or where the press was
     size_t actions;
   };
   const Case cases[] = {
-      {"inside", true, QPoint(60, 12), 1},
-      {"released beside it", true, QPoint(130, 12), 0},
-      {"disabled", false, QPoint(60, 12), 0},
+      {"inside", true, {}, 1},
+      {"released beside it", true, {beside}, 0},
+      {"slid off and back", true, {beside, inside}, 1},
+      {"disabled", false, {}, 0},
   };
+  const auto* button = static_cast<const QAbstractButton*>(widget());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window->pressed.clear();
     window->button->Enabled(c.enabled);
-    QTest::mousePress(widget(), Qt::LeftButton, {}, QPoint(60, 12));
-    QTest::mouseRelease(widget(), Qt::LeftButton, {}, c.release);
+    QTest::mousePress(widget(), Qt::LeftButton, {}, inside);
+    for (const QPoint& to : c.heldMoves) {
+      QTest::mouseMove(widget(), to);
+      EXPECT_EQ(button->isDown(), to == inside);
+    }
+    QTest::mouseRelease(widget(), Qt::LeftButton, {},
+                        c.heldMoves.empty() ? inside : c.heldMoves.back());
     EXPECT_EQ(window->pressed.size(), c.actions);
   }
 }

@@ -36,7 +36,8 @@ protected:
                      .height = 40,
                      .visible = false,
                      .helpTag = "Print",
-                     .enabled = false}
+                     .enabled = false,
+                     .pushButton = true}
         .ApplyTo(*described);
     placed = &opposite("placed");
     fw::CanvasDesign{50, 60, 70, 80}.ApplyTo(*placed);
@@ -53,6 +54,7 @@ private:
     canvas.EraseBackground(false);
     canvas.HelpTag("before");
     canvas.Enabled(false);
+    canvas.PushButton(true);
     return canvas;
   }
 };
@@ -75,7 +77,7 @@ void expectDrawnControlSettings(const Canvas& canvas) {
   EXPECT_TRUE(canvas.EraseBackground());
 }
 
-TEST_F(CanvasDesignTest, ADesignSetsPlaceVisibilityStateAndToolTip) {
+TEST_F(CanvasDesignTest, ADesignSetsPlaceVisibilityStateToolTipAndButtonRole) {
   const Canvas& canvas = *window->described;
   EXPECT_EQ(canvas.Left(), 10);
   EXPECT_EQ(canvas.Top(), 20);
@@ -84,6 +86,7 @@ TEST_F(CanvasDesignTest, ADesignSetsPlaceVisibilityStateAndToolTip) {
   EXPECT_FALSE(canvas.Visible());
   EXPECT_FALSE(canvas.Enabled());
   EXPECT_EQ(canvas.HelpTag(), "Print");
+  EXPECT_TRUE(canvas.PushButton());
   expectDrawnControlSettings(canvas);
 }
 
@@ -96,6 +99,7 @@ TEST_F(CanvasDesignTest, APlaceAloneMakesAShownEnabledCanvasWithoutToolTip) {
   EXPECT_TRUE(canvas.Visible());
   EXPECT_TRUE(canvas.Enabled());
   EXPECT_EQ(canvas.HelpTag(), "");
+  EXPECT_FALSE(canvas.PushButton());
   expectDrawnControlSettings(canvas);
 }
 

@@ -271,6 +271,50 @@ TEST_F(CanvasTest, EnterAndExitComeWhenThePointerCrossesTheEdge) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"Enter", "Exit"}));
 }
 
+// A press slid off a push button is taken back, as on the desktop's own buttons, and its
+// crossings are told while it is held, though Qt tells a widget holding the mouse of none;
+// any other canvas hears the release wherever it comes, and the crossing only after it.
+TEST_F(CanvasTest, APushButtonHearsTheReleaseOnlyOverItAndItsCrossingsWhileHeld) {
+  const QPoint offIt(10, 10);
+  const struct {
+    const char* name;
+    bool pushButton;
+    std::vector<QPoint> heldMoves;  // after the press at (5, 6); the release at the last
+    std::vector<std::string> log;
+  } cases[] = {
+      {"canvas released off it", false, {offIt}, {"Drag -40,-50", "Up -40,-50", "Exit"}},
+      {"push button released off it", true, {offIt}, {"Exit", "Drag -40,-50"}},
+      {"push button slid off and back",
+       true,
+       {offIt, onCanvas(7, 8)},
+       {"Exit", "Drag -40,-50", "Enter", "Drag 7,8", "Up 7,8"}},
+      {"push button held over it", true, {onCanvas(7, 8)}, {"Drag 7,8", "Up 7,8"}},
+  };
+  canvas->MouseDown = [](Canvas&, int32_t, int32_t) { return true; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->PushButton(c.pushButton);
+    pointAt(onCanvas(5, 6));
+    QTest::mousePress(screen(), Qt::LeftButton, {}, onCanvas(5, 6));
+    for (const QPoint& to : c.heldMoves) QTest::mouseMove(screen(), to);
+    QTest::mouseRelease(screen(), Qt::LeftButton, {}, c.heldMoves.back());
+    EXPECT_EQ(gLog, c.log);
+  }
+}
+
+// A release that never came, as when Qt sends the next press elsewhere: the push button's
+// press ends taken back, and with it the look that the pointer over it gave.
+TEST_F(CanvasTest, APushButtonsPressEndedByAPressElsewhereIsTakenBack) {
+  canvas->PushButton(true);
+  canvas->MouseDown = [](Canvas&, int32_t, int32_t) { return true; };
+  pointAt(onCanvas(5, 6));
+  QTest::mousePress(screen(), Qt::LeftButton, {}, onCanvas(5, 6));
+  QTest::mousePress(screen(), Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(screen(), Qt::LeftButton, {}, QPoint(20, 20));
+  std::erase_if(gLog, [](const std::string& entry) { return entry.starts_with("Move"); });
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Exit", "window Down 20,20"}));
+}
+
 // Neither it nor the window under it takes the press; crossing its edge is still told.
 TEST_F(CanvasTest, ADisabledCanvasTakesNoPress) {
   canvas->Enabled(false);
