@@ -31,7 +31,7 @@ public:
   Filter(const Filter&) = delete;
   Filter& operator=(const Filter&) = delete;
 
-  // Every rule added while one fails is of no use: Load then refuses.
+  // A list that lacks a rule is not loaded: once one cannot be added, Load refuses.
   void Add(uint32_t action, int call, std::initializer_list<scmp_arg_cmp> conditions = {}) {
     if (mContext == nullptr || mFailed) return;
     mFailed = seccomp_rule_add_array(mContext, action, call, static_cast<unsigned>(conditions.size()),
