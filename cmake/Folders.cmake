@@ -39,3 +39,10 @@ function(_bildseite_tests name folder)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The program runs only the picture helper that lies beside its own executable. A folder of
+# test or benchmark programs that have pictures decoded gets a link to the build's helper.
+function(bildseite_picture_helper_beside folder)
+  file(CREATE_LINK ${BILDSEITE_BUNDLE_DIR}/bin/bildseite-picture-helper ${folder}/bildseite-picture-helper
+    SYMBOLIC)
+endfunction()

@@ -16,6 +16,7 @@ packages=(
   libhpdf-dev
   libvips-tools
   clang libclang-rt-14-dev
+  libseccomp-dev
 )
 
 as_root() {

@@ -12,7 +12,10 @@ namespace fw {
 
 // A child process of the program's own that serves it over one socket (descriptor
 // kSocketDescriptor in the child): started from an executable, ended and reaped when this
-// goes, whatever state it is in. The child gets no other descriptor of the program's.
+// goes, whatever state it is in. The child gets no other descriptor of the program's: its
+// standard input and output are /dev/null, its error output is the program's. It runs in a
+// session of its own, away from the program's terminal and process group, with every
+// signal as the system has it by default and none blocked.
 class HelperProcess {
 public:
   static constexpr int kSocketDescriptor = 3;

@@ -1,6 +1,9 @@
 #include "framework/core/ProcessLimits.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -47,6 +50,18 @@ bool ProcessLimits::LimitProcessorSeconds(int64_t seconds) {
   if (::getrusage(RUSAGE_SELF, &used) != 0) return false;
   const int64_t spent = used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1;
   return setSoftLimit(RLIMIT_CPU, spent + seconds);
+}
+
+bool ProcessLimits::NoNewPrivileges() {
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;
+}
+
+bool ProcessLimits::NotDumpable() { return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0; }
+
+bool ProcessLimits::EndWithParent(int parent) {
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return false;
+  // The parent may have ended before the signal was asked for: then it never comes.
+  return ::getppid() == parent;
 }
 
 }  // namespace fw

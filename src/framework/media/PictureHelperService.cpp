@@ -6,14 +6,19 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSemaphore>
 #include <QThreadPool>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -27,6 +32,7 @@
 #include "framework/core/MessageSocket.h"
 #include "framework/core/ProcessLimits.h"
 #include "framework/core/WorkerPool.h"
+#include "framework/media/DecoderSystemCalls.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureFit.h"
 
@@ -63,6 +69,7 @@ constexpr int64_t kSanitizerShare = 2;
 constexpr uint32_t kPoolThreadStackBytes = 512 << 10;
 // Large enough that Qt's scaling hands a piece to every thread of its pool.
 constexpr int kPoolWarmingSide = 1024;
+constexpr int kPoolThreadsPatienceMilliseconds = 10'000;
 
 struct Request {
   int32_t side = 0;
@@ -121,6 +128,54 @@ void runBelowTheProgram() {
   const int wanted = std::min(program + WorkerPool::kNicerBy, kNicest);
   // Only ever nicer: going back up needs a privilege the helper should not use.
   if (wanted > ::getpriority(PRIO_PROCESS, 0)) ::setpriority(PRIO_PROCESS, 0, wanted);
+}
+
+// The program's process id as the helper's one argument gives it; 0 for anything else.
+int parentNamed(const char* word) {
+  char* end = nullptr;
+  errno = 0;
+  const long id = std::strtol(word, &end, 10);
+  return errno == 0 && end != word && *end == '\0' && id > 0 && id <= INT32_MAX ? static_cast<int>(id) : 0;
+}
+
+// From the first file on, the decoders run held: they say nothing on the program's error
+// output (libtiff writes a line of its own for every unknown tag of a file, and a folder of
+// such files would fill the program's log with megabytes), and they may make only the
+// system calls DecoderSystemCalls lets through. What went wrong before (a library or a
+// plug-in missing) still reached the program's error output. The sanitizers' builds keep
+// the output, where the sanitizers write their reports, and run without the list, as the
+// sanitizers themselves open files and start processes (the symbolizer) at any time.
+bool holdTheDecoders() {
+  if (kUnderSanitizer) return true;
+  UniqueDescriptor errorOutput(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+  UniqueDescriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!nothing.Valid() || ::dup2(nothing.Get(), STDERR_FILENO) < 0) return false;
+  if (DecoderSystemCalls::AllowOnly()) return true;
+  if (errorOutput.Valid()) {
+    constexpr std::string_view kRefused = "bildseite-picture-helper: the system refused the list of system calls\n";
+    (void)!::write(errorOutput.Get(), kRefused.data(), kRefused.size());
+  }
+  return false;
+}
+
+// Every thread the pool may run, started now and each held until all are there: a scaling
+// starts only as many as its pieces happen to find busy, and one started later would be
+// started under DecoderSystemCalls' list. A thread that does not come in time is not
+// waited for.
+void startEveryPoolThread(QThreadPool& pool) {
+  struct Meeting {
+    QSemaphore arrived;
+    QSemaphore leave;
+  };
+  const int threads = pool.maxThreadCount();
+  auto meeting = std::make_shared<Meeting>();
+  for (int i = 0; i < threads; ++i)
+    pool.start([meeting] {
+      meeting->arrived.release();
+      meeting->leave.acquire();
+    });
+  meeting->arrived.tryAcquire(threads, kPoolThreadsPatienceMilliseconds);
+  meeting->leave.release(threads);
 }
 
 class Helper {
@@ -230,6 +285,7 @@ void PictureHelperService::LoadDecoders() {
   QThreadPool& pool = *QThreadPool::globalInstance();
   pool.setStackSize(kPoolThreadStackBytes);
   pool.setExpiryTimeout(-1);
+  startEveryPoolThread(pool);
   QImage large(kPoolWarmingSide, kPoolWarmingSide, QImage::Format_RGB32);
   large.fill(Qt::gray);
   (void)large.scaled(kPoolWarmingSide / 2, kPoolWarmingSide / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -249,12 +305,22 @@ int PictureHelperService::Serve(MessageSocket& socket) {
   ::signal(SIGXCPU, SIG_DFL);
   ProcessLimits::NoCoreFiles();
   Helper helper(socket);
+  if (!holdTheDecoders()) return kCannotHoldDecoders;
   while (helper.ServeOne()) {
   }
   return 0;
 }
 
 int PictureHelperService::Main(int argc, char** argv) {
+  // Before any code of the helper's own runs: it ends with the thread of the program that
+  // started it, however the program ends (a crash, kill -9) and whatever the helper is doing
+  // then, stopped included; it gains no privilege (the system shows NoNewPrivs once the end
+  // is tied as well) and lets no other process of the user's into its memory.
+  if (argc != 2 || !ProcessLimits::EndWithParent(parentNamed(argv[1])) || !ProcessLimits::NoNewPrivileges()) {
+    std::fputs("bildseite-picture-helper: serves only the program that starts it\n", stderr);
+    return kNotStartedByTheProgram;
+  }
+  ProcessLimits::NotDumpable();
   runBelowTheProgram();
   // A broken file makes the decoders complain; nobody reads the helper's output.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

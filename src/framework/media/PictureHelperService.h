@@ -60,10 +60,16 @@ public:
   // the helper's size at rest rather than of a file's grant.
   static void LoadDecoders();
 
-  // The helper's life: serves the program on `socket` until it closes its end. The answer
-  // is the helper's exit status.
+  // The helper's exit status where it does not serve at all.
+  enum Failure : int { kNotStartedByTheProgram = 2, kCannotHoldDecoders = 3 };
+
+  // The helper's life: holds the decoders (DecoderSystemCalls; the error output silenced),
+  // then serves the program on `socket` until it closes its end. The answer is the helper's
+  // exit status.
   static int Serve(MessageSocket& socket);
-  // The helper executable's main: serves the program on HelperProcess::kSocketDescriptor.
+  // The helper executable's main, started by the program with its process id as the one
+  // argument: serves the program on HelperProcess::kSocketDescriptor, and ends with the
+  // program's thread that started it.
   static int Main(int argc, char** argv);
 };
 

@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,61 @@ bool onWindowThread() {
   const QCoreApplication* application = QCoreApplication::instance();
   return application != nullptr && QThread::currentThread() == application->thread();
 }
+
+// The one thread every helper is started from, whichever thread needs it, living as long as
+// the program: the system ends a helper when the thread that started it ends (see
+// PictureHelperService::Main), and a picture thread, or the window's drag that prepares
+// helpers, may end long before the helpers it started should.
+class Launcher {
+public:
+  Launcher() : mThread([this](std::stop_token stop) { run(stop); }) {}
+
+  // The helper started on the launcher's thread, the caller waiting for its start alone;
+  // nullptr when it cannot be started or the launcher has stopped.
+  std::unique_ptr<HelperProcess> Start(const std::filesystem::path& executable, std::vector<std::string> arguments) {
+    Request request{executable, std::move(arguments), nullptr, false};
+    std::unique_lock lock(mMutex);
+    if (mThread.get_stop_token().stop_requested()) return nullptr;
+    mWaiting.push_back(&request);
+    mChanged.notify_all();
+    mChanged.wait(lock, [&] { return request.done; });
+    return std::move(request.helper);
+  }
+
+private:
+  struct Request {
+    std::filesystem::path executable;
+    std::vector<std::string> arguments;
+    std::unique_ptr<HelperProcess> helper;
+    bool done = false;
+  };
+
+  void run(std::stop_token stop) {
+    std::unique_lock lock(mMutex);
+    for (;;) {
+      mChanged.wait(lock, stop, [&] { return !mWaiting.empty(); });
+      if (mWaiting.empty()) break;
+      Request& request = *mWaiting.front();
+      mWaiting.pop_front();
+      lock.unlock();
+      auto helper = HelperProcess::Start(request.executable, request.arguments);
+      lock.lock();
+      request.helper = std::move(helper);
+      request.done = true;
+      mChanged.notify_all();
+    }
+    // Whoever still waits gets no helper.
+    for (Request* request : mWaiting) request->done = true;
+    mWaiting.clear();
+    mChanged.notify_all();
+  }
+
+  std::mutex mMutex;
+  std::condition_variable_any mChanged;
+  std::deque<Request*> mWaiting;
+  // Last: started once the rest is there, and stopped and joined before the rest goes.
+  std::jthread mThread;
+};
 
 // The helpers at rest and the number running, shared by every thread that decodes.
 class Helpers {
@@ -135,7 +191,15 @@ private:
   Helpers() : mMost(std::max(1, UsableCores::OfProcess())) {}
 
   std::unique_ptr<HelperProcess> start() {
-    auto helper = HelperProcess::Start(PictureHelpers::Executable());
+    const auto executable = PictureHelpers::Executable();
+    if (::access(executable.c_str(), X_OK) != 0) {
+      std::call_once(mToldMissing, [&] {
+        std::fprintf(stderr, "bildseite: no picture helper at %s: pictures from outside are skipped\n",
+                     executable.c_str());
+      });
+      return nullptr;
+    }
+    auto helper = mLauncher.Start(executable, {std::to_string(::getpid())});
     if (!helper) return nullptr;
     std::lock_guard lock(mMutex);
     mIds.insert(helper->Id());
@@ -175,6 +239,8 @@ private:
   }
 
   const int32_t mMost;
+  Launcher mLauncher;
+  std::once_flag mToldMissing;
   std::mutex mMutex;
   std::condition_variable_any mChanged;
   std::vector<Idle> mIdle;
@@ -485,17 +551,12 @@ int32_t PictureHelpers::MostHelpers() { return Helpers::Instance().Most(); }
 std::vector<int> PictureHelpers::RunningIds() { return Helpers::Instance().Ids(); }
 
 std::filesystem::path PictureHelpers::Executable() {
-  static const std::filesystem::path found = [] {
-    const std::filesystem::path name = std::filesystem::path(BILDSEITE_PICTURE_HELPER).filename();
+  static const std::filesystem::path beside = [] {
     std::error_code error;
     const auto own = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-      const auto beside = own.parent_path() / name;
-      if (::access(beside.c_str(), X_OK) == 0) return beside;
-    }
-    return std::filesystem::path(BILDSEITE_PICTURE_HELPER);
+    return error ? std::filesystem::path() : own.parent_path() / BILDSEITE_PICTURE_HELPER_NAME;
   }();
-  return found;
+  return beside;
 }
 
 }  // namespace fw

@@ -22,7 +22,8 @@ class Picture;
 //
 // Helpers are started when a file needs one (or ahead, by Prepare), at most as many as the
 // process may use cores, whatever the number of threads asking; each serves one file at a
-// time, and one left idle for kIdleSeconds ends.
+// time, and one left idle for kIdleSeconds ends. Every helper is started from one thread
+// that lives as long as the program, as a helper ends with the thread that started it.
 class PictureHelpers {
 public:
   static constexpr int32_t kIdleSeconds = 5;
@@ -65,7 +66,9 @@ public:
   // The process ids of the helpers running now, for measuring and testing.
   static std::vector<int> RunningIds();
 
-  // The helper executable: beside the program's own, else where the build put it.
+  // The helper executable: the one beside the program's own executable, and no other, so
+  // that the program never runs what someone else put where a build once lay. Where it is
+  // missing the program says so once on its error output and decodes no file from outside.
   static std::filesystem::path Executable();
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,7 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -113,6 +117,74 @@ TEST(HelperProcessTest, TheChildServesOnItsSocketDescriptorAndAnEndedChildAnswer
   EXPECT_FALSE(helper->Socket().Receive(100, 60s, &silent).has_value());
   EXPECT_FALSE(silent);
   EXPECT_EQ(HelperProcess::Start("/nonexistent/helper"), nullptr);
+}
+
+// The value of a /proc/<id>/status line ("SigBlk:"), as it stands; empty where there is none.
+std::string statusLine(int id, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(id) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return line.substr(line.find_first_not_of(" \t", key.size()));
+  return {};
+}
+
+// The descriptors a process holds, each with what it names.
+std::map<int, std::string> descriptorsOf(int id) {
+  std::map<int, std::string> held;
+  const std::string folder = "/proc/" + std::to_string(id) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code error;
+    held[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), error).string();
+  }
+  return held;
+}
+
+// The program ignores a signal, blocks another on the thread that starts the child and holds
+// a file open that is not marked close-at-exec, as a library of its own might: the child
+// gets none of it, and its own session, with no terminal and no group of the program's.
+TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySignalAsTheSystemHasIt) {
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "kept";
+  std::ofstream(path) << "the program's";
+  UniqueDescriptor kept(::open(path.c_str(), O_RDONLY));
+  ASSERT_TRUE(kept.Valid());
+  struct sigaction ignoring {};
+  ignoring.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGHUP, &ignoring, &before), 0);
+  sigset_t blocked;
+  sigset_t mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask), 0);
+  auto helper = HelperProcess::Start("/bin/sleep", {"600"});
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGHUP, &before, nullptr);
+  ASSERT_NE(helper, nullptr);
+  const int id = helper->Id();
+
+  auto held = descriptorsOf(id);
+  EXPECT_EQ(held.count(kept.Get()), 0u);
+  EXPECT_EQ(held.size(), 4u);
+  EXPECT_EQ(held[0], "/dev/null");
+  EXPECT_EQ(held[1], "/dev/null");
+  EXPECT_EQ(held.count(2), 1u);
+  EXPECT_EQ(held[HelperProcess::kSocketDescriptor].rfind("socket:", 0), 0u);
+  EXPECT_EQ(statusLine(id, "SigBlk:"), "0000000000000000");
+  EXPECT_EQ(statusLine(id, "SigIgn:"), "0000000000000000");
+  // The process group and the session (the 5th and 6th fields) are its own.
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string line;
+  ASSERT_TRUE(std::getline(stat, line));
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string state;
+  int parent = 0;
+  int group = 0;
+  int session = 0;
+  fields >> state >> parent >> group >> session;
+  EXPECT_EQ(parent, ::getpid());
+  EXPECT_EQ(group, id);
+  EXPECT_EQ(session, id);
 }
 
 TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitFailsInTheLimitedProcessOnly) {

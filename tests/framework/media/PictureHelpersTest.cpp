@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <functional>
@@ -193,6 +196,120 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
   const auto now = fw::PictureHelpers::RunningIds();
   for (int helper : resting) EXPECT_EQ(std::find(now.begin(), now.end(), helper), now.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The value of a /proc/<id>/status line ("Seccomp:"), as it stands; empty where there is none.
+std::string statusLine(int id, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(id) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return line.substr(line.find_first_not_of(" \t", key.size()));
+  return {};
+}
+
+// The helpers of earlier tests ended, so that the next file starts one.
+void endRunningHelpers() {
+  for (int helper : fw::PictureHelpers::RunningIds()) {
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    for (int wait = 0; wait < 500 && !closedDown(helper); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(closedDown(helper));
+  }
+}
+
+std::filesystem::path smallPNG(const testsupport::TemporaryDirectory& folder) {
+  const auto file = folder / "small.png";
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(qRgb(200, 40, 90));
+  encodedpictures::WriteFile(file, encodedpictures::Encoded(image, "png"));
+  return file;
+}
+
+// A helper at work, waiting for its next file, holds nothing of the program's but its
+// socket (a file the program holds open without the close-at-exec mark included), says
+// nothing where the program could read it, can gain no privilege, makes only the system
+// calls on its list, and is in a session of its own with every signal as the system has it.
+TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListOfSystemCalls) {
+  testsupport::TemporaryDirectory folder;
+  const auto file = smallPNG(folder);
+  std::ofstream(folder / "kept") << "the program's";
+  const int kept = ::open((folder / "kept").c_str(), O_RDONLY);
+  ASSERT_GE(kept, 0);
+  endRunningHelpers();
+  const bool picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide) != nullptr;
+  ::close(kept);
+  ASSERT_TRUE(picture);
+  const auto helpers = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(helpers.size(), 1u);
+  const int helper = helpers.front();
+
+  EXPECT_EQ(statusLine(helper, "NoNewPrivs:"), "1");
+  EXPECT_EQ(statusLine(helper, "SigBlk:"), "0000000000000000");
+  EXPECT_EQ(statusLine(helper, "SigIgn:"), "0000000000000000");
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_EQ(statusLine(helper, "Seccomp:"), "2");
+#endif
+  std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+  std::string line;
+  ASSERT_TRUE(std::getline(stat, line));
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string state;
+  int parent = 0;
+  int group = 0;
+  int session = 0;
+  fields >> state >> parent >> group >> session;
+  EXPECT_EQ(session, helper);
+
+  // A helper that is not dumpable lets only a process with the right to trace any other
+  // see its descriptors.
+  const std::string descriptors = "/proc/" + std::to_string(helper) + "/fd";
+  std::error_code error;
+  std::map<int, std::string> held;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error))
+    held[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), error).string();
+  if (error && error.value() == EACCES && ::geteuid() != 0) GTEST_SKIP() << "only root sees a helper's descriptors";
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(held[0], "/dev/null");
+  EXPECT_EQ(held[1], "/dev/null");
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_EQ(held[2], "/dev/null");
+#endif
+  EXPECT_EQ(held[3].rfind("socket:", 0), 0u) << held[3];
+  // Beyond those, only what it made itself: the counters Qt's threads are woken by.
+  for (const auto& [descriptor, names] : held) {
+    if (descriptor > 3) {
+      EXPECT_EQ(names, "anon_inode:[eventfd]") << descriptor;
+    }
+  }
+}
+
+// The system ends a helper when the thread that started it ends: a helper a picture thread,
+// or the window's drag, needed must not go with that thread.
+TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
+  testsupport::TemporaryDirectory folder;
+  const auto file = smallPNG(folder);
+  endRunningHelpers();
+  int thread = 0;
+  bool picture = false;
+  std::thread([&] {
+    thread = static_cast<int>(::gettid());
+    picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide) != nullptr;
+  }).join();
+  ASSERT_TRUE(picture);
+  const auto started = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(started.size(), 1u);
+  // Gone from the process's threads, its end has been told to the processes it started.
+  const std::string task = "/proc/self/task/" + std::to_string(thread);
+  for (int wait = 0; wait < 500 && std::filesystem::exists(task); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(std::filesystem::exists(task));
+
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
+  EXPECT_EQ(fw::PictureHelpers::RunningIds(), started);
 }
 
 }  // namespace

@@ -218,6 +218,21 @@ std::string TIFFWithSidesTwice(uint32_t first, uint32_t later) {
               "", deflated);
 }
 
+std::string TIFFWithUnknownTags(uint32_t width, uint32_t height, uint32_t unknownTags) {
+  constexpr uint32_t kFirstPrivateTag = 40000;
+  if (unknownTags > 0xFFFF - kFirstPrivateTag) throw std::invalid_argument("unknown tags");
+  std::string pixels;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) pixels.push_back(static_cast<char>(patternSample(static_cast<int>(x), static_cast<int>(y), 0)));
+  std::vector<Entry> entries{{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 1, 8},
+                             {259, kShort, 1, 1}, {262, kShort, 1, 1}, {273, kLong, 1, kPixels},
+                             {277, kShort, 1, 1}, {278, kLong, 1, height},
+                             {279, kLong, 1, static_cast<uint32_t>(pixels.size())}};
+  for (uint32_t i = 0; i < unknownTags; ++i)
+    entries.push_back({static_cast<uint16_t>(kFirstPrivateTag + i), kShort, 1, i & 0xFFFF});
+  return tiff(entries, "", pixels);
+}
+
 std::string FloatTIFF(uint32_t width, uint32_t height) {
   const std::string deflated = deflatedZeros(uint64_t{width} * height * 12);
   return tiff({{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 3, kExtra}, {259, kShort, 1, 8},

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "framework/core/ProcessLimits.h"
+#include "framework/media/DecoderSystemCalls.h"
+
+// The list of system calls a picture helper's decoders are held to, tried in a child process
+// of the test's own that takes it on: what a decoder needs goes through, a probe for a file
+// fails as a missing file would, and a process started, another process reached or a socket
+// made ends the child at once.
+namespace {
+
+enum class Outcome { Works, Refused, Ends };
+
+struct SystemCallCase {
+  const char* name;
+  Outcome outcome;
+  // Whether the call went through; for a refused one, false with errno set.
+  std::function<bool()> call;
+};
+
+void PrintTo(const SystemCallCase& c, std::ostream* out) { *out << c.name; }
+
+class DecoderSystemCallsTest : public testing::TestWithParam<SystemCallCase> {};
+
+void* volatile gKept;
+
+bool mapped(int protection) {
+  void* address = ::mmap(nullptr, 4096, protection, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return address != MAP_FAILED && ::munmap(address, 4096) == 0;
+}
+
+TEST_P(DecoderSystemCallsTest, LetsThroughWhatADecoderNeedsAndNothingElse) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' builds run their helpers without the list";
+#endif
+  const SystemCallCase& c = GetParam();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A child ended by the list leaves no core file.
+    fw::ProcessLimits::NoCoreFiles();
+    if (!fw::DecoderSystemCalls::AllowOnly()) ::_exit(10);
+    errno = 0;
+    const bool went = c.call();
+    if (c.outcome == Outcome::Works) ::_exit(went ? 0 : 1);
+    ::_exit(!went && errno == EPERM ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (c.outcome == Outcome::Ends) {
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSYS);
+    return;
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DecoderSystemCallsTest,
+    testing::Values(
+        SystemCallCase{"MemoryMappedAndGrown", Outcome::Works,
+                       [] {
+                         gKept = std::malloc(64 << 20);
+                         return gKept != nullptr && mapped(PROT_READ | PROT_WRITE);
+                       }},
+        SystemCallCase{"AThreadStarted", Outcome::Works,
+                       [] {
+                         pthread_t thread;
+                         if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
+                           return false;
+                         return ::pthread_join(thread, nullptr) == 0;
+                       }},
+        SystemCallCase{"WrittenToADescriptorItHolds", Outcome::Works,
+                       [] { return ::write(STDERR_FILENO, "", 0) == 0; }},
+        SystemCallCase{"AFileOpened", Outcome::Refused, [] { return ::open("/dev/null", O_RDONLY) >= 0; }},
+        SystemCallCase{"ExecutableMemoryMapped", Outcome::Refused, [] { return mapped(PROT_READ | PROT_EXEC); }},
+        SystemCallCase{"MemoryMadeExecutable", Outcome::Refused,
+                       [] {
+                         void* address = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                         return address != MAP_FAILED && ::mprotect(address, 4096, PROT_READ | PROT_EXEC) == 0;
+                       }},
+        SystemCallCase{"ASignalHandled", Outcome::Refused,
+                       [] {
+                         struct sigaction ignoring {};
+                         ignoring.sa_handler = SIG_IGN;
+                         return ::sigaction(SIGXCPU, &ignoring, nullptr) == 0;
+                       }},
+        SystemCallCase{"AProcessStarted", Outcome::Ends, [] { return ::fork() >= 0; }},
+        SystemCallCase{"AProgramRun", Outcome::Ends,
+                       [] {
+                         char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+                         return ::execv("/bin/true", argv) == 0;
+                       }},
+        SystemCallCase{"AnotherProcessSignalled", Outcome::Ends, [] { return ::kill(::getppid(), 0) == 0; }},
+        SystemCallCase{"ASocketMade", Outcome::Ends, [] { return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0; }}),
+    [](const testing::TestParamInfo<SystemCallCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,51 @@
+// A program of the tests that has outside pictures decoded by picture helpers as the program
+// does, for what only a process of its own shows: its error output, what becomes of its
+// helpers when it is killed, and a copy of it with no helper beside it.
+//   open FILE...  each file fitted to 500 x 500 by a helper: a line "picture" or "none" a
+//                 file, then "helpers N", the helpers it started that still run
+//   hold FILE     a helper decodes FILE on a thread of its own while another rests; a line
+//                 with both helpers' process ids (the decoding one first), then it waits to
+//                 be killed
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "framework/core/FolderItem.h"
+#include "framework/media/PictureHelpers.h"
+
+namespace {
+
+constexpr int32_t kSide = 500;
+
+int open(int count, char** files) {
+  for (int i = 0; i < count; ++i)
+    std::printf("%s\n", fw::PictureHelpers::OpenToFit(fw::FolderItem(files[i]), kSide) ? "picture" : "none");
+  std::printf("helpers %zu\n", fw::PictureHelpers::RunningIds().size());
+  return 0;
+}
+
+int hold(const char* file) {
+  std::thread([file] { fw::PictureHelpers::OpenToFit(fw::FolderItem(file), kSide); }).detach();
+  while (fw::PictureHelpers::RunningIds().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int decoding = fw::PictureHelpers::RunningIds().front();
+  fw::PictureHelpers::Prepare(2);
+  std::string line = std::to_string(decoding);
+  for (int id : fw::PictureHelpers::RunningIds())
+    if (id != decoding) line += " " + std::to_string(id);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  for (;;) ::pause();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "open") return open(argc - 2, argv + 2);
+  if (command == "hold" && argc == 3) return hold(argv[2]);
+  std::fprintf(stderr, "usage: picture-helper-host open FILE... | hold FILE\n");
+  return 2;
+}
