@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -226,7 +225,7 @@ public:
   // For another round of the same file: the helper held where the last round left it
   // healthy, a new one where it ended or said it would.
   void Renew() {
-    if (mHelper && mHealthy) return;
+    if (mHelper && mHealthy && fitForAFile()) return;
     if (mHelper) end();
     take();
   }
