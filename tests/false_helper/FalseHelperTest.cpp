@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/FolderItem.h"
@@ -12,53 +21,185 @@
 #include "support/TemporaryDirectory.h"
 
 // The program beside a helper that goes wrong in every way a decoder in it could make it
-// (FalsePictureHelper.cpp): each file it breaks on gives no picture, the program goes on,
-// and the next file is served by a helper that works.
+// (FalsePictureHelper.cpp): each file it breaks on gives no picture, the helper that broke
+// is ended and reaped, the program goes on, and the next file is served by a helper that
+// works.
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fw::PictureHelpers;
 
 constexpr char kPNGSignature[] = "\x89PNG\r\n\x1A\n";
+// Far below the real limits, so that the helpers that break them are ended quickly.
+constexpr auto kProcessorTime = 1000ms;
+constexpr auto kStandstill = 1000ms;
+// What a helper's processor time may pass its limit and margin by before the program has
+// looked at it again and ended it.
+constexpr auto kLookingLate = 500ms;
+
+// Fields of a process's /proc stat line after its name: its state, and its processor time
+// in clock ticks (user and system); nothing once it is gone.
+struct ProcessState {
+  char state = '?';
+  int64_t ticks = 0;
+};
+
+std::optional<ProcessState> stateOf(int id) {
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  ProcessState state;
+  std::string field;
+  int64_t user = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 3) state.state = field[0];
+    if (number == 14) user = std::stoll(field);
+    if (number == 15) state.ticks = user + std::stoll(field);
+  }
+  return state;
+}
 
 // A process of ours that has not ended (nor waits to be reaped).
 bool alive(int id) {
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const size_t state = line.rfind(')') + 2;
-  return state < line.size() && line[state] != 'Z';
+  const auto state = stateOf(id);
+  return state && state->state != 'Z';
 }
 
-class FalseHelperTest : public testing::TestWithParam<const char*> {
+// Ended and reaped: no process, not even a zombie, has the id any more.
+bool reaped(int id) { return ::kill(id, 0) != 0 && errno == ESRCH; }
+
+bool running(int id) {
+  const auto ids = PictureHelpers::RunningIds();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The processor time a process used from the watch's start to when it was last seen, looked
+// at on a thread of its own.
+class ProcessorWatch {
+public:
+  explicit ProcessorWatch(int id)
+      : mId(id), mThread([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            sample();
+            std::this_thread::sleep_for(5ms);
+          }
+        }) {}
+
+  std::chrono::milliseconds Used() {
+    mThread.request_stop();
+    mThread.join();
+    if (mFirst < 0) return 0ms;
+    return std::chrono::milliseconds((mLast - mFirst) * 1000 / ::sysconf(_SC_CLK_TCK));
+  }
+
+private:
+  void sample() {
+    const auto state = stateOf(mId);
+    if (!state || state->state == 'Z') return;
+    if (mFirst < 0) mFirst = state->ticks;
+    mLast = state->ticks;
+  }
+
+  const int mId;
+  int64_t mFirst = -1;
+  int64_t mLast = -1;
+  std::jthread mThread;
+};
+
+class FalseHelperTest : public testing::Test {
 protected:
+  FalseHelperTest() { PictureHelpers::SetPatience({.ProcessorTime = kProcessorTime, .Standstill = kStandstill}); }
+
   // A file that starts like a PNG and names what the helper is to do with it.
-  fs::path fileNaming(const std::string& word) {
+  fw::FolderItem fileNaming(const std::string& word) {
     const fs::path path = folder.Path() / (word + ".png");
     std::ofstream(path, std::ios::binary) << std::string(kPNGSignature, 8) << word
                                           << std::string(16 - word.size(), ' ') << "\x10\x80\xF0";
-    return path;
+    return fw::FolderItem(path);
+  }
+
+  // A picture as "fine" answers it for the files named here.
+  static void expectTheirColour(const std::shared_ptr<fw::Picture>& picture) {
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 2);
+    EXPECT_EQ(picture->Height(), 2);
+    const auto colour = picture->Surface().Pixel(1, 1);
+    EXPECT_EQ(colour.Red, 0xF0);
+    EXPECT_EQ(colour.Green, 0x80);
+    EXPECT_EQ(colour.Blue, 0x10);
+  }
+
+  // The one helper running once it has served a file as it should: the one the next file
+  // goes to.
+  int servingHelper() {
+    expectTheirColour(PictureHelpers::OpenToFit(fileNaming("fine"), 500));
+    const auto ids = PictureHelpers::RunningIds();
+    return ids.size() == 1 ? ids.front() : -1;
   }
 
   testsupport::TemporaryDirectory folder;
 };
 
-TEST_P(FalseHelperTest, AHelperGoneWrongGivesNoPictureAndTheNextFileIsServed) {
-  EXPECT_EQ(fw::PictureHelpers::OpenToFit(fw::FolderItem(fileNaming(GetParam())), 500), nullptr);
-  // The helper that went wrong was ended and reaped, not kept for the next file.
-  for (int id : fw::PictureHelpers::RunningIds()) EXPECT_TRUE(alive(id)) << id;
-  auto picture = fw::PictureHelpers::OpenToFit(fw::FolderItem(fileNaming("fine")), 500);
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->Width(), 2);
-  EXPECT_EQ(picture->Height(), 2);
-  const auto colour = picture->Surface().Pixel(1, 1);
-  EXPECT_EQ(colour.Red, 0xF0);
-  EXPECT_EQ(colour.Green, 0x80);
-  EXPECT_EQ(colour.Blue, 0x10);
+struct WrongWay {
+  const char* word;
+  // Whether the helper is ended for it; one that answered as it should serves on.
+  bool ended;
+};
+
+void PrintTo(const WrongWay& way, std::ostream* out) { *out << way.word; }
+
+class FalseHelperWays : public FalseHelperTest, public testing::WithParamInterface<WrongWay> {};
+
+TEST_P(FalseHelperWays, AHelperGoneWrongGivesNoPictureIsEndedAndTheNextFileIsServed) {
+  const WrongWay& way = GetParam();
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  ProcessorWatch watch(helper);
+
+  EXPECT_EQ(PictureHelpers::OpenToFit(fileNaming(way.word), 500), nullptr);
+  // Whatever it did, the helper used no more processor time for the file than its limit and
+  // the margin past it: the program's watch or the limit the program set ended it there.
+  EXPECT_LE(watch.Used(), kProcessorTime + PictureHelpers::kProcessorMargin + kLookingLate);
+  if (way.ended) {
+    EXPECT_FALSE(running(helper));
+    EXPECT_TRUE(reaped(helper));
+  } else {
+    EXPECT_TRUE(running(helper));
+    EXPECT_TRUE(alive(helper));
+  }
+
+  expectTheirColour(PictureHelpers::OpenToFit(fileNaming("fine"), 500));
+  const auto now = PictureHelpers::RunningIds();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now.front() == helper, !way.ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperTest,
-                         testing::Values("exits", "crashes", "garbage", "short", "oversized", "asksall",
-                                         "unknown", "nopicture"),
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FalseHelperWays,
+    testing::Values(WrongWay{"exits", true}, WrongWay{"crashes", true}, WrongWay{"garbage", true},
+                    WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
+                    WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
+                    WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"nopicture", false}),
+    [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
+
+// A stored file that is not the store's own is read at once where its decode is small;
+// this one asks for more, is refused that at once and asks again in its turn. A helper
+// that ended with the refusal costs the file nothing: the second round has a new one.
+class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  expectTheirColour(PictureHelpers::OpenStored(fileNaming(GetParam()), 500));
+  EXPECT_FALSE(running(helper));
+  EXPECT_TRUE(reaped(helper));
+  EXPECT_EQ(PictureHelpers::RunningIds().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleaves", "refusedexits"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

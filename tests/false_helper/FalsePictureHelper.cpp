@@ -1,23 +1,28 @@
 // A picture helper that breaks the conversation in the way the file it is handed names (the
 // word after the file's PNG signature), as a helper whose decoder went wrong might: it dies,
-// answers garbage or answers pictures out of shape. "fine" answers a 2 x 2 picture of the
-// colour in the three bytes after the word (blue, green, red), any other word no picture.
+// answers garbage or pictures out of shape, asks for more than any decode takes, works on
+// past its limits or stands still. "fine" answers a 2 x 2 picture of the colour in the
+// three bytes after the word (blue, green, red), any other word no picture.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <ctime>
+#include <limits>
 #include <string>
 
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
-#include "framework/media/PictureHelperService.h"
+#include "framework/media/PictureHelperMessages.h"
 
 namespace {
 
-using fw::PictureHelperService;
+using fw::PictureHelperMessages;
 
 constexpr size_t kSignatureBytes = 8;
 constexpr size_t kWordBytes = 16;
+constexpr uint64_t kMiB = uint64_t{1} << 20;
 
 std::string wordOf(int file) {
   char bytes[kWordBytes + 3] = {};
@@ -25,12 +30,44 @@ std::string wordOf(int file) {
   return got > 0 ? std::string(bytes, static_cast<size_t>(got)) : std::string();
 }
 
-bool is(const std::string& word, const std::string& name) { return word.rfind(name, 0) == 0; }
+bool is(const std::string& word, const std::string& name) { return word.rfind(name + " ", 0) == 0; }
+
+bool sendColour(fw::MessageSocket& socket, const std::string& word) {
+  PictureHelperMessages::Pixels pixels{2, 2, {}};
+  for (int i = 0; i < 4; ++i) pixels.Bytes += word.substr(kWordBytes, 3) + std::string(1, '\0');
+  return PictureHelperMessages::SendPicture(socket, true, pixels);
+}
+
+// Asks for `memory` as a decoder would; a grant is answered as "fine" is, a refusal with no
+// picture.
+bool askFor(fw::MessageSocket& socket, uint64_t memory, const std::string& word) {
+  if (!PictureHelperMessages::SendAsk(socket, memory)) return false;
+  const auto answer = socket.Receive(PictureHelperMessages::kLargestRequest);
+  if (!answer) return false;
+  if (PictureHelperMessages::ReadGrant(*answer)) return sendColour(socket, word);
+  return PictureHelperMessages::SendNoPicture(socket, true);
+}
+
+// Burns processor time for ever, or for `seconds` of it.
+void work(double seconds = std::numeric_limits<double>::infinity()) {
+  const std::clock_t start = std::clock();
+  volatile uint64_t sum = 0;
+  while (static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC < seconds) sum = sum + 1;
+}
+
+void liftSoftLimits() {
+  for (const int resource : {RLIMIT_CPU, RLIMIT_DATA}) {
+    rlimit limit{};
+    ::getrlimit(resource, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(resource, &limit);
+  }
+}
 
 // Serves one file: false once the helper is to end.
 bool serve(fw::MessageSocket& socket) {
-  auto request = socket.Receive(PictureHelperService::kLargestRequest);
-  if (!request || !request->Descriptor.Valid()) return false;
+  auto request = socket.Receive(PictureHelperMessages::kLargestRequest);
+  if (!request || !PictureHelperMessages::ReadOpen(*request)) return false;
   const std::string word = wordOf(request->Descriptor.Get());
   if (is(word, "exits")) return false;
   if (is(word, "crashes")) std::raise(SIGSEGV);
@@ -39,25 +76,57 @@ bool serve(fw::MessageSocket& socket) {
     return ::write(fw::HelperProcess::kSocketDescriptor, junk.data(), junk.size()) > 0;
   }
   if (is(word, "short"))  // a picture of 3 x 3 with one pixel
-    return socket.Send(PictureHelperService::kPicture, PictureHelperService::Numbers({1, 3, 3, 0}).substr(0, 28));
+    return PictureHelperMessages::SendPicture(socket, true, {3, 3, std::string(4, '\0')});
   if (is(word, "oversized"))  // a picture far wider than asked for, its pixels all there
-    return socket.Send(PictureHelperService::kPicture,
-                       PictureHelperService::Numbers({1, 100000, 1}) + std::string(400000, '\0'));
-  if (is(word, "asksall"))
-    return socket.Send(PictureHelperService::kAsk, PictureHelperService::Numbers({UINT64_MAX}));
+    return PictureHelperMessages::SendPicture(socket, true, {100000, 1, std::string(400000, '\0')});
   if (is(word, "unknown")) return socket.Send(77, "?");
-  if (is(word, "fine")) {
-    std::string pixels;
-    for (int i = 0; i < 4; ++i) pixels += word.substr(kWordBytes, 3) + std::string(1, '\0');
-    return socket.Send(PictureHelperService::kPicture, PictureHelperService::Numbers({1, 2, 2}) + pixels);
+  // Asks beyond what any decode is granted: just past it, far past it, and the most a
+  // number of the message can say, signed and not.
+  if (is(word, "asksover")) return askFor(socket, (uint64_t{1} << 30) + 1, word);
+  if (is(word, "asksfar")) return askFor(socket, uint64_t{1} << 62, word);
+  if (is(word, "asksmost")) return askFor(socket, std::numeric_limits<int64_t>::max(), word);
+  if (is(word, "asksall")) return askFor(socket, std::numeric_limits<uint64_t>::max(), word);
+  // Works on within the limits the system holds it to, or past them once it has lifted its
+  // soft limits.
+  if (is(word, "works")) work();
+  if (is(word, "lifts")) {
+    liftSoftLimits();
+    work();
   }
-  return socket.Send(PictureHelperService::kNoPicture, PictureHelperService::Numbers({1}));
+  // Stops itself midway, after some work, as a debugger or a signal would.
+  if (is(word, "stops")) {
+    work(0.3);
+    std::raise(SIGSTOP);
+  }
+  // The head of a picture's message and a few of its bytes, then nothing: a message cut
+  // short, which no function of the messages' writes.
+  if (is(word, "halfsent")) {
+    const uint32_t head[2] = {PictureHelperMessages::kPicture, 100};
+    std::string part(reinterpret_cast<const char*>(head), sizeof head);
+    part += std::string(10, '\1');
+    if (::write(fw::HelperProcess::kSocketDescriptor, part.data(), part.size()) != static_cast<ssize_t>(part.size()))
+      return false;
+    ::pause();
+  }
+  // Needs more than a small picture may take at once; with it refused, it ends, saying so
+  // or not.
+  if (is(word, "refusedleaves") || is(word, "refusedexits")) {
+    if (!PictureHelperMessages::SendAsk(socket, 64 * kMiB)) return false;
+    const auto answer = socket.Receive(PictureHelperMessages::kLargestRequest);
+    if (!answer) return false;
+    if (PictureHelperMessages::ReadGrant(*answer)) return sendColour(socket, word);
+    if (is(word, "refusedleaves")) PictureHelperMessages::SendNoPicture(socket, false);
+    return false;
+  }
+  if (is(word, "fine")) return sendColour(socket, word);
+  return PictureHelperMessages::SendNoPicture(socket, true);
 }
 
 }  // namespace
 
 int main() {
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
+  if (!PictureHelperMessages::SendReady(socket)) return 1;
   while (serve(socket)) {
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "framework/core/MemoryBudget.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace fw {
 
@@ -23,8 +24,10 @@ MemoryBudget::Share MemoryBudget::Acquire(int64_t bytes) {
   bytes = std::max<int64_t>(bytes, 0);
   std::unique_lock lock(mMutex);
   const uint64_t ticket = mNextTicket++;
+  // Alone, a piece holds all that is counted; beside others, no more than the budget: the
+  // count never passes what it can hold.
   mChanged.wait(lock, [&] {
-    return ticket == mServing && (mPieces == 0 || mHeld + bytes <= mBudget);
+    return ticket == mServing && (mPieces == 0 || bytes <= mBudget - mHeld);
   });
   mHeld += bytes;
   ++mPieces;
@@ -38,6 +41,7 @@ MemoryBudget::Share MemoryBudget::Acquire(int64_t bytes) {
 MemoryBudget::Share MemoryBudget::Take(int64_t bytes) {
   bytes = std::max<int64_t>(bytes, 0);
   std::lock_guard lock(mMutex);
+  if (!countable(bytes)) return Share();
   mHeld += bytes;
   ++mPieces;
   return Share(this, bytes, true);
@@ -48,11 +52,14 @@ bool MemoryBudget::grow(Share& share, int64_t bytes) {
   std::lock_guard lock(mMutex);
   // The requests waiting are not looked at: this piece is granted already, and a thread
   // that waited for more while holding it could wait for one that does the same.
-  if (!share.mTaken && mPieces > 1 && mHeld + bytes > mBudget) return false;
+  if (!countable(bytes)) return false;
+  if (!share.mTaken && mPieces > 1 && bytes > mBudget - mHeld) return false;
   mHeld += bytes;
   share.mBytes += bytes;
   return true;
 }
+
+bool MemoryBudget::countable(int64_t bytes) const { return bytes <= std::numeric_limits<int64_t>::max() - mHeld; }
 
 int64_t MemoryBudget::Held() const {
   std::lock_guard lock(mMutex);

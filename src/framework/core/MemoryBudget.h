@@ -16,6 +16,9 @@ namespace fw {
 // one); then every wait ends once the pieces held before it are given back. So a piece
 // grows only at once, where it fits: a thread whose piece cannot grow gives it back and
 // asks again for the whole.
+//
+// What it holds is counted exactly: a piece that would take the count past what it can hold
+// (a request of a wild size) is refused, never counted short.
 class MemoryBudget {
 public:
   explicit MemoryBudget(int64_t bytes) : mBudget(bytes) {}
@@ -47,9 +50,9 @@ public:
 
     int64_t Bytes() const { return mBudget ? mBytes : 0; }
     // Adds `bytes` (0 or more) to the piece without waiting: granted when they fit beside
-    // the other pieces held, or the piece is the only one held, and always to a piece
-    // granted by Take. Answers whether they were added; a piece that holds nothing grows
-    // never.
+    // the other pieces held, or the piece is the only one held, and to a piece granted by
+    // Take whatever the others hold, as long as the count can hold them. Answers whether
+    // they were added; a piece that holds nothing grows never.
     bool Grow(int64_t bytes);
     // Gives back part of the piece, at most all of it; the piece stays held.
     void Shrink(int64_t bytes);
@@ -69,6 +72,8 @@ public:
   // Granted at once, even beyond the budget, for the one thread that must never wait (the
   // window's) and for small pieces that must not queue behind large ones (what the window
   // waits for): what they hold still counts, so the other threads wait for it instead.
+  // Refused only where the count could not hold it beside the others: the piece answered
+  // then holds nothing.
   Share Take(int64_t bytes);
 
   int64_t Budget() const { return mBudget; }
@@ -79,6 +84,8 @@ public:
 
 private:
   bool grow(Share& share, int64_t bytes);
+  // Whether `bytes` more can be counted beside what is held; under the lock.
+  bool countable(int64_t bytes) const;
   void giveBack(int64_t bytes, bool wholePiece);
 
   const int64_t mBudget;

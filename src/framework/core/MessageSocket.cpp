@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -85,21 +86,29 @@ bool MessageSocket::Send(uint32_t kind, std::string_view payload, int descriptor
   return true;
 }
 
-MessageSocket::Read MessageSocket::readExactly(char* into, size_t length,
-                                std::optional<std::chrono::steady_clock::time_point> deadline,
-                                UniqueDescriptor* descriptor, size_t& read) {
-  read = 0;
-  while (read < length) {
-    if (deadline) {
+bool MessageSocket::awaitBytes(const Waiting& waiting) {
+  for (;;) {
+    int timeout = -1;
+    if (waiting.watch != nullptr) timeout = static_cast<int>(waiting.watch->Every.count());
+    if (waiting.deadline) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return Read::TimedOut;
-      pollfd waiting{mSocket.Get(), POLLIN, 0};
-      const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) return Read::TimedOut;
-      if (ready < 0) return Read::Failed;
+          *waiting.deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      const int untilDeadline = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
+      timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
     }
+    pollfd state{mSocket.Get(), POLLIN, 0};
+    const int ready = ::poll(&state, 1, timeout);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready == 0 && waiting.watch != nullptr && !waiting.watch->GoOn()) return false;
+  }
+}
+
+bool MessageSocket::readExactly(char* into, size_t length, const Waiting& waiting, UniqueDescriptor* descriptor) {
+  size_t read = 0;
+  while (read < length) {
+    if ((waiting.deadline || waiting.watch != nullptr) && !awaitBytes(waiting)) return false;
     iovec part{into + read, length - read};
     msghdr message{};
     message.msg_iov = &part;
@@ -109,7 +118,7 @@ MessageSocket::Read MessageSocket::readExactly(char* into, size_t length,
     message.msg_controllen = sizeof(control.buffer);
     const ssize_t got = ::recvmsg(mSocket.Get(), &message, MSG_CMSG_CLOEXEC);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return Read::Failed;
+    if (got <= 0) return false;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
       if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
       int passed = -1;
@@ -120,31 +129,31 @@ MessageSocket::Read MessageSocket::readExactly(char* into, size_t length,
     }
     read += static_cast<size_t>(got);
   }
-  return Read::Whole;
+  return true;
 }
 
-std::optional<MessageSocket::Message> MessageSocket::Receive(size_t mostBytes,
-                                                             std::optional<std::chrono::milliseconds> patience,
-                                                             bool* silent) {
-  if (silent != nullptr) *silent = false;
+std::optional<MessageSocket::Message> MessageSocket::receive(size_t mostBytes, const Waiting& waiting) {
   if (!mSocket.Valid()) return std::nullopt;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (patience) deadline = std::chrono::steady_clock::now() + *patience;
   Message message;
   char frameBytes[kFrameBytes];
-  size_t read = 0;
-  const Read head = readExactly(frameBytes, kFrameBytes, deadline, &message.Descriptor, read);
-  if (head != Read::Whole) {
-    if (silent != nullptr) *silent = head == Read::TimedOut && read == 0;
-    return std::nullopt;
-  }
+  if (!readExactly(frameBytes, kFrameBytes, waiting, &message.Descriptor)) return std::nullopt;
   Frame frame{};
   std::memcpy(&frame, frameBytes, kFrameBytes);
   if (frame.length > mostBytes) return std::nullopt;
   message.Kind = frame.kind;
   message.Payload.resize(frame.length);
-  if (readExactly(message.Payload.data(), frame.length, deadline, nullptr, read) != Read::Whole) return std::nullopt;
+  if (!readExactly(message.Payload.data(), frame.length, waiting, nullptr)) return std::nullopt;
   return message;
+}
+
+std::optional<MessageSocket::Message> MessageSocket::Receive(size_t mostBytes) { return receive(mostBytes, {}); }
+
+std::optional<MessageSocket::Message> MessageSocket::Receive(size_t mostBytes, std::chrono::milliseconds patience) {
+  return receive(mostBytes, {.deadline = std::chrono::steady_clock::now() + patience, .watch = nullptr});
+}
+
+std::optional<MessageSocket::Message> MessageSocket::Receive(size_t mostBytes, const Watch& watch) {
+  return receive(mostBytes, {.deadline = std::nullopt, .watch = &watch});
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,19 +40,31 @@ public:
   // Whole or not at all; false when the other end is gone. `descriptor` (-1 for none) is
   // passed along, the caller keeping its own.
   bool Send(uint32_t kind, std::string_view payload, int descriptor = -1);
-  // The next message of at most `mostBytes` of payload, waiting no longer than `patience`
-  // for it to begin and to end (nullopt: for ever). `silent`, where given, tells whether
-  // nothing came at all within the patience: only then may the caller wait again, as the
-  // socket is still at a message's start.
-  std::optional<Message> Receive(size_t mostBytes,
-                                 std::optional<std::chrono::milliseconds> patience = std::nullopt,
-                                 bool* silent = nullptr);
+
+  // Looks on while a message is awaited: called each time nothing more has come for
+  // `Every`, from before the message begins to its end. Once it answers false the wait is
+  // given up, and the socket, which may then lie within a message, is no use any more.
+  struct Watch {
+    std::chrono::milliseconds Every;
+    std::function<bool()> GoOn;
+  };
+  // The next message of at most `mostBytes` of payload, waiting for it to begin and to end
+  // for ever, no longer than `patience`, or while `watch` lets it.
+  std::optional<Message> Receive(size_t mostBytes);
+  std::optional<Message> Receive(size_t mostBytes, std::chrono::milliseconds patience);
+  std::optional<Message> Receive(size_t mostBytes, const Watch& watch);
 
 private:
-  enum class Read { Whole, TimedOut, Failed };
-  // Fails at the end of the socket or on an error; `read` counts what came before it did.
-  Read readExactly(char* into, size_t length, std::optional<std::chrono::steady_clock::time_point> deadline,
-                   UniqueDescriptor* descriptor, size_t& read);
+  // How long to wait: for ever without either.
+  struct Waiting {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    const Watch* watch = nullptr;
+  };
+  std::optional<Message> receive(size_t mostBytes, const Waiting& waiting);
+  // Whether bytes came to be read before the wait was given up.
+  bool awaitBytes(const Waiting& waiting);
+  // False at the end of the socket, on an error or once the wait is given up.
+  bool readExactly(char* into, size_t length, const Waiting& waiting, UniqueDescriptor* descriptor);
 
   UniqueDescriptor mSocket;
 };

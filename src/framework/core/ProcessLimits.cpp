@@ -7,25 +7,27 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
 #include <string>
 
 namespace fw {
 
 namespace {
 
-bool setSoftLimit(int resource, int64_t value) {
+// glibc names the resources by an enumeration of its own.
+bool setLimits(int process, enum __rlimit_resource resource, int64_t soft, std::optional<int64_t> hard) {
   rlimit limit{};
-  if (::getrlimit(resource, &limit) != 0) return false;
-  const auto wanted = static_cast<rlim_t>(std::max<int64_t>(value, 0));
+  if (::prlimit(process, resource, nullptr, &limit) != 0) return false;
+  if (hard) limit.rlim_max = static_cast<rlim_t>(std::max<int64_t>(*hard, 0));
+  const auto wanted = static_cast<rlim_t>(std::max<int64_t>(soft, 0));
   limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-  return ::setrlimit(resource, &limit) == 0;
+  return ::prlimit(process, resource, &limit, nullptr) == 0;
 }
 
 }  // namespace
 
-int64_t ProcessLimits::DataBytes() {
-  std::ifstream status("/proc/self/status");
+int64_t ProcessLimits::DataBytes(int process) {
+  std::ifstream status(process == kSelf ? std::string("/proc/self/status")
+                                        : "/proc/" + std::to_string(process) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("VmData:", 0) != 0) continue;
@@ -38,19 +40,15 @@ int64_t ProcessLimits::DataBytes() {
   return 0;
 }
 
-bool ProcessLimits::LimitData(int64_t bytes) { return setSoftLimit(RLIMIT_DATA, bytes); }
-
-bool ProcessLimits::NoCoreFiles() {
-  const rlimit none{0, 0};
-  return ::setrlimit(RLIMIT_CORE, &none) == 0;
+bool ProcessLimits::LimitData(int process, int64_t soft, std::optional<int64_t> hard) {
+  return setLimits(process, RLIMIT_DATA, soft, hard);
 }
 
-bool ProcessLimits::LimitProcessorSeconds(int64_t seconds) {
-  rusage used{};
-  if (::getrusage(RUSAGE_SELF, &used) != 0) return false;
-  const int64_t spent = used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1;
-  return setSoftLimit(RLIMIT_CPU, spent + seconds);
+bool ProcessLimits::LimitProcessorSeconds(int process, int64_t soft, std::optional<int64_t> hard) {
+  return setLimits(process, RLIMIT_CPU, soft, hard);
 }
+
+bool ProcessLimits::NoCoreFiles(int process) { return setLimits(process, RLIMIT_CORE, 0, 0); }
 
 bool ProcessLimits::NoNewPrivileges() {
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1;

@@ -1,24 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace fw {
 
-// Limits the operating system holds on the calling process, whatever its code (a decoder
-// library's included) then does: past the memory limit an allocation fails, past the CPU
-// limit the process is ended (SIGXCPU).
+// Limits the operating system holds on a process, whatever its code (a decoder library's
+// included) then does: past the memory limit an allocation fails, past the processor time
+// limit the process is ended. A process is the caller itself (kSelf) or one of the same
+// user, as the program sets them on its helpers: a hard limit it lowers there, the helper
+// can never raise again without the system's privilege, whatever its code does.
 class ProcessLimits {
 public:
+  static constexpr int kSelf = 0;
+
   // The process's data memory as the memory limit counts it (the heap and every private
   // writable mapping); 0 where it cannot be read.
-  static int64_t DataBytes();
-  // From now on no more than `bytes` of data memory. Answers whether the limit was set.
-  static bool LimitData(int64_t bytes);
-  // A process ended by a limit or a crash leaves no core file behind.
-  static bool NoCoreFiles();
-  // The process is ended once it has used `seconds` more of processor time than so far
-  // (rounded up to the next whole second). Answers whether the limit was set.
-  static bool LimitProcessorSeconds(int64_t seconds);
+  static int64_t DataBytes(int process = kSelf);
+  // From now on no more than `soft` bytes of data memory and, where `hard` is given, for
+  // good no more than `hard`: the process itself may raise its soft limit up to the hard
+  // one, but never the hard one. A soft limit above the hard one is lowered to it. Answers
+  // whether the limits were set.
+  static bool LimitData(int process, int64_t soft, std::optional<int64_t> hard = std::nullopt);
+  // As LimitData for the processor time the process has used since it started, in whole
+  // seconds: at the soft limit the system ends it (SIGXCPU, where it does not handle that),
+  // at the hard one in any case (SIGKILL).
+  static bool LimitProcessorSeconds(int process, int64_t soft, std::optional<int64_t> hard = std::nullopt);
+  // A process ended by a limit or a crash leaves no core file behind; for good.
+  static bool NoCoreFiles(int process = kSelf);
 
   // Neither the process nor anything it starts gains a privilege by exec (a set-user-id
   // program runs as the caller). Answers whether that holds.

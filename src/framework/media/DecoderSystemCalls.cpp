@@ -83,8 +83,9 @@ void allowThreadsAndTime(Filter& filter) {
   filter.Allow(SCMP_SYS(clone), {bitsSet(0, CLONE_THREAD)});
   filter.Add(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
   for (int call : {SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(eventfd2)}) filter.Allow(call);
-  // Its own limits (the memory limit of each file), not another process's.
-  filter.Allow(SCMP_SYS(prlimit64), {intIs(0, 0)});
+  // Its own limits read, never changed: the program sets them from outside, and a helper
+  // running with the system's privilege could otherwise raise even the hard ones.
+  filter.Allow(SCMP_SYS(prlimit64), {intIs(0, 0), {2, SCMP_CMP_EQ, 0, 0}});
   // abort() and raise() signal the calling thread.
   filter.Allow(SCMP_SYS(tgkill), {intIs(0, static_cast<scmp_datum_t>(::getpid()))});
 }

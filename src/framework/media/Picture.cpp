@@ -24,13 +24,7 @@ namespace fw {
 
 namespace {
 
-// Larger files are not read into memory as a picture.
-constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
 constexpr int64_t kBytesPerDecodedPixel = 4;
-// What a small picture read at once may take a pixel: its file (3 bytes a pixel for the
-// store's, up to 6 for 16-bit samples), its decode at up to 8 bytes and the copy at 4, with
-// room to spare; more is no small picture and waits its turn.
-constexpr int64_t kSmallPictureBytesPerPixel = 20;
 
 // What the decodes in flight may take together. A quarter GiB lies well below the free
 // memory of any desktop the program runs on, and holds one large picture (a 36 Mpx PNG is
@@ -97,7 +91,7 @@ bool readPictureFile(const FolderItem& file, int64_t mostAtOnce, int64_t alsoAsk
     auto stream = file.OpenAsBinaryFile(false);
     if (!stream) return false;
     length = stream->Length();
-    if (length <= 0 || length > kLargestPictureFile) return false;
+    if (length <= 0 || length > Picture::kLargestPictureFile) return false;
     if (PictureHeader::Identify(stream->Read(std::min<int64_t>(length, PictureHeader::kIdentifyBytes))) ==
         PictureHeader::Format::None)
       return false;
@@ -116,11 +110,6 @@ bool readPictureFile(const FolderItem& file, int64_t mostAtOnce, int64_t alsoAsk
   return static_cast<int64_t>(read.bytes.size()) == length && read.format != PictureHeader::Format::None;
 }
 
-bool onWindowThread() {
-  const QCoreApplication* application = QCoreApplication::instance();
-  return application != nullptr && QThread::currentThread() == application->thread();
-}
-
 // Reads and decodes a picture file within the decode budget; see readPictureFile for
 // `mostAtOnce`. A decode that would have to wait for more memory than the file's bytes
 // were granted with gives everything back and is read again, asking for the whole from
@@ -129,9 +118,7 @@ bool onWindowThread() {
 std::shared_ptr<Picture> openPicture(const FolderItem& file, std::optional<PictureDecoder::FitBox> box,
                                      MemoryBudget::Share* held, int64_t mostAtOnce,
                                      bool storeFormatOnly = false) {
-  // The window's thread never queues behind the picture threads' large decodes: a click
-  // during a load of large pictures must not wait for them.
-  if (onWindowThread()) mostAtOnce = std::numeric_limits<int64_t>::max();
+  if (Picture::OnWindowThread()) mostAtOnce = std::numeric_limits<int64_t>::max();
   int64_t decodeMemory = 0;
   // The second read asks for what the first was refused; a file that has grown meanwhile
   // is not chased further.
@@ -235,7 +222,7 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
 
 std::shared_ptr<Picture> Picture::OpenSmall(const FolderItem& file, int32_t side) {
   const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
-  return openPicture(file, std::nullopt, nullptr, pixels * kSmallPictureBytesPerPixel,
+  return openPicture(file, std::nullopt, nullptr, pixels * Picture::kSmallPictureBytesPerPixel,
                      /*storeFormatOnly=*/true);
 }
 
@@ -255,6 +242,11 @@ MemoryBudget& Picture::DecodeBudget() {
   }();
   (void)limited;
   return budget;
+}
+
+bool Picture::OnWindowThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application != nullptr && QThread::currentThread() == application->thread();
 }
 
 std::shared_ptr<Picture> NewPicture(int32_t width, int32_t height, int32_t /*depth*/) {

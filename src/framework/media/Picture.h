@@ -99,6 +99,14 @@ public:
   static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t width,
                                             int32_t height, MemoryBudget::Share* held = nullptr);
 
+  // Larger files are not read as pictures, by the program nor by its helpers.
+  static constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
+
+  // What a small picture read at once may take a pixel: its file (3 bytes a pixel for the
+  // store's, up to 6 for 16-bit samples), its decode at up to 8 bytes and the copy at 4,
+  // with room to spare; more is no small picture and waits its turn (OpenSmall).
+  static constexpr int64_t kSmallPictureBytesPerPixel = 20;
+
   // A picture claiming more pixels is refused before its decoder runs: a few bytes of GIF
   // or PNG can claim gigabytes. 64 Mi pixels (8192 x 8192, a 600 dpi scan of a large page)
   // take 256 MiB at 32 bits.
@@ -129,6 +137,9 @@ public:
   // threads read pictures, and one that needs more waits and runs alone. Only the window's
   // thread and OpenSmall's small pictures take theirs at once, beyond it if need be.
   static MemoryBudget& DecodeBudget();
+  // Whether the caller runs on the window's thread, whose reads take their memory from
+  // DecodeBudget at once: a click during a load of large pictures must not wait for them.
+  static bool OnWindowThread();
 
 private:
   QImage mImage;

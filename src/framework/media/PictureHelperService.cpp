@@ -26,7 +26,6 @@
 #include <malloc.h>
 #endif
 
-#include "framework/core/ByteReader.h"
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MappedFile.h"
 #include "framework/core/MessageSocket.h"
@@ -35,14 +34,12 @@
 #include "framework/media/DecoderSystemCalls.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureFit.h"
+#include "framework/media/PictureHelperMessages.h"
 
 namespace fw {
 
 namespace {
 
-// The helper answers pictures no larger than this a side.
-constexpr uint64_t kLargestSide = 4096;
-constexpr uint64_t kBytesPerPixel = 4;
 // What a helper may hold in use beyond its size at rest once a file is answered; more was
 // left behind by a decoder.
 constexpr int64_t kLeftBehindBytes = int64_t{4} << 20;
@@ -53,55 +50,12 @@ constexpr int64_t kLeftBehindBytes = int64_t{4} << 20;
 // fresh pages again. What is kept lies well within kFixedStateBytes.
 constexpr int kLargestHeapBlock = 4 << 20;
 constexpr int kKeptHeapBytes = 8 << 20;
-// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine,
-// redzones) that the data limit would count and that they cannot do without: their builds
-// decode within a limit wide enough for that, which only keeps a runaway decode from taking
-// the machine, and keep a helper whatever a decoder left in it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kUnderSanitizer = true;
-#else
-constexpr bool kUnderSanitizer = false;
-#endif
-constexpr int64_t kSanitizerRoom = int64_t{2} << 30;
-constexpr int64_t kSanitizerShare = 2;
 
 // Qt's pool threads only average rows of a picture.
 constexpr uint32_t kPoolThreadStackBytes = 512 << 10;
 // Large enough that Qt's scaling hands a piece to every thread of its pool.
 constexpr int kPoolWarmingSide = 1024;
 constexpr int kPoolThreadsPatienceMilliseconds = 10'000;
-
-struct Request {
-  int32_t side = 0;
-  int64_t length = 0;
-  int64_t memory = 0;
-  int64_t seconds = 0;
-};
-
-std::optional<Request> readRequest(std::string_view payload) {
-  ByteReader reader(payload);
-  const auto side = reader.U64LE();
-  const auto length = reader.U64LE();
-  const auto memory = reader.U64LE();
-  const auto seconds = reader.U64LE();
-  if (!side || !length || !memory || !seconds || !reader.AtEnd()) return std::nullopt;
-  if (*side == 0 || *side > kLargestSide || *length > (uint64_t{1} << 40) || *memory > (uint64_t{1} << 40) ||
-      *seconds == 0 || *seconds > 3600)
-    return std::nullopt;
-  return Request{static_cast<int32_t>(*side), static_cast<int64_t>(*length), static_cast<int64_t>(*memory),
-                 static_cast<int64_t>(*seconds)};
-}
-
-std::string pictureMessage(const Picture& picture) {
-  const QImage image = picture.Image().convertToFormat(QImage::Format_RGB32);
-  std::string message = PictureHelperService::Numbers(
-      {static_cast<uint64_t>(image.width()), static_cast<uint64_t>(image.height())});
-  const auto rowBytes = static_cast<size_t>(image.width()) * kBytesPerPixel;
-  message.reserve(message.size() + rowBytes * static_cast<size_t>(image.height()));
-  for (int y = 0; y < image.height(); ++y)
-    message.append(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
-  return message;
-}
 
 // What the heap's blocks in use take, mapped ones among them: what a decoder left behind
 // shows here, whatever the heap keeps free for the next file.
@@ -180,85 +134,70 @@ void startEveryPoolThread(QThreadPool& pool) {
 
 class Helper {
 public:
-  explicit Helper(MessageSocket& socket)
-      : mSocket(socket), mRestBytes(ProcessLimits::DataBytes()), mRestInUse(heapInUse()) {}
+  explicit Helper(MessageSocket& socket) : mSocket(socket), mRestInUse(heapInUse()) {}
 
   // One file: false once the program is gone.
   bool ServeOne() {
-    auto message = mSocket.Receive(PictureHelperService::kLargestRequest);
+    // Before the first file the program reads the helper's size at rest, which it counts
+    // the helper's memory limits from.
+    if (!mToldReady) {
+      mToldReady = true;
+      if (!PictureHelperMessages::SendReady(mSocket)) return false;
+    }
+    auto message = mSocket.Receive(PictureHelperMessages::kLargestRequest);
     if (!message) return false;
     std::shared_ptr<Picture> picture;
     bool talking = true;
-    if (message->Kind == PictureHelperService::kOpen && message->Descriptor.Valid()) {
-      if (const auto request = readRequest(message->Payload)) {
-        try {
-          picture = serve(*request, message->Descriptor, talking);
-        } catch (const std::bad_alloc&) {
-          picture.reset();
-        }
+    if (const auto open = PictureHelperMessages::ReadOpen(*message)) {
+      try {
+        picture = serve(*open, message->Descriptor, talking);
+      } catch (const std::bad_alloc&) {
+        picture.reset();
       }
     }
     message->Descriptor.Reset();
     if (!talking) return false;
-    const uint32_t kind = picture ? PictureHelperService::kPicture : PictureHelperService::kNoPicture;
-    std::string answer = picture ? pictureMessage(*picture) : std::string();
+    std::optional<PictureHelperMessages::Pixels> pixels;
+    if (picture) pixels = PictureHelperMessages::PixelsOf(*picture);
     picture.reset();
     // A reader that keeps what it made before an allocation failed (Qt's PNG reader its
     // texts) would narrow the room of every later file: a helper that holds more in use
     // than at rest answers its last file and ends, and the program starts another.
-    const bool staying = kUnderSanitizer || heapInUse() <= mRestInUse + kLeftBehindBytes;
-    limitTo(0);
-    const bool sent = mSocket.Send(kind, PictureHelperService::Numbers({staying ? 1u : 0u}) + answer);
+    const bool staying =
+        PictureHelperService::kUnderSanitizer || heapInUse() <= mRestInUse + kLeftBehindBytes;
+    const bool sent = pixels ? PictureHelperMessages::SendPicture(mSocket, staying, *pixels)
+                             : PictureHelperMessages::SendNoPicture(mSocket, staying);
     return sent && staying;
   }
 
 private:
-  void limitTo(int64_t grant) {
-    if (kUnderSanitizer) {
-      ProcessLimits::LimitData(mRestBytes + kSanitizerRoom + kSanitizerShare * grant);
-      return;
-    }
-    ProcessLimits::LimitData(mRestBytes + PictureHelperService::kFixedStateBytes + grant);
-  }
-
-  std::shared_ptr<Picture> serve(const Request& request, const UniqueDescriptor& file, bool& talking) {
-    ProcessLimits::LimitProcessorSeconds(request.seconds);
-    limitTo(request.memory);
-    const auto mapped = MappedFile::Map(file.Get(), request.length);
+  std::shared_ptr<Picture> serve(const PictureHelperMessages::Open& open, const UniqueDescriptor& file,
+                                 bool& talking) {
+    const auto mapped = MappedFile::Map(file.Get(), open.Length);
     if (!mapped) return nullptr;
     const auto grant = [&](int64_t memory) {
-      if (!mSocket.Send(PictureHelperService::kAsk, PictureHelperService::Numbers({static_cast<uint64_t>(memory)}))) {
+      if (!PictureHelperMessages::SendAsk(mSocket, static_cast<uint64_t>(memory))) {
         talking = false;
         return false;
       }
-      auto answer = mSocket.Receive(PictureHelperService::kLargestRequest);
+      auto answer = mSocket.Receive(PictureHelperMessages::kLargestRequest);
       if (!answer) {
         talking = false;
         return false;
       }
-      if (answer->Kind != PictureHelperService::kGrant) return false;
-      ByteReader reader(answer->Payload);
-      const auto granted = reader.U64LE();
-      if (!granted || static_cast<int64_t>(*granted) < memory) return false;
-      limitTo(static_cast<int64_t>(*granted));
-      return true;
+      // The program has set the limit to the grant before it answered.
+      const auto granted = PictureHelperMessages::ReadGrant(*answer);
+      return granted && *granted >= memory;
     };
-    return PictureHelperService::DecodeToFit(mapped->Bytes(), request.side, grant);
+    return PictureHelperService::DecodeToFit(mapped->Bytes(), open.Side, grant);
   }
 
   MessageSocket& mSocket;
-  const int64_t mRestBytes;
   const int64_t mRestInUse;
+  bool mToldReady = false;
 };
 
 }  // namespace
-
-std::string PictureHelperService::Numbers(std::initializer_list<uint64_t> numbers) {
-  std::string bytes;
-  for (uint64_t number : numbers)
-    for (int shift = 0; shift < 64; shift += 8) bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
-  return bytes;
-}
 
 std::shared_ptr<Picture> PictureHelperService::DecodeToFit(std::string_view bytes, int32_t side,
                                                            const PictureDecoder::MemoryGrant& grant) {

@@ -1,12 +1,11 @@
 #include "framework/media/PictureHelpers.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,14 +22,15 @@
 #include <tuple>
 #include <utility>
 
-#include "framework/core/ByteReader.h"
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MemoryBudget.h"
+#include "framework/core/ProcessLimits.h"
 #include "framework/core/UniqueDescriptor.h"
 #include "framework/core/UsableCores.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHeader.h"
+#include "framework/media/PictureHelperMessages.h"
 #include "framework/media/PictureHelperService.h"
 
 namespace fw {
@@ -39,20 +39,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Larger files are not decoded.
-constexpr int64_t kLargestPictureFile = int64_t{1} << 30;
-// As Picture::OpenSmall: what a small picture read at once may take a pixel.
-constexpr int64_t kSmallPictureBytesPerPixel = 20;
+// How often the program looks at a helper's processor time while it waits for an answer.
+constexpr auto kWatchEvery = std::chrono::milliseconds(100);
 // The processor time limit ends a helper that works too long. One that has used no
-// processor time for this long waits on something else (a lock, a thread that never
-// starts) and is ended; one that works slowly, on a machine whose cores are all busy with
-// other work, is waited for.
-constexpr auto kStandstill = std::chrono::seconds(15);
-constexpr int64_t kBytesPerPixel = 4;
+// processor time for a standstill waits on something else (a lock, a thread that never
+// starts, a signal that stopped it) and is ended; one that works slowly, on a machine whose
+// cores are all busy with other work, is waited for.
+std::atomic<int64_t> gProcessorMilliseconds{PictureHelperService::kProcessorSeconds * 1000};
+std::atomic<int64_t> gStandstillMilliseconds{PictureHelpers::kStandstillSeconds * 1000};
 
-bool onWindowThread() {
-  const QCoreApplication* application = QCoreApplication::instance();
-  return application != nullptr && QThread::currentThread() == application->thread();
+// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine,
+// redzones) that the data limit counts and that they cannot do without: their builds
+// decode within a limit wide enough for that, which only keeps a runaway decode from taking
+// the machine.
+constexpr int64_t kSanitizerRoom = int64_t{2} << 30;
+constexpr int64_t kSanitizerShare = 2;
+
+// The data memory a helper of `rest` bytes at rest may take with `decode` bytes granted
+// for decoding.
+int64_t dataLimit(int64_t rest, int64_t decode) {
+  if (PictureHelperService::kUnderSanitizer) return rest + kSanitizerRoom + kSanitizerShare * decode;
+  return rest + PictureHelperService::kFixedStateBytes + decode;
 }
 
 // The one thread every helper is started from, whichever thread needs it, living as long as
@@ -110,6 +117,23 @@ private:
   std::jthread mThread;
 };
 
+int64_t ticksPerSecond() {
+  static const int64_t perSecond = std::max<int64_t>(::sysconf(_SC_CLK_TCK), 1);
+  return perSecond;
+}
+
+// A file's processor time in whole seconds, as the system's limit counts it.
+int64_t fileSeconds() { return (gProcessorMilliseconds.load() + 999) / 1000; }
+
+// A helper process and its size at rest, which its memory limits are counted from: 0 until
+// it said it was ready and the program read it.
+struct PooledHelper {
+  std::unique_ptr<HelperProcess> process;
+  int64_t restBytes = 0;
+
+  explicit operator bool() const { return process != nullptr; }
+};
+
 // The helpers at rest and the number running, shared by every thread that decodes.
 class Helpers {
 public:
@@ -124,9 +148,9 @@ public:
     if (mReaper.joinable()) mReaper.join();
   }
 
-  // A helper of its own for the caller, waiting while MostHelpers() are busy; nullptr when
+  // A helper of its own for the caller, waiting while MostHelpers() are busy; none when
   // none can be started.
-  std::unique_ptr<HelperProcess> Take() {
+  PooledHelper Take() {
     std::unique_lock lock(mMutex);
     mChanged.wait(lock, [&] { return !mIdle.empty() || mRunning < mMost; });
     if (!mIdle.empty()) {
@@ -138,10 +162,10 @@ public:
     lock.unlock();
     auto helper = start();
     if (!helper) Ended(-1);
-    return helper;
+    return {std::move(helper)};
   }
 
-  void GiveBack(std::unique_ptr<HelperProcess> helper) {
+  void GiveBack(PooledHelper helper) {
     {
       std::lock_guard lock(mMutex);
       mIdle.push_back({std::move(helper), Clock::now()});
@@ -171,7 +195,7 @@ public:
         Ended(-1);
         return;
       }
-      GiveBack(std::move(helper));
+      GiveBack({std::move(helper)});
     }
   }
 
@@ -184,7 +208,7 @@ public:
 
 private:
   struct Idle {
-    std::unique_ptr<HelperProcess> helper;
+    PooledHelper helper;
     Clock::time_point since;
   };
 
@@ -212,7 +236,7 @@ private:
   void reap(std::stop_token stop) {
     const auto idleFor = std::chrono::seconds(PictureHelpers::kIdleSeconds);
     while (!stop.stop_requested()) {
-      std::vector<std::unique_ptr<HelperProcess>> ended;
+      std::vector<PooledHelper> ended;
       {
         std::unique_lock lock(mMutex);
         if (mIdle.empty())
@@ -225,7 +249,7 @@ private:
             ++it;
             continue;
           }
-          mIds.erase(it->helper->Id());
+          mIds.erase(it->helper.process->Id());
           --mRunning;
           ended.push_back(std::move(it->helper));
           it = mIdle.erase(it);
@@ -249,17 +273,12 @@ private:
   std::jthread mReaper;
 };
 
-// A helper taken for one file: given back for the next when the conversation ended as it
-// should, ended otherwise (a crash, a limit, a conversation out of shape).
+// A helper taken for one file, ready and held to its limits: given back for the next when
+// the conversation ended as it should, ended otherwise (a crash, a limit, a conversation out
+// of shape, a helper that stood still or worked past its time).
 class Lease {
 public:
-  Lease() : mHelper(Helpers::Instance().Take()) {
-    // One that ended while it rested (killed from outside) would cost the file its picture.
-    while (mHelper && mHelper->Socket().Unusable()) {
-      end();
-      mHelper = Helpers::Instance().Take();
-    }
-  }
+  Lease() { take(); }
   ~Lease() {
     if (!mHelper) return;
     if (mHealthy) {
@@ -271,34 +290,122 @@ public:
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
 
-  explicit operator bool() const { return mHelper != nullptr; }
-  MessageSocket& Socket() { return mHelper->Socket(); }
-  // The helper's next message, of at most `mostBytes`, waited for while it works.
-  std::optional<MessageSocket::Message> Answer(size_t mostBytes) {
-    auto ticks = mHelper->ProcessorTicks();
-    for (;;) {
-      bool silent = false;
-      auto message = mHelper->Socket().Receive(mostBytes, kStandstill, &silent);
-      if (message || !silent) return message;
-      const auto now = mHelper->ProcessorTicks();
-      if (!now || !ticks || *now == *ticks) return std::nullopt;
-      ticks = now;
-    }
+  explicit operator bool() const { return static_cast<bool>(mHelper); }
+  MessageSocket& Socket() { return mHelper.process->Socket(); }
+
+  // For another round of the same file: the helper held where the last round left it
+  // healthy, a new one where it ended or said it would.
+  void Renew() {
+    if (mHelper && mHealthy && fitForAFile()) return;
+    if (mHelper) end();
+    take();
   }
-  // A conversation begins: until it ends where the helper waits for the next file
-  // (Healthy), the helper is not to be trusted with another.
-  void Begin() { mHealthy = false; }
+
+  // A conversation about a file begins: until it ends where the helper waits for the next
+  // file (Healthy), the helper is not to be trusted with another. Its limits are set for
+  // the file before it is handed over: its processor time from now on, and its memory
+  // without a grant. False where they cannot be set.
+  bool Begin() {
+    mHealthy = false;
+    const auto ticks = mHelper.process->ProcessorTicks();
+    if (!ticks) return false;
+    mFileTicks = *ticks;
+    const int64_t spentSeconds = (*ticks + ticksPerSecond() - 1) / ticksPerSecond();
+    const int id = mHelper.process->Id();
+    return ProcessLimits::LimitProcessorSeconds(id, spentSeconds + fileSeconds()) &&
+           ProcessLimits::LimitData(id, dataLimit(mHelper.restBytes, 0));
+  }
+  // The file's decode is granted `decodeBytes` beyond the file itself, which the helper
+  // maps read-only and the limit does not count: set before the grant is sent, as the
+  // helper decodes as soon as it has it.
+  bool Grant(int64_t decodeBytes) {
+    return ProcessLimits::LimitData(mHelper.process->Id(), dataLimit(mHelper.restBytes, decodeBytes));
+  }
   void Healthy() { mHealthy = true; }
 
+  // The helper's next message, of at most `mostBytes`, waited for while it works on the
+  // file within its time and does not stand still.
+  std::optional<MessageSocket::Message> Answer(size_t mostBytes) {
+    const int64_t mostTicks =
+        mFileTicks + (gProcessorMilliseconds.load() + PictureHelpers::kProcessorMargin.count()) * ticksPerSecond() / 1000;
+    const auto standstill = std::chrono::milliseconds(gStandstillMilliseconds.load());
+    auto lastTicks = mHelper.process->ProcessorTicks();
+    auto lastChange = Clock::now();
+    const MessageSocket::Watch working{kWatchEvery, [&] {
+      const auto ticks = mHelper.process->ProcessorTicks();
+      if (!ticks || *ticks > mostTicks) return false;
+      const auto now = Clock::now();
+      if (ticks != lastTicks) {
+        lastTicks = ticks;
+        lastChange = now;
+      }
+      return now - lastChange < standstill;
+    }};
+    return Socket().Receive(mostBytes, working);
+  }
+
 private:
+  // A helper ready and fit for a file. One that ended while it rested (killed from outside)
+  // would cost the file its picture; one whose processor time would run out within the
+  // file is replaced before it. A new one that does not get ready is replaced once more,
+  // no more: an executable that cannot start costs each file two tries, not a loop.
+  void take() {
+    constexpr int kNewHelpersPerFile = 2;
+    int fresh = 0;
+    for (int tries = 0; tries < Helpers::Instance().Most() + kNewHelpersPerFile && fresh < kNewHelpersPerFile;
+         ++tries) {
+      mHelper = Helpers::Instance().Take();
+      if (!mHelper) return;
+      if (mHelper.restBytes == 0 && !mHelper.process->Socket().Unusable()) {
+        ++fresh;
+        if (ready()) return;
+      } else if (mHelper.restBytes > 0 && fitForAFile()) {
+        return;
+      }
+      end();
+    }
+  }
+
+  // A new helper's first message says it has loaded its decoders: its size then is its size
+  // at rest, read by the program (what the helper said of itself would not be trusted), and
+  // its hard limits are set from it for good.
+  bool ready() {
+    const auto ticks = mHelper.process->ProcessorTicks();
+    if (!ticks) return false;
+    mFileTicks = *ticks;
+    const auto message = Answer(PictureHelperMessages::kLargestRequest);
+    if (!message || !PictureHelperMessages::IsReady(*message)) return false;
+    const int id = mHelper.process->Id();
+    const int64_t rest = ProcessLimits::DataBytes(id);
+    if (rest <= 0) return false;
+    const int64_t most = dataLimit(rest, Picture::kLargestDecodeMemory);
+    if (!ProcessLimits::NoCoreFiles(id) || !ProcessLimits::LimitData(id, most, most) ||
+        !ProcessLimits::LimitProcessorSeconds(id, PictureHelpers::kLifetimeProcessorSeconds,
+                                              PictureHelpers::kLifetimeProcessorSeconds))
+      return false;
+    mHelper.restBytes = rest;
+    return true;
+  }
+
+  bool fitForAFile() const {
+    if (mHelper.process->Socket().Unusable()) return false;
+    const auto ticks = mHelper.process->ProcessorTicks();
+    if (!ticks) return false;
+    // Its soft limit for the file rounded up, and the watch's margin past it.
+    const int64_t spentSeconds = (*ticks + ticksPerSecond() - 1) / ticksPerSecond();
+    return spentSeconds + fileSeconds() + 1 <= PictureHelpers::kLifetimeProcessorSeconds;
+  }
+
   void end() {
-    const int id = mHelper->Id();
-    mHelper.reset();
+    const int id = mHelper.process->Id();
+    mHelper = {};
     Helpers::Instance().Ended(id);
   }
 
-  std::unique_ptr<HelperProcess> mHelper;
+  PooledHelper mHelper;
   bool mHealthy = false;
+  // The helper's processor time when the file (or its start) began.
+  int64_t mFileTicks = 0;
 };
 
 // A regular file that is not empty, not too large and starts like a picture, opened for
@@ -315,30 +422,12 @@ std::optional<OutsideFile> openOutsideFile(const FolderItem& file) {
   struct stat status {};
   if (::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const int64_t length = status.st_size;
-  if (length <= 0 || length > kLargestPictureFile) return std::nullopt;
+  if (length <= 0 || length > Picture::kLargestPictureFile) return std::nullopt;
   char first[PictureHeader::kIdentifyBytes];
   const auto wanted = static_cast<size_t>(std::min<int64_t>(length, PictureHeader::kIdentifyBytes));
   if (::pread(descriptor.Get(), first, wanted, 0) != static_cast<ssize_t>(wanted)) return std::nullopt;
   if (PictureHeader::Identify(std::string_view(first, wanted)) == PictureHeader::Format::None) return std::nullopt;
   return OutsideFile{std::move(descriptor), length};
-}
-
-// The helper's picture, no larger than side x side, every pixel opaque; nothing for an
-// answer out of shape.
-std::shared_ptr<Picture> pictureOf(std::string_view payload, int32_t side) {
-  ByteReader reader(payload);
-  const auto width = reader.U64LE();
-  const auto height = reader.U64LE();
-  if (!width || !height || *width == 0 || *height == 0 || *width > static_cast<uint64_t>(side) ||
-      *height > static_cast<uint64_t>(side) || reader.Remaining() != *width * *height * kBytesPerPixel)
-    return nullptr;
-  const uint8_t* pixels = reader.Here();
-  return NewPictureFilledBy(static_cast<int32_t>(*width), static_cast<int32_t>(*height),
-                            [pixels](std::span<uint32_t> into) {
-                              std::memcpy(into.data(), pixels, into.size_bytes());
-                              for (uint32_t& pixel : into) pixel |= 0xFF000000u;
-                              return true;
-                            });
 }
 
 // One conversation with a helper about one file, its memory held in `share` (the file's
@@ -347,41 +436,32 @@ std::shared_ptr<Picture> pictureOf(std::string_view payload, int32_t side) {
 std::shared_ptr<Picture> askHelper(Lease& helper, const OutsideFile& file, int32_t side,
                                    MemoryBudget::Share& share, bool atOnce, int64_t mostAtOnce,
                                    int64_t& refused) {
-  helper.Begin();
-  const std::string request = PictureHelperService::Numbers(
-      {static_cast<uint64_t>(side), static_cast<uint64_t>(file.length), static_cast<uint64_t>(share.Bytes()),
-       static_cast<uint64_t>(PictureHelperService::kProcessorSeconds)});
-  if (!helper.Socket().Send(PictureHelperService::kOpen, request, file.descriptor.Get())) return nullptr;
-  const size_t largestAnswer = PictureHelperService::kLargestRequest +
-                               static_cast<size_t>(side) * static_cast<size_t>(side) * kBytesPerPixel;
-  auto answer = helper.Answer(PictureHelperService::kLargestRequest);
-  if (!answer) return nullptr;
-  if (answer->Kind == PictureHelperService::kAsk) {
-    ByteReader reader(answer->Payload);
-    const auto asked = reader.U64LE();
-    if (!asked || *asked > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return nullptr;
+  if (!helper.Begin()) return nullptr;
+  if (!PictureHelperMessages::SendOpen(helper.Socket(), {side, file.length}, file.descriptor.Get())) return nullptr;
+  auto message = helper.Answer(PictureHelperMessages::kLargestRequest);
+  if (!message) return nullptr;
+  if (const auto asked = PictureHelperMessages::ReadAsk(*message)) {
+    // The decoder refuses a file whose decode would need more before it asks: a helper
+    // that asks for it is not running the decoder.
+    if (*asked > static_cast<uint64_t>(Picture::kLargestDecodeMemory)) return nullptr;
     const auto memory = static_cast<int64_t>(*asked);
     const int64_t more = memory - share.Bytes();
     const bool granted = more <= 0 || (atOnce ? memory <= mostAtOnce && share.Grow(more) : share.Grow(more));
-    if (!granted) refused = memory;
-    const bool sent = granted ? helper.Socket().Send(PictureHelperService::kGrant,
-                                                     PictureHelperService::Numbers({static_cast<uint64_t>(share.Bytes())}))
-                              : helper.Socket().Send(PictureHelperService::kRefuse, {});
-    if (!sent) return nullptr;
-    answer = helper.Answer(largestAnswer);
-    if (!answer) return nullptr;
+    if (granted) {
+      if (!helper.Grant(std::max<int64_t>(memory - file.length, 0)) ||
+          !PictureHelperMessages::SendGrant(helper.Socket(), memory))
+        return nullptr;
+    } else {
+      refused = memory;
+      if (!PictureHelperMessages::SendRefuse(helper.Socket())) return nullptr;
+    }
+    message = helper.Answer(PictureHelperMessages::LargestAnswer(side));
+    if (!message) return nullptr;
   }
-  ByteReader reader(answer->Payload);
-  const auto staying = reader.U64LE();
-  if (!staying || *staying > 1) return nullptr;
-  if (answer->Kind == PictureHelperService::kNoPicture && reader.AtEnd()) {
-    if (*staying == 1) helper.Healthy();
-    return nullptr;
-  }
-  if (answer->Kind != PictureHelperService::kPicture) return nullptr;
-  auto picture = pictureOf(std::string_view(answer->Payload).substr(reader.Position()), side);
-  if (picture && *staying == 1) helper.Healthy();
-  return picture;
+  const auto answer = PictureHelperMessages::ReadAnswer(*message, side);
+  if (!answer) return nullptr;
+  if (answer->Staying) helper.Healthy();
+  return answer->Fitted;
 }
 
 // The file decoded by a helper within the decode budget; see Picture's readPictureFile for
@@ -392,13 +472,14 @@ std::shared_ptr<Picture> openInHelper(const FolderItem& item, int32_t side, int6
   if (side <= 0) return nullptr;
   auto file = openOutsideFile(item);
   if (!file) return nullptr;
-  if (onWindowThread()) mostAtOnce = std::numeric_limits<int64_t>::max();
   // Taken before any memory: a thread waiting for a helper holds none, so the helpers'
   // holders never wait for it.
   Lease helper;
-  if (!helper) return nullptr;
   int64_t asked = file->length;
   for (int round = 0; round < 2; ++round) {
+    // The helper asked first may have ended, or said it would, with its refusal.
+    if (round > 0) helper.Renew();
+    if (!helper) return nullptr;
     const bool atOnce = asked <= mostAtOnce;
     MemoryBudget::Share share =
         atOnce ? Picture::DecodeBudget().Take(asked) : Picture::DecodeBudget().Acquire(asked);
@@ -495,7 +576,7 @@ private:
         mQueue.pop_front();
       }
       const int64_t pixels = int64_t{asked.side} * asked.side;
-      auto picture = openInHelper(FolderItem(asked.key.path), asked.side, pixels * kSmallPictureBytesPerPixel);
+      auto picture = openInHelper(FolderItem(asked.key.path), asked.side, pixels * Picture::kSmallPictureBytesPerPixel);
       if (!picture) continue;
       {
         std::lock_guard lock(mMutex);
@@ -524,7 +605,7 @@ private:
 
 std::shared_ptr<Picture> PictureHelpers::OpenToFit(const FolderItem& file, int32_t side) {
   // The window's thread never waits for a helper: its files go through the picture threads.
-  if (onWindowThread()) return nullptr;
+  if (Picture::OnWindowThread()) return nullptr;
   return openInHelper(file, side, 0);
 }
 
@@ -532,6 +613,11 @@ std::shared_ptr<Picture> PictureHelpers::OpenStored(const FolderItem& file, int3
   if (auto picture = Picture::OpenSmall(file, side)) return picture;
   StoredDecodes::Instance().Ask(file, side);
   return nullptr;
+}
+
+void PictureHelpers::SetPatience(const Patience& patience) {
+  gProcessorMilliseconds = patience.ProcessorTime.count();
+  gStandstillMilliseconds = patience.Standstill.count();
 }
 
 void PictureHelpers::WhenStoredDecoded(std::function<void()> listener) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/media/PictureHelperService.h"
 
 namespace fw {
 
@@ -14,10 +16,20 @@ class Picture;
 
 // The program's picture helper processes: every file from outside (a dropped file or
 // folder, a store file that is not the store's own format) is decoded in one of them
-// (PictureHelperService), never in the program, under limits the operating system holds:
-// the memory granted from Picture::DecodeBudget plus the helper's own size at rest,
-// PictureHelperService::kProcessorSeconds of processor time, and Picture's size limits. A
-// helper that runs out of either, crashes or breaks off gives no picture for that file and
+// (PictureHelperService), never in the program, under limits the program sets on each
+// from outside and the operating system holds, whatever the helper's code does:
+//   - memory: hard for good at the helper's size at rest (read by the program once the
+//     helper says it is ready), PictureHelperService::kFixedStateBytes and
+//     Picture::kLargestDecodeMemory; for each file the soft limit the helper meets is the
+//     memory granted for its decode from Picture::DecodeBudget instead of the largest;
+//   - processor time: PictureHelperService::kProcessorSeconds a file, and
+//     kLifetimeProcessorSeconds for good: a helper that has not a file's time left before
+//     that is replaced;
+//   - no core file.
+// The program also watches the helper while it waits for its answer and ends it once it
+// has used kProcessorMargin more than its time for the file (it lifted its soft limit) or
+// no processor time for kStandstillSeconds (it waits on something that never comes). A
+// helper that runs out of a limit, crashes or breaks off gives no picture for that file and
 // is replaced by a new one for the next.
 //
 // Helpers are started when a file needs one (or ahead, by Prepare), at most as many as the
@@ -27,6 +39,21 @@ class Picture;
 class PictureHelpers {
 public:
   static constexpr int32_t kIdleSeconds = 5;
+  static constexpr int32_t kStandstillSeconds = 15;
+  static constexpr std::chrono::milliseconds kProcessorMargin{500};
+  // Each file's time many times over: a helper serves hundreds of photos before it is
+  // replaced, and at worst a dozen files that take all their time.
+  static constexpr int64_t kLifetimeProcessorSeconds = 12 * PictureHelperService::kProcessorSeconds;
+
+  // How long the program waits for a helper at a file: until it has used its processor
+  // time for it (and kProcessorMargin past it) or none for a standstill. Every helper is
+  // held to it from its next file on; tests of helpers that break it set it shorter, so as
+  // not to wait for the real one.
+  struct Patience {
+    std::chrono::milliseconds ProcessorTime{PictureHelperService::kProcessorSeconds * 1000};
+    std::chrono::milliseconds Standstill{kStandstillSeconds * 1000};
+  };
+  static void SetPatience(const Patience& patience);
 
   // The dropped file decoded to fit side x side and shrunk to it as the store keeps it; its
   // bytes and decode wait their turn in Picture::DecodeBudget. nullptr when it is no

@@ -61,24 +61,18 @@ TEST(MessageSocketTest, AnswersNothingForMessagesOutOfBoundsSilenceOrAnEndGone) 
   auto pair = MessageSocket::NewPair();
   ASSERT_TRUE(pair.has_value());
   MessageSocket theirs(std::move(pair->Theirs));
-  // Nothing comes in time: the socket is still at a message's start, and says so.
-  bool silent = false;
-  EXPECT_FALSE(theirs.Receive(99, 50ms, &silent).has_value());
-  EXPECT_TRUE(silent);
+  EXPECT_FALSE(theirs.Receive(99, 50ms).has_value());
   // Too long for what the receiver takes.
   ASSERT_TRUE(pair->Ours.Send(1, std::string(100, 'y')));
   EXPECT_FALSE(theirs.Receive(99, 1s).has_value());
-  // A frame whose payload does not come in time, then never: the stream is no longer at a
-  // message's start, silent or not.
+  // A frame whose payload does not come in time, then never.
   auto cut = MessageSocket::NewPair();
   ASSERT_TRUE(cut.has_value());
   const char half[6] = {1, 0, 0, 0, 10, 0};
   ASSERT_EQ(::write(cut->Theirs.Get(), half, sizeof half), 6);
-  EXPECT_FALSE(cut->Ours.Receive(100, 50ms, &silent).has_value());
-  EXPECT_FALSE(silent);
+  EXPECT_FALSE(cut->Ours.Receive(100, 50ms).has_value());
   cut->Theirs.Reset();
-  EXPECT_FALSE(cut->Ours.Receive(100, 1s, &silent).has_value());
-  EXPECT_FALSE(silent);
+  EXPECT_FALSE(cut->Ours.Receive(100, 1s).has_value());
   // The other end gone: a send fails instead of raising SIGPIPE.
   theirs = MessageSocket(UniqueDescriptor());
   auto gone = MessageSocket::NewPair();
@@ -86,6 +80,42 @@ TEST(MessageSocketTest, AnswersNothingForMessagesOutOfBoundsSilenceOrAnEndGone) 
   gone->Theirs.Reset();
   EXPECT_FALSE(gone->Ours.Send(1, std::string(1 << 20, 'z')));
   EXPECT_FALSE(gone->Ours.Receive(100).has_value());
+}
+
+// The watch decides how long a message is waited for, also once its first bytes came: a
+// sender that stops halfway is given up as one that never begins, and one that goes on
+// is waited for as long as the watch lets it.
+TEST(MessageSocketTest, AWatchedWaitGoesOnWhileTheWatchSaysSoAlsoWithinAMessage) {
+  for (const bool begun : {false, true}) {
+    SCOPED_TRACE(begun ? "within a message" : "before a message");
+    auto pair = MessageSocket::NewPair();
+    ASSERT_TRUE(pair.has_value());
+    const char frame[8] = {5, 0, 0, 0, 4, 0, 0, 0};
+    if (begun) {
+      ASSERT_EQ(::write(pair->Theirs.Get(), frame, 6), 6);
+    }
+    int looks = 0;
+    const MessageSocket::Watch giveUpAtTheThird{1ms, [&] { return ++looks < 3; }};
+    EXPECT_FALSE(pair->Ours.Receive(100, giveUpAtTheThird).has_value());
+    EXPECT_EQ(looks, 3);
+  }
+  // Bytes that come while the watch lets the wait go on make the message.
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  const char frame[12] = {5, 0, 0, 0, 4, 0, 0, 0, 'w', 'h', 'o', 'l'};
+  ASSERT_EQ(::write(pair->Theirs.Get(), frame, 10), 10);
+  int looks = 0;
+  const MessageSocket::Watch finishing{1ms, [&] {
+    if (++looks == 2) {
+      EXPECT_EQ(::write(pair->Theirs.Get(), frame + 10, 2), 2);
+    }
+    return looks < 100;
+  }};
+  const auto message = pair->Ours.Receive(100, finishing);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->Kind, 5u);
+  EXPECT_EQ(message->Payload, "whol");
+  EXPECT_EQ(looks, 2);
 }
 
 TEST(HelperProcessTest, AHelperIsEndedAndReapedWhenItGoesWhateverItDoes) {
@@ -107,15 +137,13 @@ TEST(HelperProcessTest, TheChildServesOnItsSocketDescriptorAndAnEndedChildAnswer
       "/bin/sh", {"-c", "exec dd bs=13 count=1 <&" + std::to_string(HelperProcess::kSocketDescriptor) +
                             " >&" + std::to_string(HelperProcess::kSocketDescriptor) + " 2>/dev/null"});
   ASSERT_NE(helper, nullptr);
-  bool silent = true;
   ASSERT_TRUE(helper->Socket().Send(3, "hello"));
   auto echo = helper->Socket().Receive(100, 10s);
   ASSERT_TRUE(echo.has_value());
   EXPECT_EQ(echo->Kind, 3u);
   EXPECT_EQ(echo->Payload, "hello");
   // The child has ended: its socket reports so at once, however long the patience.
-  EXPECT_FALSE(helper->Socket().Receive(100, 60s, &silent).has_value());
-  EXPECT_FALSE(silent);
+  EXPECT_FALSE(helper->Socket().Receive(100, 60s).has_value());
   EXPECT_EQ(HelperProcess::Start("/nonexistent/helper"), nullptr);
 }
 
@@ -187,23 +215,44 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(session, id);
 }
 
-TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitFailsInTheLimitedProcessOnly) {
+// The limit is set from outside the child, as the program sets its helpers': the child
+// meets it however it was written.
+TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitSetOnAnotherProcessFailsThereOnly) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' own mappings count against the limit";
 #endif
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_DATA, &own), 0);
+  int atRest[2];
+  int limited[2];
+  ASSERT_EQ(::pipe(atRest), 0);
+  ASSERT_EQ(::pipe(limited), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const int64_t rest = fw::ProcessLimits::DataBytes();
-    if (rest <= 0 || !fw::ProcessLimits::LimitData(rest + (16 << 20))) ::_exit(2);
+    char go = 0;
+    if (::write(atRest[1], "r", 1) != 1 || ::read(limited[0], &go, 1) != 1 || go != 'l') ::_exit(2);
     gKept[0] = std::malloc(4 << 20);
     gKept[1] = std::malloc(size_t{64} << 20);
     ::_exit(gKept[0] != nullptr && gKept[1] == nullptr ? 0 : 1);
   }
+  char rested = 0;
+  ASSERT_EQ(::read(atRest[0], &rested, 1), 1);
+  const int64_t rest = fw::ProcessLimits::DataBytes(child);
+  EXPECT_GT(rest, 0);
+  const bool set = rest > 0 && fw::ProcessLimits::LimitData(child, rest + (16 << 20), rest + (32 << 20));
+  EXPECT_TRUE(set);
+  ASSERT_EQ(::write(limited[1], set ? "l" : "x", 1), 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  for (int end : {atRest[0], atRest[1], limited[0], limited[1]}) ::close(end);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The calling process's own limit stays as it was.
+  rlimit after{};
+  ASSERT_EQ(::getrlimit(RLIMIT_DATA, &after), 0);
+  EXPECT_EQ(after.rlim_cur, own.rlim_cur);
+  EXPECT_EQ(after.rlim_max, own.rlim_max);
 }
 
 }  // namespace

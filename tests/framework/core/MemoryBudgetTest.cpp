@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,8 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
                     GrowCase{"PastTheBudgetBesideAnother", 40, 20, false, 41, false},
                     GrowCase{"PastTheBudgetAlone", 0, 20, false, 5 * kBudget, true},
                     GrowCase{"TakenPastTheBudgetBesideAnother", 90, 20, true, kBudget, true},
-                    GrowCase{"ByNothingBesideAFullBudget", 60, 40, false, 0, true}),
+                    GrowCase{"ByNothingBesideAFullBudget", 60, 40, false, 0, true},
+                    // A wild size is refused, also to the one piece held and to a taken one.
+                    GrowCase{"PastWhatCanBeCountedAlone", 0, 20, false, std::numeric_limits<int64_t>::max(), false},
+                    GrowCase{"TakenPastWhatCanBeCounted", 90, 20, true, std::numeric_limits<int64_t>::max() - 100, false},
+                    GrowCase{"TakenToWhatCanBeCounted", 90, 20, true, std::numeric_limits<int64_t>::max() - 110, true}),
     [](const testing::TestParamInfo<GrowCase>& info) { return std::string(info.param.name); });
+
+// A piece as large as anything counted is held alone, as any piece larger than the budget;
+// beside it, a piece taken at once is refused rather than counted short, and the count
+// stays true for the pieces that come after.
+TEST(MemoryBudget, APieceTheCountCannotHoldIsRefusedAndTheCountStaysTrue) {
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  MemoryBudget budget(kBudget);
+  auto most = budget.Acquire(kMost);
+  EXPECT_EQ(most.Bytes(), kMost);
+  auto beside = budget.Take(1);
+  EXPECT_EQ(beside.Bytes(), 0);
+  EXPECT_FALSE(beside.Grow(1));
+  EXPECT_EQ(budget.Held(), kMost);
+  most.Release();
+  EXPECT_EQ(budget.Held(), 0);
+  auto half = budget.Take(kMost / 2 + 1);
+  auto other = budget.Take(kMost / 2 + 1);
+  EXPECT_EQ(other.Bytes(), 0);
+  EXPECT_EQ(budget.Held(), kMost / 2 + 1);
+  half.Release();
+  auto small = budget.Acquire(10);
+  EXPECT_EQ(budget.Held(), 10);
+}
 
 TEST(MemoryBudget, APieceThatHoldsNothingNeverGrows) {
   MemoryBudget budget(kBudget);

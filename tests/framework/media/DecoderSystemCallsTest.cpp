@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCallCase{"WrittenToADescriptorItHolds", Outcome::Works,
                        [] { return ::write(STDERR_FILENO, "", 0) == 0; }},
         SystemCallCase{"AFileOpened", Outcome::Refused, [] { return ::open("/dev/null", O_RDONLY) >= 0; }},
+        SystemCallCase{"ItsLimitsRead", Outcome::Works,
+                       [] {
+                         rlimit limit{};
+                         return ::getrlimit(RLIMIT_DATA, &limit) == 0;
+                       }},
+        SystemCallCase{"ItsLimitsRaised", Outcome::Refused,
+                       [] {
+                         rlimit limit{};
+                         return ::getrlimit(RLIMIT_CPU, &limit) == 0 && ::setrlimit(RLIMIT_CPU, &limit) == 0;
+                       }},
         SystemCallCase{"ExecutableMemoryMapped", Outcome::Refused, [] { return mapped(PROT_READ | PROT_EXEC); }},
         SystemCallCase{"MemoryMadeExecutable", Outcome::Refused,
                        [] {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "framework/core/FolderItem.h"
@@ -24,6 +25,7 @@
 #include "framework/media/EncodedPictures.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureFit.h"
+#include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
 #include "support/TemporaryDirectory.h"
@@ -310,6 +312,70 @@ TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
 
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
   EXPECT_EQ(fw::PictureHelpers::RunningIds(), started);
+}
+
+// A limit's soft and hard values as /proc/<pid>/limits shows them; -1 for "unlimited".
+struct ShownLimit {
+  int64_t soft = -2;
+  int64_t hard = -2;
+};
+
+ShownLimit shownLimit(int process, const std::string& name) {
+  std::ifstream limits("/proc/" + std::to_string(process) + "/limits");
+  std::string line;
+  while (std::getline(limits, line)) {
+    if (line.rfind(name, 0) != 0) continue;
+    std::istringstream values(line.substr(name.size()));
+    std::string soft, hard;
+    values >> soft >> hard;
+    const auto number = [](const std::string& value) { return value == "unlimited" ? -1 : std::stoll(value); };
+    return {number(soft), number(hard)};
+  }
+  return {};
+}
+
+int64_t dataBytes(int process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmData:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+  return -1;
+}
+
+// The limits are the program's, set on the helper from outside: hard ones the helper cannot
+// raise, whatever its code (a decoder's included) does. Its memory is held to its size at
+// rest, the decoders' state and the largest decode, its processor time to a lifetime that
+// holds many files, and it writes no core file.
+TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFile) {
+  testsupport::TemporaryDirectory folder;
+  const auto photo = folder / "photo.jpg";
+  encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 800, .height = 600}));
+  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  const auto helpers = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(helpers.size(), 1u);
+  const int helper = helpers.front();
+
+  // Its size now is at least its size at rest, which the limits are counted from.
+  const int64_t now = dataBytes(helper);
+  ASSERT_GT(now, 0);
+  const int64_t room = fw::PictureHelperService::kUnderSanitizer
+                           ? (int64_t{2} << 30) + 2 * Picture::kLargestDecodeMemory
+                           : fw::PictureHelperService::kFixedStateBytes + Picture::kLargestDecodeMemory;
+  const ShownLimit data = shownLimit(helper, "Max data size");
+  EXPECT_GT(data.hard, 0);
+  EXPECT_LE(data.hard, now + room);
+  EXPECT_GE(data.soft, 0);
+  EXPECT_LE(data.soft, data.hard);
+
+  const ShownLimit processor = shownLimit(helper, "Max cpu time");
+  EXPECT_EQ(processor.hard, fw::PictureHelpers::kLifetimeProcessorSeconds);
+  // Set for the file served: its time from where the helper stood.
+  EXPECT_GE(processor.soft, fw::PictureHelperService::kProcessorSeconds);
+  EXPECT_LT(processor.soft, processor.hard);
+
+  const ShownLimit core = shownLimit(helper, "Max core file size");
+  EXPECT_EQ(core.soft, 0);
+  EXPECT_EQ(core.hard, 0);
 }
 
 }  // namespace
