@@ -185,15 +185,27 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
-// A stored file that is not the store's own is read at once where its decode is small;
-// this one asks for more, is refused that at once and asks again in its turn. A helper
-// that ended with the refusal costs the file nothing: the second round has a new one.
+// A stored file that is not the store's own is decoded apart from its reader, at once where
+// its decode is small; the picture is taken when it is ready.
+std::shared_ptr<Picture> decodedApart(const FolderItem& file) {
+  EXPECT_EQ(PictureHelpers::OpenStored(file, 500), nullptr) << "the reader waited for the helper";
+  for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    auto decoded = PictureHelpers::TakeStoredDecoded();
+    if (!decoded.empty()) return decoded.front().Decoded;
+    std::this_thread::sleep_for(10ms);
+  }
+  return nullptr;
+}
+
+// This stored file asks for more than a small decode's memory, is refused that at once and
+// asks again in its turn. A helper that ended with the refusal costs the file nothing: the
+// second round has a new one.
 class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
   const int helper = servingHelper();
   ASSERT_GT(helper, 0);
-  expectTheirColour(PictureHelpers::OpenStored(fileNaming(GetParam()), 500));
+  expectTheirColour(decodedApart(fileNaming(GetParam())));
   EXPECT_FALSE(running(helper));
   EXPECT_TRUE(reaped(helper));
   EXPECT_EQ(PictureHelpers::RunningIds().size(), 1u);
