@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stored file that is not the store's own is decoded apart from its reader, at once where
 // its decode is small; the picture is taken when it is ready.
-std::shared_ptr<Picture> decodedApart(const FolderItem& file) {
+std::shared_ptr<fw::Picture> decodedApart(const fw::FolderItem& file) {
   EXPECT_EQ(PictureHelpers::OpenStored(file, 500), nullptr) << "the reader waited for the helper";
   for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
     auto decoded = PictureHelpers::TakeStoredDecoded();

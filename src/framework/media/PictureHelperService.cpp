@@ -100,7 +100,7 @@ int parentNamed(const char* word) {
 // the output, where the sanitizers write their reports, and run without the list, as the
 // sanitizers themselves open files and start processes (the symbolizer) at any time.
 bool holdTheDecoders() {
-  if (kUnderSanitizer) return true;
+  if (PictureHelperService::kUnderSanitizer) return true;
   UniqueDescriptor errorOutput(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
   UniqueDescriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!nothing.Valid() || ::dup2(nothing.Get(), STDERR_FILENO) < 0) return false;
