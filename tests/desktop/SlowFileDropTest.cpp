@@ -364,7 +364,8 @@ TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSl
   ASSERT_TRUE(WaitUntil([&] { return cellsShowingPictures(window) == kPictures - 2; }, kAppearing))
       << "the page shows " << cellsShowingPictures(window) << " pictures";
 
-  ASSERT_TRUE(WaitUntil([&] { return helperAtWork(program.Id()).has_value(); }, kHelperAtWork))
+  // Nothing else asks for a helper: one running works on a store file.
+  ASSERT_TRUE(WaitUntil([&] { return !helpersOf(program.Id()).empty(); }, kHelperAtWork))
       << "no picture helper worked on a store file";
   std::string busyFramings;
   for (const auto& [column, row] : {std::pair{2, 2}, std::pair{4, 3}, std::pair{1, 6}}) {
@@ -374,7 +375,7 @@ TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSl
     EXPECT_TRUE(WaitUntil([&] { return framed(cell); }, kFramingWhileStoreFilesDecode, 5ms))
         << "pointing framed no picture while a helper worked on a store file";
     busyFramings += std::to_string(static_cast<int>(milliseconds(Clock::now() - pointed))) + " ms ";
-    EXPECT_TRUE(helperAtWork(program.Id()).has_value()) << "the helpers had ended when the frame showed";
+    EXPECT_FALSE(helpersOf(program.Id()).empty()) << "the helpers had ended when the frame showed";
     PointerTo(outside);
     ASSERT_TRUE(WaitUntil([&] { return !framed(cell); }, kFraming)) << "the frame stays after the pointer left";
   }
