@@ -356,7 +356,9 @@ private:
          ++tries) {
       mHelper = Helpers::Instance().Take();
       if (!mHelper) return;
-      if (mHelper.restBytes == 0 && !mHelper.process->Socket().Unusable()) {
+      // A new one has said it is ready, or is about to: its message is waiting, which
+      // would make it look unusable.
+      if (mHelper.restBytes == 0) {
         ++fresh;
         if (ready()) return;
       } else if (mHelper.restBytes > 0 && fitForAFile()) {

@@ -289,6 +289,21 @@ TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListO
   }
 }
 
+// A helper started ahead (as a drag's entry starts them) has said it is ready by the time a
+// file comes: it serves that file itself, and is not taken for one gone wrong and replaced.
+TEST(PictureHelpersTest, AHelperStartedAheadServesTheFirstFile) {
+  testsupport::TemporaryDirectory folder;
+  const auto file = smallPNG(folder);
+  endRunningHelpers();
+  fw::PictureHelpers::Prepare(1);
+  const auto prepared = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(prepared.size(), 1u);
+  // Its decoders loaded, it waits with its message sent.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
+  EXPECT_EQ(fw::PictureHelpers::RunningIds(), prepared);
+}
+
 // The system ends a helper when the thread that started it ends: a helper a picture thread,
 // or the window's drag, needed must not go with that thread.
 TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
