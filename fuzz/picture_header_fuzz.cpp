@@ -33,7 +33,8 @@
 // a pixel, a lossless WebP of many prefix-code groups, a JPEG of many comments, PNGs whose
 // zTXt or iTXt chunks inflate to megabytes; and one past it, whose decode the limit
 // refuses: a TIFF of 1000 samples a pixel, a WebP of 2200 groups, a PNG whose two texts
-// inflate to 4 MB each; besides, plain files of each format.
+// inflate to 4 MB each; a PNG whose EXIF chunk claims 2 GB of a 4 KB file, which libpng
+// would allocate in the header read; besides, plain files of each format.
 #include <QImageReader>
 #include <QtGlobal>
 #include <cstddef>

@@ -157,6 +157,23 @@ bool bmpIsComplete(ByteReader reader) {
   }
 }
 
+// Whether every chunk of a PNG up to its end chunk lies within the bytes. libpng allocates
+// a text, profile or EXIF chunk at the length its head declares before it reads a byte of
+// it, and Qt's reader has libpng only warn about a chunk past libpng's own limit on that
+// length: a few bytes could claim 2 GB. Every such allocation is thus bounded by the file,
+// which its read is granted anyway. Qt's reader refuses a file whose end chunk cannot be
+// reached, so nothing it would decode is refused here. A chunk past the end chunk is
+// never read.
+bool pngChunksWithinBytes(ByteReader reader) {
+  if (!reader.Expect(png::kSignature)) return false;
+  for (;;) {
+    const auto length = reader.U32BE();
+    const auto type = reader.Bytes(4);
+    if (!length || !type || !reader.Skip(uint64_t{*length} + 4)) return false;
+    if (*type == png::kImageEnd) return true;
+  }
+}
+
 // Qt's reader for the format, as the decode makes it, asked for the size and layout its
 // header read gives: the decoder's own reading of the header, not a walk of ours beside it.
 struct DecoderView {
@@ -165,6 +182,7 @@ struct DecoderView {
 };
 
 std::optional<DecoderView> decoderView(Format format, std::string_view bytes) {
+  if (format == Format::PNG && !pngChunksWithinBytes(ByteReader(bytes))) return std::nullopt;
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
@@ -174,8 +192,6 @@ std::optional<DecoderView> decoderView(Format format, std::string_view bytes) {
   if (!declared) return std::nullopt;
   return DecoderView{*declared, reader.imageFormat()};
 }
-
-
 
 bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;

@@ -39,7 +39,8 @@ public:
   // The size the decoder reads from the header: JPEG's frame as libjpeg finds it, TIFF's
   // first directory as libtiff takes it, and so on; for GIF whichever of its logical screen
   // and first frame reaches further. Nothing when the header is cut short, malformed, or
-  // declares a side of 0.
+  // declares a side of 0, and for a PNG any of whose chunks up to its end claims more bytes
+  // than the file holds (libpng would allocate what the chunk claims).
   static std::optional<Size> DeclaredSize(Format format, std::string_view bytes);
 
   // Whether the file holds the whole picture its header declares, where the format's

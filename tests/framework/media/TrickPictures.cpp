@@ -479,16 +479,25 @@ std::string pngChunk(const char* type, const std::string& data) {
   return chunk;
 }
 
+constexpr uint32_t kPNGSide = 16;
+
+// The image header of a kPNGSide x kPNGSide PNG of 8-bit grey.
+std::string greyPNGHeader() {
+  std::string header;
+  put32be(header, kPNGSide);
+  put32be(header, kPNGSide);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no interlace
+  return header;
+}
+
+// Its rows, each a filter byte (none) and black pixels.
+std::string blackPNGRows() { return deflatedZeros(uint64_t{kPNGSide} * (kPNGSide + 1)); }
+
 }  // namespace
 
 std::string PNGWithInflatingText(int chunks, int64_t inflatedBytesEach, PNGText kind) {
-  constexpr uint32_t kSide = 16;
-  std::string header;
-  put32be(header, kSide);
-  put32be(header, kSide);
-  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no interlace
-  // Each row a filter byte (none) and black pixels.
-  const std::string pixels = deflatedZeros(uint64_t{kSide} * (kSide + 1));
+  const std::string header = greyPNGHeader();
+  const std::string pixels = blackPNGRows();
   const std::string text = deflatedRepeats(static_cast<uint64_t>(inflatedBytesEach), 'a');
 
   std::string bytes("\x89PNG\r\n\x1A\n", 8);
@@ -508,6 +517,19 @@ std::string PNGWithInflatingText(int chunks, int64_t inflatedBytesEach, PNGText 
     }
   }
   bytes += pngChunk("IDAT", pixels);
+  return bytes + pngChunk("IEND", "");
+}
+
+std::string PNGWithOverlongChunk(const char* type, uint32_t claimedBytes) {
+  constexpr size_t kHeldBytes = 4096;
+  // What the chunk's reader checks first: EXIF's byte order, a text's keyword.
+  std::string data = std::string(type) == "eXIf" ? std::string("MM\0*", 4) : std::string("Comment\0", 8);
+  data.resize(kHeldBytes, 'a');
+  std::string chunk = pngChunk(type, data);
+  chunk.replace(0, 4, std::string{static_cast<char>(claimedBytes >> 24), static_cast<char>(claimedBytes >> 16),
+                                  static_cast<char>(claimedBytes >> 8), static_cast<char>(claimedBytes)});
+  std::string bytes("\x89PNG\r\n\x1A\n", 8);
+  bytes += pngChunk("IHDR", greyPNGHeader()) + chunk + pngChunk("IDAT", blackPNGRows());
   return bytes + pngChunk("IEND", "");
 }
 
