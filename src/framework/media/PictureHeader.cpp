@@ -11,6 +11,7 @@
 #include "framework/core/ByteReader.h"
 #include "framework/media/JPEGHeader.h"
 #include "framework/media/PNGFormat.h"
+#include "framework/media/PNGWithoutTexts.h"
 
 namespace fw {
 
@@ -157,23 +158,6 @@ bool bmpIsComplete(ByteReader reader) {
   }
 }
 
-// Whether every chunk of a PNG up to its end chunk lies within the bytes. libpng allocates
-// a text, profile or EXIF chunk at the length its head declares before it reads a byte of
-// it, and Qt's reader has libpng only warn about a chunk past libpng's own limit on that
-// length: a few bytes could claim 2 GB. Every such allocation is thus bounded by the file,
-// which its read is granted anyway. Qt's reader refuses a file whose end chunk cannot be
-// reached, so nothing it would decode is refused here. A chunk past the end chunk is
-// never read.
-bool pngChunksWithinBytes(ByteReader reader) {
-  if (!reader.Expect(png::kSignature)) return false;
-  for (;;) {
-    const auto length = reader.U32BE();
-    const auto type = reader.Bytes(4);
-    if (!length || !type || !reader.Skip(uint64_t{*length} + 4)) return false;
-    if (*type == png::kImageEnd) return true;
-  }
-}
-
 // Qt's reader for the format, as the decode makes it, asked for the size and layout its
 // header read gives: the decoder's own reading of the header, not a walk of ours beside it.
 struct DecoderView {
@@ -182,11 +166,9 @@ struct DecoderView {
 };
 
 std::optional<DecoderView> decoderView(Format format, std::string_view bytes) {
-  if (format == Format::PNG && !pngChunksWithinBytes(ByteReader(bytes))) return std::nullopt;
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
+  const auto input = PictureHeader::ReaderInput(format, bytes);
+  if (!input) return std::nullopt;
+  QImageReader reader(input.get(), PictureHeader::ReaderFormat(format));
   const QSize size = reader.size();
   auto declared = sizeOf(size.width(), size.height());
   if (!declared) return std::nullopt;
@@ -316,6 +298,14 @@ std::optional<int64_t> PictureHeader::DecodeMemory(Format format, std::string_vi
   // libtiff reads a strip of the file's bytes into a buffer of its own.
   const int64_t bytesHeld = format == Format::TIFF ? saturatedProduct(fileBytes, 2) : fileBytes;
   return saturatedSum(bytesHeld, saturatedProduct(declared->Pixels(), perPixel));
+}
+
+std::unique_ptr<QIODevice> PictureHeader::ReaderInput(Format format, std::string_view bytes) {
+  if (format == Format::PNG) return PNGWithoutTexts::Open(bytes);
+  auto buffer = std::make_unique<QBuffer>();
+  buffer->setData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  buffer->open(QIODevice::ReadOnly);
+  return buffer;
 }
 
 PictureHeader::Size PictureHeader::JPEGReducedSize(Size declared, Size wanted) {

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
+
+class QIODevice;
 
 namespace fw {
 
@@ -66,6 +69,12 @@ public:
 
   // The name Qt's image reader knows the format by.
   static const char* ReaderFormat(Format format);
+
+  // The file's bytes as Qt's reader for the format is handed them, open for reading and
+  // read where they lie: a PNG without its text chunks (PNGWithoutTexts), any other format
+  // whole. Nothing for a PNG any of whose chunks up to its end claims more bytes than the
+  // file holds. The bytes must outlive the device.
+  static std::unique_ptr<QIODevice> ReaderInput(Format format, std::string_view bytes);
 };
 
 }  // namespace fw

@@ -520,6 +520,32 @@ std::string PNGWithInflatingText(int chunks, int64_t inflatedBytesEach, PNGText 
   return bytes + pngChunk("IEND", "");
 }
 
+std::string PNGWithEndlessImageData(int64_t extraBytes) {
+  constexpr uInt kPieceBytes = 16 << 20;
+  z_stream stream{};
+  if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("zlib");
+  std::vector<unsigned char> zeros(kPieceBytes, 0);
+  std::vector<unsigned char> out(deflateBound(&stream, kPieceBytes) + 64);
+  // Each piece flushed to a whole byte: once the window holds zeros only, every further
+  // piece of zeros compresses to the same bytes, which are repeated instead of compressed.
+  const auto flushed = [&](uInt bytes) {
+    stream.next_in = zeros.data();
+    stream.avail_in = bytes;
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_SYNC_FLUSH) != Z_OK || stream.avail_in != 0) throw std::runtime_error("zlib");
+    return std::string(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+  };
+  std::string data = flushed(kPNGSide * (kPNGSide + 1));
+  data += flushed(kPieceBytes);
+  const std::string piece = flushed(kPieceBytes);
+  deflateEnd(&stream);
+  for (int64_t done = kPieceBytes; done < extraBytes; done += kPieceBytes) data += piece;
+  std::string bytes("\x89PNG\r\n\x1A\n", 8);
+  bytes += pngChunk("IHDR", greyPNGHeader()) + pngChunk("IDAT", data);
+  return bytes + pngChunk("IEND", "");
+}
+
 std::string PNGWithOverlongChunk(const char* type, uint32_t claimedBytes) {
   constexpr size_t kHeldBytes = 4096;
   // What the chunk's reader checks first: EXIF's byte order, a text's keyword.
