@@ -28,7 +28,8 @@
 // groups, a JPEG of many comments, and of the TIFF and the WebP one each that takes more
 // than the helper's limit; PNGs whose zTXt or iTXt chunks inflate to megabytes (texts Qt's
 // reader is no longer handed); and a PNG whose EXIF chunk claims 2 GB of a 4 KB file,
-// which libpng would allocate.
+// which libpng would allocate; a GIF of 38 bytes whose screen is 65280 x 1028, past the cap
+// of GIFs (Qt's GIF reader worked seconds on it).
 #include <QImageReader>
 #include <QtGlobal>
 #include <cstddef>

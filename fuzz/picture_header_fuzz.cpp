@@ -28,7 +28,8 @@
 // The seeds hold one small file of each trick known to have led a header read astray: stray
 // bytes before a JPEG's frame with a copy of another frame in a comment (YCbCr and CMYK), a
 // TIFF naming its sides twice, a PBM whose comment ends in a carriage return, a GIF frame
-// larger than its screen, a float TIFF, a JPEG of many scans; of each kind that makes a
+// larger than its screen, a float TIFF, a JPEG of many scans, a GIF of 38 bytes whose
+// screen is 65280 x 1028, past the cap of GIFs (Qt's GIF reader worked seconds on it); of each kind that makes a
 // decoder take far more than its header says, one within the limit: a TIFF of many samples
 // a pixel, a lossless WebP of many prefix-code groups, a JPEG of many comments; and one past
 // it, whose decode the limit refuses: a TIFF of 1000 samples a pixel, a WebP of 2200 groups;

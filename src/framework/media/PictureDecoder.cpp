@@ -57,6 +57,7 @@ std::shared_ptr<Picture> decode(std::string_view bytes, std::optional<PictureDec
   const bool reduced = jpeg && box.has_value();
   if (declared->Pixels() > (reduced ? Picture::kLargestFitPixels : Picture::kLargestWholePixels))
     return nullptr;
+  if (format == PictureHeader::Format::GIF && declared->Pixels() > Picture::kLargestGIFPixels) return nullptr;
 
   const auto input = PictureHeader::ReaderInput(format, bytes);
   if (!input) return nullptr;

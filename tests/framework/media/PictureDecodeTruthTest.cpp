@@ -120,6 +120,26 @@ TEST(PNGChunkClaimingTwoGigabytes, AfterTheEndChunkLeavesThePictureAlone) {
   EXPECT_EQ(picture->Width(), 16);
 }
 
+// A GIF of 38 bytes whose screen is 65280 pixels wide and whose frame reaches 1028 rows
+// down: Qt's GIF reader works 3.5 s of a core on it, in 268 MB. GIFs have a cap of their own,
+// below the other formats', and this one is refused before its decoder runs.
+TEST(PictureGIFCap, AGIFWithAScreenPastItIsRefusedBeforeItsDecode) {
+  const std::string gif("GIF89a\x00\xff\x00\x00\x00\x00\xff\x21\xf9\x04\xff\xff\xff\xf7\x00\x2c\x00\x00"
+                        "\x04\x00\x04\x00\x00\x04\x00\x00\x00\x07\xc7\x57\x00\x3b",
+                        38);
+  const auto size = PictureHeader::DeclaredSize(formatOf(gif), gif);
+  ASSERT_TRUE(size.has_value());
+  ASSERT_GT(size->Pixels(), Picture::kLargestGIFPixels);
+  ASSERT_LE(size->Pixels(), Picture::kLargestWholePixels);
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "wide.gif";
+  encodedpictures::WriteFile(path, gif);
+  allocationpeak::Start();
+  EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
+  EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 500, 500), nullptr);
+  EXPECT_LT(allocationpeak::Peak(), 16 * kMiB);
+}
+
 trickpictures::JPEGLayout smallProgressive(int components) {
   return {.width = 16, .height = 16, .components = components, .progressive = true};
 }
