@@ -50,7 +50,8 @@
 // The same for a folder of files with honest headers of at most a million pixels whose
 // decoder libraries take hundreds of MB to gigabytes each (TIFFs of many samples a pixel,
 // lossless WebPs of many groups, JPEGs of many comments, PNGs of text inflating to
-// gigabytes): 43 files beside three photos, and each kind alone.
+// gigabytes): 43 files beside three photos, and each kind alone. Qt's reader is handed a
+// PNG without its texts, so the three PNGs are stored too, as the small pictures they hold.
 namespace {
 
 constexpr int32_t kPictures = 16;

@@ -25,8 +25,11 @@
 // palette PNG more than twice the box (read reduced), GIF, BMP, LZW TIFF, lossy and
 // lossless WebP, binary and ASCII Netpbm; and files that make a decoder take far more
 // than their size: a TIFF of many samples a pixel, a lossless WebP of many prefix-code
-// groups, a JPEG of many comments, PNGs whose zTXt or iTXt chunks inflate to megabytes,
-// and of the TIFF, the WebP and the PNG one each that takes more than the helper's limit.
+// groups, a JPEG of many comments, and of the TIFF and the WebP one each that takes more
+// than the helper's limit; PNGs whose zTXt or iTXt chunks inflate to megabytes (texts Qt's
+// reader is no longer handed); and a PNG whose EXIF chunk claims 2 GB of a 4 KB file,
+// which libpng would allocate; a GIF of 38 bytes whose screen is 65280 x 1028, past the cap
+// of GIFs (Qt's GIF reader worked seconds on it).
 #include <QImageReader>
 #include <QtGlobal>
 #include <cstddef>

@@ -28,12 +28,15 @@
 // The seeds hold one small file of each trick known to have led a header read astray: stray
 // bytes before a JPEG's frame with a copy of another frame in a comment (YCbCr and CMYK), a
 // TIFF naming its sides twice, a PBM whose comment ends in a carriage return, a GIF frame
-// larger than its screen, a float TIFF, a JPEG of many scans; of each kind that makes a
+// larger than its screen, a float TIFF, a JPEG of many scans, a GIF of 38 bytes whose
+// screen is 65280 x 1028, past the cap of GIFs (Qt's GIF reader worked seconds on it); of each kind that makes a
 // decoder take far more than its header says, one within the limit: a TIFF of many samples
-// a pixel, a lossless WebP of many prefix-code groups, a JPEG of many comments, PNGs whose
-// zTXt or iTXt chunks inflate to megabytes; and one past it, whose decode the limit
-// refuses: a TIFF of 1000 samples a pixel, a WebP of 2200 groups, a PNG whose two texts
-// inflate to 4 MB each; besides, plain files of each format.
+// a pixel, a lossless WebP of many prefix-code groups, a JPEG of many comments; and one past
+// it, whose decode the limit refuses: a TIFF of 1000 samples a pixel, a WebP of 2200 groups;
+// PNGs whose zTXt or iTXt chunks inflate to megabytes, 4 MB each in one of them (Qt's
+// reader, which took them into strings and lost those when an allocation failed, is now
+// handed a PNG without its texts); a PNG whose EXIF chunk claims 2 GB of a 4 KB file, which
+// libpng would allocate in the header read; besides, plain files of each format.
 #include <QImageReader>
 #include <QtGlobal>
 #include <cstddef>

@@ -21,10 +21,11 @@ namespace fuzz {
 // refused: it would end the process instead of throwing; the decoders' large buffers do not
 // come from it.
 //
-// Qt's readers are not safe on their paths out of memory: its PNG reader, answered
-// std::bad_alloc for one text, keeps the texts it made before it for ever. Such memory is
-// lost in the helper too, until the helper ends, and it is no fault of the code the search
-// steers. So the leak checker does not look at what is allocated under the limit; the
+// Qt's readers are not safe on their paths out of memory: std::bad_alloc thrown from a
+// string's allocation passes through Qt code built without exceptions, and the strings that
+// code had made are lost (its PNG reader's copies of a PNG's texts were such strings, and
+// it is therefore no longer handed the texts). Such memory is lost in the helper
+// too, until the helper ends, and it is no fault of the code the search steers. So the leak checker does not look at what is allocated under the limit; the
 // fuzzers look at Held() instead, once everything the decode answered is let go.
 class HelperMemoryLimit {
 public:

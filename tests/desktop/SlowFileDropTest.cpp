@@ -28,9 +28,9 @@
 #include "framework/media/TrickPictures.h"
 #include "support/TemporaryDirectory.h"
 
-// One slow file dropped alone on a page of 30 pictures: a PNG of 1000 text chunks that each
-// inflate to 8 MB, which libpng inflates one after the other in its header read, so that a
-// picture helper works on it until a limit of the helper ends it. While it works, the
+// One slow file dropped alone on a page of 30 pictures: a 16 x 16 PNG whose image data goes
+// on for 8 GB of zeros past its rows, which libpng inflates to the end after the last row, so
+// that a picture helper works on it until a limit of the helper ends it. While it works, the
 // pointer moves onto another picture with real X motion and the window frames it, as read
 // from the screen Xvfb keeps in a file (under-window-manager.sh); the helper is seen at work
 // in /proc before the move and still after the frame showed. Then the program is idle again,
@@ -59,10 +59,8 @@ const QColor kStripColour(0, 204, 205);
 // Colours this close, summed over the channels, count as one.
 constexpr int kNear = 40;
 
-// Each text just below libpng's limit for one chunk, keyword included: a file of 7.7 MB
-// that takes some 40 seconds of a core to read without limits.
-constexpr int kTextChunks = 1000;
-constexpr int64_t kInflatedTextBytes = 7'990'000;
+// A file of 8 MB that takes some 25 seconds of a core to read without limits.
+constexpr int64_t kEndlessImageBytes = int64_t{8} << 30;
 constexpr const char* kHelperName = "bildseite-picture-helper";
 
 // Bounds against a hang only, generous for a loaded test machine; the test prints what it
@@ -188,7 +186,7 @@ protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
     std::ofstream(mFiles / "Langsam.png", std::ios::binary)
-        << trickpictures::PNGWithInflatingText(kTextChunks, kInflatedTextBytes, trickpictures::PNGText::zTXt);
+        << trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
     mSource.setWindowTitle(QStringLiteral("Quelle"));
     mSource.setGeometry(100, 650, 160, 160);
     mSource.show();

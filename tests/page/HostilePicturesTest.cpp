@@ -232,7 +232,8 @@ std::string tiffWithManySamples(uint32_t samples) { return TIFFWithManySamples(1
 std::string webpWithManyGroups() { return WebPWithManyGroups(1024, 1024, 65536); }
 // libjpeg keeps every comment, and Qt copies them into its texts: some 6 times the file.
 std::string jpegWithComments(int64_t bytes) { return JPEGWithComments(JPEG({.width = 64, .height = 48}), bytes); }
-// Qt's header read has libpng inflate every text of a 16 x 16 picture, 8 MB each.
+// Texts of a 16 x 16 picture, 8 MB each once inflated, which Qt's header read had libpng
+// inflate; Qt's reader is handed the picture without them.
 std::string pngWithTexts(int chunks) { return PNGWithInflatingText(chunks, 7'990'000, PNGText::zTXt); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"JPEGsWith30MBOfComments", [] { Files f; add(f, "m", 4, jpegWithComments(30 << 20)); return f; }, 0},
         // Within the helper's fixed share: a photo with a long caption is no attack.
         HostileCase{"JPEGsWith2MBOfComments", [] { Files f; add(f, "m", 4, jpegWithComments(2 << 20)); return f; }, 4},
-        HostileCase{"PNGsWith12TextsOf8MB", [] { Files f; add(f, "m", 3, pngWithTexts(12)); return f; }, 0},
+        HostileCase{"PNGsWith12TextsOf8MB", [] { Files f; add(f, "m", 3, pngWithTexts(12)); return f; }, 3},
         HostileCase{"AllOfThem",
                     [] {
                       Files f;
@@ -255,12 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
                       for (int chunks : {200, 300, 400}) add(f, "f" + std::to_string(chunks), 1, pngWithTexts(chunks));
                       return f;
                     },
-                    0}),
+                    3}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
-// libpng inflates its 1000 texts of 8 MB one after another for Qt's header read: many
-// seconds of processor time in 7.7 MB.
-std::string slowPNG() { return PNGWithInflatingText(1000, 7'990'000, PNGText::zTXt); }
+// After the last row libpng inflates what is left of the image data, 8 GB of zeros: many
+// seconds of processor time in 8 MB.
+std::string slowPNG() { return PNGWithEndlessImageData(int64_t{8} << 30); }
 
 // A helper at work on the slow file is ended, by its processor time limit or by a kill from
 // outside, as a crash would end it.

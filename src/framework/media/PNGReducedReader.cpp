@@ -167,6 +167,10 @@ QImage PNGReducedReader::Read(std::string_view bytes, int32_t factor) {
   png_set_error_fn(structures.PNG(), nullptr, fail, ignore);
   ByteReader source(bytes);
   png_set_read_fn(structures.PNG(), &source, readBytes);
+  // Of the chunks beside the pixels only the transparency is used. Every other one is
+  // stepped over unread: libpng would allocate a text, profile or EXIF chunk at whatever
+  // length its head claims, only warning past its own limit on that length.
+  png_set_keep_unknown_chunks(structures.PNG(), PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   Header header{};
   if (!readHeader(structures.PNG(), structures.Info(), &header)) return QImage();
   if (header.width == 0 || header.height == 0) return QImage();

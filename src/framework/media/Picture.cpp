@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QColor>
+#include <QPainter>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -39,16 +41,16 @@ QImage opaque(QImage image) {
     return image.format() == QImage::Format_RGB32 ? image
                                                   : image.convertToFormat(QImage::Format_RGB32);
   }
-  image = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const auto alpha = static_cast<uint32_t>(qAlpha(line[x]));
-      line[x] = qRgb(OverWhite(static_cast<uint32_t>(qRed(line[x])), alpha),
-                     OverWhite(static_cast<uint32_t>(qGreen(line[x])), alpha),
-                     OverWhite(static_cast<uint32_t>(qBlue(line[x])), alpha));
-    }
-  }
+  // Laid over white by Qt's own conversions and composition where the pixels lie, to the
+  // same values as OverWhite (premultiplied, each channel gains 255 less its alpha): a pixel
+  // loop of ours took seconds for a picture at the pixel cap where the sanitizers watch it.
+  image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return QImage();
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+  painter.fillRect(image.rect(), QColor(255, 255, 255));
+  painter.end();
+  image.convertTo(QImage::Format_RGB32);
   return image;
 }
 

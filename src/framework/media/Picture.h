@@ -111,6 +111,10 @@ public:
   // or PNG can claim gigabytes. 64 Mi pixels (8192 x 8192, a 600 dpi scan of a large page)
   // take 256 MiB at 32 bits.
   static constexpr int64_t kLargestWholePixels = int64_t{64} << 20;
+  // Qt's GIF reader works far longer a pixel of its screen than the other readers (3.5 s of
+  // a core for a GIF of 38 bytes whose screen is 65280 x 1028), and a GIF of more than
+  // 4096 x 4096 pixels is next to unknown: a GIF claiming more is refused the same way.
+  static constexpr int64_t kLargestGIFPixels = int64_t{16} << 20;
 
   // A JPEG read to fit a box may claim more pixels, up to this, where its decode at a
   // reduced scale takes no more memory than a picture of kLargestWholePixels: a baseline

@@ -1,7 +1,6 @@
 #include "framework/media/PictureDecoder.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QIODevice>
 #include <QImageReader>
 #include <QSize>
 #include <algorithm>
@@ -58,11 +57,11 @@ std::shared_ptr<Picture> decode(std::string_view bytes, std::optional<PictureDec
   const bool reduced = jpeg && box.has_value();
   if (declared->Pixels() > (reduced ? Picture::kLargestFitPixels : Picture::kLargestWholePixels))
     return nullptr;
+  if (format == PictureHeader::Format::GIF && declared->Pixels() > Picture::kLargestGIFPixels) return nullptr;
 
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
+  const auto input = PictureHeader::ReaderInput(format, bytes);
+  if (!input) return nullptr;
+  QImageReader reader(input.get(), PictureHeader::ReaderFormat(format));
   reader.setAutoTransform(true);
   std::optional<PictureHeader::Size> output;
   if (reduced) {

@@ -11,6 +11,7 @@
 #include "framework/core/ByteReader.h"
 #include "framework/media/JPEGHeader.h"
 #include "framework/media/PNGFormat.h"
+#include "framework/media/PNGWithoutTexts.h"
 
 namespace fw {
 
@@ -165,17 +166,14 @@ struct DecoderView {
 };
 
 std::optional<DecoderView> decoderView(Format format, std::string_view bytes) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, PictureHeader::ReaderFormat(format));
+  const auto input = PictureHeader::ReaderInput(format, bytes);
+  if (!input) return std::nullopt;
+  QImageReader reader(input.get(), PictureHeader::ReaderFormat(format));
   const QSize size = reader.size();
   auto declared = sizeOf(size.width(), size.height());
   if (!declared) return std::nullopt;
   return DecoderView{*declared, reader.imageFormat()};
 }
-
-
 
 bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
@@ -300,6 +298,14 @@ std::optional<int64_t> PictureHeader::DecodeMemory(Format format, std::string_vi
   // libtiff reads a strip of the file's bytes into a buffer of its own.
   const int64_t bytesHeld = format == Format::TIFF ? saturatedProduct(fileBytes, 2) : fileBytes;
   return saturatedSum(bytesHeld, saturatedProduct(declared->Pixels(), perPixel));
+}
+
+std::unique_ptr<QIODevice> PictureHeader::ReaderInput(Format format, std::string_view bytes) {
+  if (format == Format::PNG) return PNGWithoutTexts::Open(bytes);
+  auto buffer = std::make_unique<QBuffer>();
+  buffer->setData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  buffer->open(QIODevice::ReadOnly);
+  return buffer;
 }
 
 PictureHeader::Size PictureHeader::JPEGReducedSize(Size declared, Size wanted) {

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
+
+class QIODevice;
 
 namespace fw {
 
@@ -39,7 +42,8 @@ public:
   // The size the decoder reads from the header: JPEG's frame as libjpeg finds it, TIFF's
   // first directory as libtiff takes it, and so on; for GIF whichever of its logical screen
   // and first frame reaches further. Nothing when the header is cut short, malformed, or
-  // declares a side of 0.
+  // declares a side of 0, and for a PNG any of whose chunks up to its end claims more bytes
+  // than the file holds (libpng would allocate what the chunk claims).
   static std::optional<Size> DeclaredSize(Format format, std::string_view bytes);
 
   // Whether the file holds the whole picture its header declares, where the format's
@@ -65,6 +69,12 @@ public:
 
   // The name Qt's image reader knows the format by.
   static const char* ReaderFormat(Format format);
+
+  // The file's bytes as Qt's reader for the format is handed them, open for reading and
+  // read where they lie: a PNG without its text chunks (PNGWithoutTexts), any other format
+  // whole. Nothing for a PNG any of whose chunks up to its end claims more bytes than the
+  // file holds. The bytes must outlive the device.
+  static std::unique_ptr<QIODevice> ReaderInput(Format format, std::string_view bytes);
 };
 
 }  // namespace fw

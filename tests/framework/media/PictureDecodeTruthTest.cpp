@@ -12,6 +12,7 @@
 
 #include "framework/media/AllocationPeak.h"
 #include "framework/media/EncodedPictures.h"
+#include "framework/media/PNGReducedReader.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHeader.h"
 #include "framework/media/PictureHelpers.h"
@@ -78,6 +79,65 @@ TEST_P(PictureTrickFile, IsRefusedWithoutTakingWhatItsDecoderWouldTake) {
   EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
   // The file is read in whole, and its copy while it is read.
   EXPECT_LT(allocationpeak::Peak() - 2 * fileBytes, 300 * kMiB);
+}
+
+// A PNG chunk that claims more bytes than its file holds: libpng allocates a text, profile
+// or EXIF chunk at its claim before reading it. Such a file gives no picture, and its read,
+// by Qt's reader or by the reduced one, takes nothing near the claim.
+class PNGChunkClaimingTwoGigabytes : public testing::TestWithParam<const char*> {
+protected:
+  testsupport::TemporaryDirectory folder;
+  const std::string bytes = trickpictures::PNGWithOverlongChunk(GetParam(), 2'046'820'356);
+};
+
+TEST_P(PNGChunkClaimingTwoGigabytes, GivesNoPictureWithoutTakingWhatItClaims) {
+  const auto path = folder / "claim.png";
+  encodedpictures::WriteFile(path, bytes);
+  allocationpeak::Start();
+  EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
+  EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 8, 8), nullptr);
+  EXPECT_LT(allocationpeak::Peak(), 16 * kMiB);
+}
+
+TEST_P(PNGChunkClaimingTwoGigabytes, IsSteppedOverByTheReducedReader) {
+  allocationpeak::Start();
+  EXPECT_TRUE(fw::PNGReducedReader::Read(bytes, 2).isNull());
+  EXPECT_LT(allocationpeak::Peak(), 16 * kMiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChunkTypes, PNGChunkClaimingTwoGigabytes,
+                         testing::Values("eXIf", "tEXt", "zTXt", "iTXt", "sPLT"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A chunk past the end chunk is never read: what it claims does not matter.
+TEST(PNGChunkClaimingTwoGigabytes, AfterTheEndChunkLeavesThePictureAlone) {
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "after-end.png";
+  const std::string png = trickpictures::PNGWithInflatingText(0, 0, trickpictures::PNGText::zTXt);
+  encodedpictures::WriteFile(path, png + std::string("\x7A\x00\x00\x04" "eXIf" "MM\0*", 12));
+  const auto picture = Picture::Open(FolderItem(path));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 16);
+}
+
+// A GIF of 38 bytes whose screen is 65280 pixels wide and whose frame reaches 1028 rows
+// down: Qt's GIF reader works 3.5 s of a core on it, in 268 MB. GIFs have a cap of their own,
+// below the other formats', and this one is refused before its decoder runs.
+TEST(PictureGIFCap, AGIFWithAScreenPastItIsRefusedBeforeItsDecode) {
+  const std::string gif("GIF89a\x00\xff\x00\x00\x00\x00\xff\x21\xf9\x04\xff\xff\xff\xf7\x00\x2c\x00\x00"
+                        "\x04\x00\x04\x00\x00\x04\x00\x00\x00\x07\xc7\x57\x00\x3b",
+                        38);
+  const auto size = PictureHeader::DeclaredSize(formatOf(gif), gif);
+  ASSERT_TRUE(size.has_value());
+  ASSERT_GT(size->Pixels(), Picture::kLargestGIFPixels);
+  ASSERT_LE(size->Pixels(), Picture::kLargestWholePixels);
+  testsupport::TemporaryDirectory folder;
+  const auto path = folder / "wide.gif";
+  encodedpictures::WriteFile(path, gif);
+  allocationpeak::Start();
+  EXPECT_EQ(Picture::Open(FolderItem(path)), nullptr);
+  EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 500, 500), nullptr);
+  EXPECT_LT(allocationpeak::Peak(), 16 * kMiB);
 }
 
 trickpictures::JPEGLayout smallProgressive(int components) {

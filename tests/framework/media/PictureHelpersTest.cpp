@@ -89,34 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Qt's PNG reader keeps the texts it made before an allocation failed. A helper that held
-// them would give every later file less room than its grant: it answers and ends, and the
-// next file gets a helper of its own.
-TEST(PictureHelpersTest, AHelperADecoderLeftMemoryInEndsAndTheNextFileHasANewOne) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' helpers decode without a memory limit";
-#endif
+// Qt's PNG reader took a PNG's texts into strings, each inflated by libpng to up to 8 MB,
+// and kept those it had made when an allocation failed, so that the file gave no picture and
+// its helper ended after it. The reader is no longer handed the texts: the file is the small
+// picture it holds, and the same helper serves the next file.
+TEST(PictureHelpersTest, APNGOfHugeTextsGivesItsPictureAndLeavesItsHelperToTheNextFile) {
   testsupport::TemporaryDirectory folder;
   const auto photo = folder / "photo.jpg";
   const auto texts = folder / "texts.png";
   encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 1600, .height = 1200}));
-  // Two texts of 3 MB: the first is made and kept, the copy of the second breaks the limit.
+  // Two texts of 3 MB: more than the helper holds for a header read once Qt copies them.
   encodedpictures::WriteFile(texts, trickpictures::PNGWithInflatingText(2, 3'000'000, trickpictures::PNGText::zTXt));
-  // One file at a time: one helper serves them all while it can.
   ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
   const auto before = fw::PictureHelpers::RunningIds();
   ASSERT_EQ(before.size(), 1u);
 
-  EXPECT_EQ(fw::PictureHelpers::OpenToFit(FolderItem(texts), kSide), nullptr);
-  const auto after = fw::PictureHelpers::RunningIds();
-  EXPECT_EQ(std::find(after.begin(), after.end(), before.front()), after.end());
-
-  const auto next = fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide);
-  ASSERT_NE(next, nullptr);
-  EXPECT_EQ(next->Width(), kSide);
-  const auto now = fw::PictureHelpers::RunningIds();
-  ASSERT_EQ(now.size(), 1u);
-  EXPECT_NE(now.front(), before.front());
+  const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(texts), kSide);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 16);
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  EXPECT_EQ(fw::PictureHelpers::RunningIds(), before);
 }
 
 }  // namespace

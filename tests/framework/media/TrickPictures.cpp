@@ -494,16 +494,25 @@ std::string pngChunk(const char* type, const std::string& data) {
   return chunk;
 }
 
+constexpr uint32_t kPNGSide = 16;
+
+// The image header of a kPNGSide x kPNGSide PNG of 8-bit grey.
+std::string greyPNGHeader() {
+  std::string header;
+  put32be(header, kPNGSide);
+  put32be(header, kPNGSide);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no interlace
+  return header;
+}
+
+// Its rows, each a filter byte (none) and black pixels.
+std::string blackPNGRows() { return deflatedZeros(uint64_t{kPNGSide} * (kPNGSide + 1)); }
+
 }  // namespace
 
 std::string PNGWithInflatingText(int chunks, int64_t inflatedBytesEach, PNGText kind) {
-  constexpr uint32_t kSide = 16;
-  std::string header;
-  put32be(header, kSide);
-  put32be(header, kSide);
-  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no interlace
-  // Each row a filter byte (none) and black pixels.
-  const std::string pixels = deflatedZeros(uint64_t{kSide} * (kSide + 1));
+  const std::string header = greyPNGHeader();
+  const std::string pixels = blackPNGRows();
   const std::string text = deflatedRepeats(static_cast<uint64_t>(inflatedBytesEach), 'a');
 
   std::string bytes("\x89PNG\r\n\x1A\n", 8);
@@ -523,6 +532,45 @@ std::string PNGWithInflatingText(int chunks, int64_t inflatedBytesEach, PNGText 
     }
   }
   bytes += pngChunk("IDAT", pixels);
+  return bytes + pngChunk("IEND", "");
+}
+
+std::string PNGWithEndlessImageData(int64_t extraBytes) {
+  constexpr uInt kPieceBytes = 16 << 20;
+  z_stream stream{};
+  if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("zlib");
+  std::vector<unsigned char> zeros(kPieceBytes, 0);
+  std::vector<unsigned char> out(deflateBound(&stream, kPieceBytes) + 64);
+  // Each piece flushed to a whole byte: once the window holds zeros only, every further
+  // piece of zeros compresses to the same bytes, which are repeated instead of compressed.
+  const auto flushed = [&](uInt bytes) {
+    stream.next_in = zeros.data();
+    stream.avail_in = bytes;
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_SYNC_FLUSH) != Z_OK || stream.avail_in != 0) throw std::runtime_error("zlib");
+    return std::string(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+  };
+  std::string data = flushed(kPNGSide * (kPNGSide + 1));
+  data += flushed(kPieceBytes);
+  const std::string piece = flushed(kPieceBytes);
+  deflateEnd(&stream);
+  for (int64_t done = kPieceBytes; done < extraBytes; done += kPieceBytes) data += piece;
+  std::string bytes("\x89PNG\r\n\x1A\n", 8);
+  bytes += pngChunk("IHDR", greyPNGHeader()) + pngChunk("IDAT", data);
+  return bytes + pngChunk("IEND", "");
+}
+
+std::string PNGWithOverlongChunk(const char* type, uint32_t claimedBytes) {
+  constexpr size_t kHeldBytes = 4096;
+  // What the chunk's reader checks first: EXIF's byte order, a text's keyword.
+  std::string data = std::string(type) == "eXIf" ? std::string("MM\0*", 4) : std::string("Comment\0", 8);
+  data.resize(kHeldBytes, 'a');
+  std::string chunk = pngChunk(type, data);
+  chunk.replace(0, 4, std::string{static_cast<char>(claimedBytes >> 24), static_cast<char>(claimedBytes >> 16),
+                                  static_cast<char>(claimedBytes >> 8), static_cast<char>(claimedBytes)});
+  std::string bytes("\x89PNG\r\n\x1A\n", 8);
+  bytes += pngChunk("IHDR", greyPNGHeader()) + chunk + pngChunk("IDAT", blackPNGRows());
   return bytes + pngChunk("IEND", "");
 }
 
