@@ -272,8 +272,7 @@ TEST(TouchedFilesDropTest, ThePageFramesPicturesWhileChangedFilesAreReadAgain) {
   testsupport::TemporaryDirectory files;
   const fs::path folder = files / "Ordner";
   fs::create_directory(folder);
-  const std::string slow =
-      trickpictures::PNGWithInflatingText(kTextChunks, kInflatedTextBytes, trickpictures::PNGText::zTXt);
+  const std::string slow = trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
   std::ofstream(folder / "a-langsam.png", std::ios::binary) << slow;
   QImage photo(300, 200, QImage::Format_RGB32);
   photo.fill(kPictureColour);
@@ -344,8 +343,7 @@ constexpr auto kFramingWhileStoreFilesDecode = 3s;
 
 TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSlowStoreFiles) {
   ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
-  const std::string slow =
-      trickpictures::PNGWithInflatingText(kTextChunks, kInflatedTextBytes, trickpictures::PNGText::zTXt);
+  const std::string slow = trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
   const auto slowFile = [](const fs::path& temporary, int number) {
     return temporary / ("bildseite-" + std::to_string(::geteuid())) / "Tempo" / ("Bild" + std::to_string(number));
   };

@@ -105,9 +105,9 @@ Holding holdHelpers(const fs::path& file) {
 TEST(PictureHelpersProgramTest, AProgramKilledLeavesNoHelperBehindAtWorkOrStopped) {
   if (fw::PictureHelpers::MostHelpers() < 2) GTEST_SKIP() << "one core runs one helper at a time";
   testsupport::TemporaryDirectory folder;
-  // libpng inflates its 1000 texts of 8 MB one after another: seconds of work.
+  // libpng inflates the 8 GB of zeros past its rows to their end: seconds of work.
   const fs::path slow = folder / "slow.png";
-  encodedpictures::WriteFile(slow, trickpictures::PNGWithInflatingText(1000, 7'990'000, trickpictures::PNGText::zTXt));
+  encodedpictures::WriteFile(slow, trickpictures::PNGWithEndlessImageData(int64_t{8} << 30));
   const Holding holding = holdHelpers(slow);
   ASSERT_GT(holding.host, 0);
   ASSERT_EQ(holding.helpers.size(), 2u);
