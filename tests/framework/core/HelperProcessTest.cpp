@@ -20,6 +20,7 @@
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
 #include "framework/core/ProcessLimits.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -147,15 +148,6 @@ TEST(HelperProcessTest, TheChildServesOnItsSocketDescriptorAndAnEndedChildAnswer
   EXPECT_EQ(HelperProcess::Start("/nonexistent/helper"), nullptr);
 }
 
-// The value of a /proc/<id>/status line ("SigBlk:"), as it stands; empty where there is none.
-std::string statusLine(int id, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(id) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return line.substr(line.find_first_not_of(" \t", key.size()));
-  return {};
-}
-
 // The descriptors a process holds, each with what it names.
 std::map<int, std::string> descriptorsOf(int id) {
   std::map<int, std::string> held;
@@ -198,8 +190,8 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(held[1], "/dev/null");
   EXPECT_EQ(held.count(2), 1u);
   EXPECT_EQ(held[HelperProcess::kSocketDescriptor].rfind("socket:", 0), 0u);
-  EXPECT_EQ(statusLine(id, "SigBlk:"), "0000000000000000");
-  EXPECT_EQ(statusLine(id, "SigIgn:"), "0000000000000000");
+  EXPECT_EQ(testsupport::StatusLine(id, "SigBlk:"), "0000000000000000");
+  EXPECT_EQ(testsupport::StatusLine(id, "SigIgn:"), "0000000000000000");
   // The process group and the session (the 5th and 6th fields) are its own.
   std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
   std::string line;

@@ -20,6 +20,7 @@
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
 #include "support/RunProgram.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 // A program of its own that has pictures decoded by helpers as the program does
@@ -46,15 +47,6 @@ ProcessState stateOf(int id) {
   const size_t nameEnd = line.rfind(')');
   if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return {};
   return {line[nameEnd + 2], line.substr(nameStart + 1, nameEnd - nameStart - 1)};
-}
-
-// The value of a /proc/<id>/status line ("NoNewPrivs:"); empty where there is none.
-std::string statusLine(int id, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(id) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return line.substr(line.find_first_not_of(" \t", key.size()));
-  return {};
 }
 
 // A picture helper still there: neither gone nor ended and waiting to be reaped, and not
@@ -114,8 +106,9 @@ TEST(PictureHelpersProgramTest, AProgramKilledLeavesNoHelperBehindAtWorkOrStoppe
   // Each helper ties its end to the program first thing in its main, and says so by the
   // privileges it gives up right after: one stopped before it got there would stay.
   for (int helper : holding.helpers) {
-    for (int wait = 0; wait < 1000 && statusLine(helper, "NoNewPrivs:") != "1"; ++wait) std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(statusLine(helper, "NoNewPrivs:"), "1");
+    for (int wait = 0; wait < 1000 && testsupport::StatusLine(helper, "NoNewPrivs:") != "1"; ++wait)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(testsupport::StatusLine(helper, "NoNewPrivs:"), "1");
   }
   const int stopped = holding.helpers[1];
   ASSERT_EQ(::kill(stopped, SIGSTOP), 0);

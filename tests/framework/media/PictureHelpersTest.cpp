@@ -28,6 +28,7 @@
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -196,15 +197,6 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
 
 namespace {
 
-// The value of a /proc/<id>/status line ("Seccomp:"), as it stands; empty where there is none.
-std::string statusLine(int id, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(id) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return line.substr(line.find_first_not_of(" \t", key.size()));
-  return {};
-}
-
 // The helpers of earlier tests ended, so that the next file starts one.
 void endRunningHelpers() {
   for (int helper : fw::PictureHelpers::RunningIds()) {
@@ -241,11 +233,11 @@ TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListO
   ASSERT_EQ(helpers.size(), 1u);
   const int helper = helpers.front();
 
-  EXPECT_EQ(statusLine(helper, "NoNewPrivs:"), "1");
-  EXPECT_EQ(statusLine(helper, "SigBlk:"), "0000000000000000");
-  EXPECT_EQ(statusLine(helper, "SigIgn:"), "0000000000000000");
+  EXPECT_EQ(testsupport::StatusLine(helper, "NoNewPrivs:"), "1");
+  EXPECT_EQ(testsupport::StatusLine(helper, "SigBlk:"), "0000000000000000");
+  EXPECT_EQ(testsupport::StatusLine(helper, "SigIgn:"), "0000000000000000");
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  EXPECT_EQ(statusLine(helper, "Seccomp:"), "2");
+  EXPECT_EQ(testsupport::StatusLine(helper, "Seccomp:"), "2");
 #endif
   std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
   std::string line;
