@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -25,6 +26,7 @@
 #include "desktop/ScreenPictures.h"
 #include "desktop/StartedProgram.h"
 #include "desktop/XActions.h"
+#include "framework/media/PictureHelperService.h"
 #include "framework/media/TrickPictures.h"
 #include "support/TemporaryDirectory.h"
 
@@ -40,6 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using xactions::ClickAt;
 using xactions::PointerTo;
 using xactions::WaitUntil;
 
@@ -389,6 +392,50 @@ TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSl
   ASSERT_TRUE(program.Running()) << program.Output();
   std::printf("[ figures  ] pointing to framed while the store files decoded: %s; quiet %.0f ms\n",
               busyFramings.c_str(), quietFraming);
+}
+
+}  // namespace
+
+namespace {
+
+// The close light (4, 4 in the window, 16 x 16) pressed while a helper works on a slow store
+// file: the helper is ended at once, not when its processor time for the file runs out, and
+// the program ends with no helper left behind.
+TEST(CloseWhileAHelperWorksTest, TheCloseLightEndsTheHelperAtOnceAndTheProgramLeavesNone) {
+  ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
+  const std::string slow = trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
+  StartedProgram program([&](const fs::path& temporary) {
+    writeStore(temporary);
+    const fs::path slowFile = temporary / ("bildseite-" + std::to_string(::geteuid())) / "Tempo" / "Bild7";
+    std::ofstream(slowFile, std::ios::binary | std::ios::trunc) << slow;
+  });
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  const int programId = program.Id();
+  std::optional<HelperAtWork> helper;
+  ASSERT_TRUE(WaitUntil([&] { return (helper = helperAtWork(programId)).has_value(); }, kHelperAtWork))
+      << "no helper went to work on the store file";
+
+  ClickAt(main->topLeft() + QPoint(12, 12));
+  const auto clicked = Clock::now();
+  // What the helper had used when it was last seen: its processor time, not the wall's,
+  // says whether it was ended or ran out its time, however busy the machine.
+  double lastSeen = helper->seconds;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto now = helpersOf(programId);
+        if (const auto it = now.find(helper->id); it != now.end()) lastSeen = it->second;
+        return !program.Running();
+      },
+      kIdleAgain, 5ms))
+      << "the program did not end";
+  const double gone = milliseconds(Clock::now() - clicked);
+  EXPECT_LT(lastSeen, static_cast<double>(fw::PictureHelperService::kProcessorSeconds))
+      << "the helper ran out its time for the file instead of being ended";
+  EXPECT_TRUE(WaitUntil([&] { return ::kill(helper->id, 0) != 0; }, kFraming)) << "the helper outlived the program";
+  std::printf("[ figures  ] close light to program gone: %.0f ms; helper ended at %.2f s of processor time\n", gone,
+              lastSeen);
 }
 
 }  // namespace

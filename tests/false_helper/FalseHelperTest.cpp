@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -17,7 +18,12 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
+#include "framework/media/PictureHelperDecode.h"
+#include "framework/media/PictureHelperPool.h"
+#include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
+#include "framework/media/StoredPictureDecodes.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 // The program beside a helper that goes wrong in every way a decoder in it could make it
@@ -70,8 +76,8 @@ bool alive(int id) {
 // Ended and reaped: no process, not even a zombie, has the id any more.
 bool reaped(int id) { return ::kill(id, 0) != 0 && errno == ESRCH; }
 
-bool running(int id) {
-  const auto ids = PictureHelpers::RunningIds();
+bool running(fw::PictureHelperPool& pool, int id) {
+  const auto ids = pool.RunningIds();
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -110,7 +116,7 @@ private:
 
 class FalseHelperTest : public testing::Test {
 protected:
-  FalseHelperTest() { PictureHelpers::SetPatience({.ProcessorTime = kProcessorTime, .Standstill = kStandstill}); }
+  std::shared_ptr<fw::Picture> open(const fw::FolderItem& file) { return fw::PictureHelperDecode(pool, 500, 0).Of(file); }
 
   // A file that starts like a PNG and names what the helper is to do with it.
   fw::FolderItem fileNaming(const std::string& word) {
@@ -134,12 +140,14 @@ protected:
   // The one helper running once it has served a file as it should: the one the next file
   // goes to.
   int servingHelper() {
-    expectTheirColour(PictureHelpers::OpenToFit(fileNaming("fine"), 500));
-    const auto ids = PictureHelpers::RunningIds();
+    expectTheirColour(open(fileNaming("fine")));
+    const auto ids = pool.RunningIds();
     return ids.size() == 1 ? ids.front() : -1;
   }
 
   testsupport::TemporaryDirectory folder;
+  // The false helper beside this test, waited for far below the real patience.
+  fw::PictureHelperPool pool{PictureHelpers::Executable(), {.ProcessorTime = kProcessorTime, .Standstill = kStandstill}};
 };
 
 struct WrongWay {
@@ -158,20 +166,20 @@ TEST_P(FalseHelperWays, AHelperGoneWrongGivesNoPictureIsEndedAndTheNextFileIsSer
   ASSERT_GT(helper, 0);
   ProcessorWatch watch(helper);
 
-  EXPECT_EQ(PictureHelpers::OpenToFit(fileNaming(way.word), 500), nullptr);
+  EXPECT_EQ(open(fileNaming(way.word)), nullptr);
   // Whatever it did, the helper used no more processor time for the file than its limit and
   // the margin past it: the program's watch or the limit the program set ended it there.
-  EXPECT_LE(watch.Used(), kProcessorTime + PictureHelpers::kProcessorMargin + kLookingLate);
+  EXPECT_LE(watch.Used(), kProcessorTime + fw::PictureHelperPool::kProcessorMargin + kLookingLate);
   if (way.ended) {
-    EXPECT_FALSE(running(helper));
+    EXPECT_FALSE(running(pool, helper));
     EXPECT_TRUE(reaped(helper));
   } else {
-    EXPECT_TRUE(running(helper));
+    EXPECT_TRUE(running(pool, helper));
     EXPECT_TRUE(alive(helper));
   }
 
-  expectTheirColour(PictureHelpers::OpenToFit(fileNaming("fine"), 500));
-  const auto now = PictureHelpers::RunningIds();
+  expectTheirColour(open(fileNaming("fine")));
+  const auto now = pool.RunningIds();
   ASSERT_EQ(now.size(), 1u);
   EXPECT_EQ(now.front() == helper, !way.ended);
 }
@@ -182,15 +190,64 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
                     WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
                     WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
-                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"nopicture", false}),
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
+
+// Shared memory counts for no data limit: the program holds a helper's address space from
+// outside, and ends one that holds more than it was granted, however it came by it.
+TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  int64_t peak = 0;
+  std::jthread sampler([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      // The most it has held so far, in kB; nothing once it is gone.
+      const std::string held = testsupport::StatusLine(helper, "VmHWM:");
+      if (!held.empty()) peak = std::max<int64_t>(peak, std::stoll(held) * 1024);
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  EXPECT_EQ(open(fileNaming("shares")), nullptr);
+  sampler.request_stop();
+  sampler.join();
+  EXPECT_FALSE(running(pool, helper));
+  EXPECT_TRUE(reaped(helper));
+  // The sanitizers' helpers have room for the sanitizers' own memory instead of an address
+  // space limit.
+  if (!fw::PictureHelperService::kUnderSanitizer) {
+    EXPECT_LT(peak, int64_t{3} << 29);
+  }
+  expectTheirColour(open(fileNaming("fine")));
+}
+
+// The program's close: a helper it waits for, however long its patience, breaks off at once,
+// and none starts from then on.
+TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
+  fw::PictureHelperPool patient{PictureHelpers::Executable(), {.ProcessorTime = 5s, .Standstill = 600s}};
+  auto decoding = std::async(std::launch::async, [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
+  int helper = -1;
+  for (const auto end = std::chrono::steady_clock::now() + 60s; helper < 0 && std::chrono::steady_clock::now() < end;) {
+    const auto ids = patient.RunningIds();
+    if (ids.size() == 1 && stateOf(ids.front()) && stateOf(ids.front())->state == 'T') helper = ids.front();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GT(helper, 0) << "the helper never stopped itself";
+  patient.EndAll();
+  ASSERT_EQ(decoding.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(decoding.get(), nullptr);
+  EXPECT_TRUE(reaped(helper));
+  EXPECT_EQ(fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("fine")), nullptr);
+  EXPECT_TRUE(patient.RunningIds().empty());
+}
 
 // A stored file that is not the store's own is decoded apart from its reader, at once where
 // its decode is small; the picture is taken when it is ready.
-std::shared_ptr<fw::Picture> decodedApart(const fw::FolderItem& file) {
-  EXPECT_EQ(PictureHelpers::OpenStored(file, 500), nullptr) << "the reader waited for the helper";
+std::shared_ptr<fw::Picture> decodedApart(fw::PictureHelperPool& pool, const fw::FolderItem& file) {
+  EXPECT_EQ(fw::Picture::OpenSmall(file, 500), nullptr) << "the store's own format";
+  fw::StoredPictureDecodes decodes(pool);
+  decodes.Ask(file, 500);
   for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-    auto decoded = PictureHelpers::TakeStoredDecoded();
+    auto decoded = decodes.Take();
     if (!decoded.empty()) return decoded.front().Decoded;
     std::this_thread::sleep_for(10ms);
   }
@@ -205,10 +262,10 @@ class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInte
 TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
   const int helper = servingHelper();
   ASSERT_GT(helper, 0);
-  expectTheirColour(decodedApart(fileNaming(GetParam())));
-  EXPECT_FALSE(running(helper));
+  expectTheirColour(decodedApart(pool, fileNaming(GetParam())));
+  EXPECT_FALSE(running(pool, helper));
   EXPECT_TRUE(reaped(helper));
-  EXPECT_EQ(PictureHelpers::RunningIds().size(), 1u);
+  EXPECT_EQ(pool.RunningIds().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleaves", "refusedexits"),

@@ -1,12 +1,14 @@
 // A picture helper that breaks the conversation in the way the file it is handed names (the
 // word after the file's PNG signature), as a helper whose decoder went wrong might: it dies,
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
-// past its limits or stands still. "fine" answers a 2 x 2 picture of the colour in the
+// past its limits, takes memory that no data limit counts or stands still. "fine" answers a 2 x 2 picture of the colour in the
 // three bytes after the word (blue, green, red), any other word no picture.
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -64,6 +66,17 @@ void liftSoftLimits() {
   }
 }
 
+// Takes shared memory, which no data limit counts, in pieces until it has `most` or the
+// system refuses more, every page written so that it is held.
+void share(uint64_t most) {
+  constexpr uint64_t kPiece = 64 * kMiB;
+  for (uint64_t taken = 0; taken < most; taken += kPiece) {
+    void* piece = ::mmap(nullptr, kPiece, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (piece == MAP_FAILED) return;
+    std::memset(piece, 1, kPiece);
+  }
+}
+
 // Serves one file: false once the helper is to end.
 bool serve(fw::MessageSocket& socket) {
   auto request = socket.Receive(PictureHelperMessages::kLargestRequest);
@@ -92,6 +105,17 @@ bool serve(fw::MessageSocket& socket) {
   if (is(word, "lifts")) {
     liftSoftLimits();
     work();
+  }
+  // Holds shared memory beyond anything a file is granted: all it can get, or a quarter of a
+  // GiB and then, after some work, a picture as "fine".
+  if (is(word, "shares")) {
+    share(3 * 1024 * kMiB);
+    work();
+  }
+  if (is(word, "holds")) {
+    share(256 * kMiB);
+    work(0.5);
+    return sendColour(socket, word);
   }
   // Stops itself midway, after some work, as a debugger or a signal would.
   if (is(word, "stops")) {

@@ -32,6 +32,8 @@ int hold(const char* file) {
   while (fw::PictureHelpers::RunningIds().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const int decoding = fw::PictureHelpers::RunningIds().front();
   fw::PictureHelpers::Prepare(2);
+  // The second starts on a thread of the helpers' own.
+  while (fw::PictureHelpers::RunningIds().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::string line = std::to_string(decoding);
   for (int id : fw::PictureHelpers::RunningIds())
     if (id != decoding) line += " " + std::to_string(id);

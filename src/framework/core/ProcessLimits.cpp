@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -23,16 +24,15 @@ bool setLimits(int process, enum __rlimit_resource resource, int64_t soft, std::
   return ::prlimit(process, resource, &limit, nullptr) == 0;
 }
 
-}  // namespace
-
-int64_t ProcessLimits::DataBytes(int process) {
-  std::ifstream status(process == kSelf ? std::string("/proc/self/status")
-                                        : "/proc/" + std::to_string(process) + "/status");
+// A size in kB of the process's status, in bytes.
+int64_t statusBytes(int process, std::string_view field) {
+  std::ifstream status(process == ProcessLimits::kSelf ? std::string("/proc/self/status")
+                                                       : "/proc/" + std::to_string(process) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmData:", 0) != 0) continue;
+    if (line.rfind(field, 0) != 0) continue;
     try {
-      return std::stoll(line.substr(7)) * 1024;
+      return std::stoll(line.substr(field.size())) * 1024;
     } catch (const std::exception&) {
       return 0;
     }
@@ -40,8 +40,20 @@ int64_t ProcessLimits::DataBytes(int process) {
   return 0;
 }
 
+}  // namespace
+
+int64_t ProcessLimits::DataBytes(int process) { return statusBytes(process, "VmData:"); }
+
+int64_t ProcessLimits::AddressSpaceBytes(int process) { return statusBytes(process, "VmSize:"); }
+
+int64_t ProcessLimits::ResidentBytes(int process) { return statusBytes(process, "VmRSS:"); }
+
 bool ProcessLimits::LimitData(int process, int64_t soft, std::optional<int64_t> hard) {
   return setLimits(process, RLIMIT_DATA, soft, hard);
+}
+
+bool ProcessLimits::LimitAddressSpace(int process, int64_t soft, std::optional<int64_t> hard) {
+  return setLimits(process, RLIMIT_AS, soft, hard);
 }
 
 bool ProcessLimits::LimitProcessorSeconds(int process, int64_t soft, std::optional<int64_t> hard) {

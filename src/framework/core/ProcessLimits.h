@@ -17,11 +17,20 @@ public:
   // The process's data memory as the memory limit counts it (the heap and every private
   // writable mapping); 0 where it cannot be read.
   static int64_t DataBytes(int process = kSelf);
+  // Every mapping of the process, its code, stacks and files mapped among them, as the
+  // address space limit counts it; 0 where it cannot be read.
+  static int64_t AddressSpaceBytes(int process = kSelf);
+  // The memory the process holds in fact, shared mappings among them, which the data limit
+  // does not count; 0 where it cannot be read.
+  static int64_t ResidentBytes(int process = kSelf);
   // From now on no more than `soft` bytes of data memory and, where `hard` is given, for
   // good no more than `hard`: the process itself may raise its soft limit up to the hard
   // one, but never the hard one. A soft limit above the hard one is lowered to it. Answers
   // whether the limits were set.
   static bool LimitData(int process, int64_t soft, std::optional<int64_t> hard = std::nullopt);
+  // As LimitData for the whole address space: held even where the data limit is not
+  // (shared mappings, which a process can make and fill at will).
+  static bool LimitAddressSpace(int process, int64_t soft, std::optional<int64_t> hard = std::nullopt);
   // As LimitData for the processor time the process has used since it started, in whole
   // seconds: at the soft limit the system ends it (SIGXCPU, where it does not handle that),
   // at the hard one in any case (SIGKILL).

@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include "framework/gui/FileType.h"
+#include "framework/media/PictureHelpers.h"
 
 namespace fw {
 
@@ -236,7 +237,12 @@ bool DesktopServices::ShowURL(const std::string& address) {
   return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromUtf8(address)));
 }
 
-void DesktopServices::Quit(int32_t code) { QCoreApplication::exit(code); }
+void DesktopServices::Quit(int32_t code) {
+  // Nothing still waiting for a picture helper (a load's last files, a store file decoded
+  // apart) holds the program's end: every helper is ended now.
+  PictureHelpers::EndAll();
+  QCoreApplication::exit(code);
+}
 
 void Quit(int32_t code) { DesktopServices::Current().Quit(code); }
 

@@ -21,11 +21,14 @@
 #include <string>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/ProcessLimits.h"
 #include "framework/core/WorkerPool.h"
 #include "framework/media/EncodedPictures.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureFit.h"
 #include "framework/media/PictureHelperService.h"
+#include "framework/media/PictureHelperDecode.h"
+#include "framework/media/PictureHelperPool.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
 #include "support/ProcStatus.h"
@@ -278,14 +281,14 @@ TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListO
 TEST(PictureHelpersTest, AHelperStartedAheadServesTheFirstFile) {
   testsupport::TemporaryDirectory folder;
   const auto file = smallPNG(folder);
-  endRunningHelpers();
-  fw::PictureHelpers::Prepare(1);
-  const auto prepared = fw::PictureHelpers::RunningIds();
+  fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
+  pool.Prepare(1);
+  // Started on the pool's own thread: the caller waits for nothing.
+  while (pool.RunningIds().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto prepared = pool.RunningIds();
   ASSERT_EQ(prepared.size(), 1u);
-  // Its decoders loaded, it waits with its message sent.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
-  EXPECT_EQ(fw::PictureHelpers::RunningIds(), prepared);
+  EXPECT_NE(fw::PictureHelperDecode(pool, kSide, 0).Of(FolderItem(file)), nullptr);
+  EXPECT_EQ(pool.RunningIds(), prepared);
 }
 
 // The system ends a helper when the thread that started it ends: a helper a picture thread,
@@ -367,7 +370,7 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
   EXPECT_LE(data.soft, data.hard);
 
   const ShownLimit processor = shownLimit(helper, "Max cpu time");
-  EXPECT_EQ(processor.hard, fw::PictureHelpers::kLifetimeProcessorSeconds);
+  EXPECT_EQ(processor.hard, fw::PictureHelperPool::kLifetimeProcessorSeconds);
   // Set for the file served: its time from where the helper stood.
   EXPECT_GE(processor.soft, fw::PictureHelperService::kProcessorSeconds);
   EXPECT_LT(processor.soft, processor.hard);
@@ -375,6 +378,29 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
   const ShownLimit core = shownLimit(helper, "Max core file size");
   EXPECT_EQ(core.soft, 0);
   EXPECT_EQ(core.hard, 0);
+
+  // Its whole address space too, which counts the shared mappings the data limit leaves
+  // out; the sanitizers reserve theirs by the terabyte.
+  if (!fw::PictureHelperService::kUnderSanitizer) {
+    const ShownLimit addressSpace = shownLimit(helper, "Max address space");
+    EXPECT_GT(addressSpace.hard, 0);
+    EXPECT_LE(addressSpace.hard, fw::ProcessLimits::AddressSpaceBytes(helper) + room);
+  }
+}
+
+// A helper started ahead, on a drag's entry, is held to its limits as soon as it is ready,
+// not only once it is handed its first file.
+TEST(PictureHelpersTest, AHelperStartedAheadIsHeldToItsLimitsBeforeItsFirstFile) {
+  fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
+  pool.Prepare(1);
+  ShownLimit data;
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       data.hard <= 0 && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+    const auto ids = pool.RunningIds();
+    if (ids.size() == 1) data = shownLimit(ids.front(), "Max data size");
+  }
+  EXPECT_GT(data.hard, 0);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "framework/media/PictureHelperDecode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "framework/media/Picture.h"
+#include "framework/media/PictureHeader.h"
+#include "framework/media/PictureHelperLease.h"
+#include "framework/media/PictureHelperMessages.h"
+#include "framework/media/PictureHelperPool.h"
+
+namespace fw {
+
+std::shared_ptr<Picture> PictureHelperDecode::Of(const FolderItem& item) const {
+  if (mSide <= 0) return nullptr;
+  auto file = open(item);
+  if (!file) return nullptr;
+  // Taken before any memory: a thread waiting for a helper holds none, so the helpers'
+  // holders never wait for it.
+  PictureHelperLease helper(mPool);
+  int64_t asked = file->length;
+  for (int round = 0; round < 2; ++round) {
+    // The helper asked first may have ended, or said it would, with its refusal.
+    if (round > 0) helper.Renew();
+    if (!helper) return nullptr;
+    const bool atOnce = asked <= mMostAtOnce;
+    MemoryBudget::Share share =
+        atOnce ? Picture::DecodeBudget().Take(asked) : Picture::DecodeBudget().Acquire(asked);
+    Round memory{share, atOnce};
+    auto picture = ask(helper, *file, memory);
+    if (memory.refused == 0) return picture;
+    // The second round asks for the whole estimate; a file whose estimate grew meanwhile
+    // is not chased further.
+    asked = std::max(memory.refused, file->length);
+  }
+  return nullptr;
+}
+
+std::optional<PictureHelperDecode::OutsideFile> PictureHelperDecode::open(const FolderItem& file) {
+  // Non-blocking, so that a named pipe dropped as a file does not hold the open.
+  UniqueDescriptor descriptor(::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!descriptor.Valid()) return std::nullopt;
+  struct stat status {};
+  if (::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const int64_t length = status.st_size;
+  if (length <= 0 || length > Picture::kLargestPictureFile) return std::nullopt;
+  char first[PictureHeader::kIdentifyBytes];
+  const auto wanted = static_cast<size_t>(std::min<int64_t>(length, PictureHeader::kIdentifyBytes));
+  if (::pread(descriptor.Get(), first, wanted, 0) != static_cast<ssize_t>(wanted)) return std::nullopt;
+  if (PictureHeader::Identify(std::string_view(first, wanted)) == PictureHeader::Format::None) return std::nullopt;
+  return OutsideFile{std::move(descriptor), length};
+}
+
+std::shared_ptr<Picture> PictureHelperDecode::ask(PictureHelperLease& helper, const OutsideFile& file,
+                                                  Round& round) const {
+  if (!helper.Begin(file.length)) return nullptr;
+  if (!PictureHelperMessages::SendOpen(helper.Socket(), {mSide, file.length}, file.descriptor.Get())) return nullptr;
+  auto message = helper.Answer(PictureHelperMessages::kLargestRequest);
+  if (!message) return nullptr;
+  if (const auto asked = PictureHelperMessages::ReadAsk(*message)) {
+    // The decoder refuses a file whose decode would need more before it asks: a helper
+    // that asks for it is not running the decoder.
+    if (*asked > static_cast<uint64_t>(Picture::kLargestDecodeMemory)) return nullptr;
+    const auto memory = static_cast<int64_t>(*asked);
+    const int64_t more = memory - round.share.Bytes();
+    const bool granted =
+        more <= 0 || (round.atOnce ? memory <= mMostAtOnce && round.share.Grow(more) : round.share.Grow(more));
+    if (granted) {
+      if (!helper.Grant(memory) || !PictureHelperMessages::SendGrant(helper.Socket(), memory)) return nullptr;
+    } else {
+      round.refused = memory;
+      if (!PictureHelperMessages::SendRefuse(helper.Socket())) return nullptr;
+    }
+    message = helper.Answer(PictureHelperMessages::LargestAnswer(mSide));
+    if (!message) return nullptr;
+  }
+  const auto answer = PictureHelperMessages::ReadAnswer(*message, mSide);
+  if (!answer) return nullptr;
+  if (answer->Staying) helper.Healthy();
+  return answer->Fitted;
+}
+
+}  // namespace fw

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "framework/core/FolderItem.h"
+#include "framework/core/MemoryBudget.h"
+#include "framework/core/UniqueDescriptor.h"
+
+namespace fw {
+
+class Picture;
+class PictureHelperLease;
+class PictureHelperPool;
+
+// An outside picture file decoded by a helper of a pool to fit side x side and shrunk to
+// it, as the store keeps it: the file opened by the program and handed over, its bytes and
+// decode waiting their turn in Picture::DecodeBudget. A decode that would have to wait for
+// more memory than it holds (more than `mostAtOnce`, for one that may not wait at all; see
+// Picture's readPictureFile) gives everything back and is asked again, with the whole from
+// the start, in its turn: a thread holding memory never waits for more.
+class PictureHelperDecode {
+public:
+  PictureHelperDecode(PictureHelperPool& pool, int32_t side, int64_t mostAtOnce)
+      : mPool(pool), mSide(side), mMostAtOnce(mostAtOnce) {}
+
+  // nullptr when it is no picture, breaks a limit, or its helper fails.
+  std::shared_ptr<Picture> Of(const FolderItem& file) const;
+
+private:
+  // A regular file that is not empty, not too large and starts like a picture, opened for
+  // the helper; its length beside it.
+  struct OutsideFile {
+    UniqueDescriptor descriptor;
+    int64_t length = 0;
+  };
+  static std::optional<OutsideFile> open(const FolderItem& file);
+
+  // The memory of one round: held in `share` (the file's bytes to begin with) and grown to
+  // the decode's estimate where the budget lets it without waiting (`atOnce`), or as it
+  // comes. `refused` is set to the estimate the budget would have had to wait for.
+  struct Round {
+    MemoryBudget::Share& share;
+    bool atOnce = false;
+    int64_t refused = 0;
+  };
+  // One conversation with the helper about the file.
+  std::shared_ptr<Picture> ask(PictureHelperLease& helper, const OutsideFile& file, Round& round) const;
+
+  PictureHelperPool& mPool;
+  const int32_t mSide;
+  const int64_t mMostAtOnce;
+};
+
+}  // namespace fw

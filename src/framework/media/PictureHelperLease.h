@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "framework/core/MessageSocket.h"
+#include "framework/media/PictureHelperPool.h"
+
+namespace fw {
+
+// A helper of a pool taken for one file, ready and fit for it: given back for the next file
+// when the conversation ended as it should, ended otherwise (a crash, a limit, a
+// conversation out of shape, a helper that stood still, worked past its time or held more
+// memory than it was granted).
+class PictureHelperLease {
+public:
+  explicit PictureHelperLease(PictureHelperPool& pool);
+  ~PictureHelperLease();
+  PictureHelperLease(const PictureHelperLease&) = delete;
+  PictureHelperLease& operator=(const PictureHelperLease&) = delete;
+
+  explicit operator bool() const { return static_cast<bool>(mHelper); }
+  MessageSocket& Socket() { return mHelper.Process->Socket(); }
+
+  // For another round of the same file: the helper held where the last round left it
+  // healthy, a new one where it ended or said it would.
+  void Renew();
+
+  // A conversation about a file of `fileBytes` begins: until it ends where the helper waits
+  // for the next file (Healthy), the helper is not to be trusted with another. Its limits
+  // are set for the file before it is handed over: its processor time from now on, its data
+  // memory without a grant and what it may hold, the file's pages among it. False where they
+  // cannot be set.
+  bool Begin(int64_t fileBytes);
+  // The file's decode is granted `memory` in all, the file's bytes among them, which the
+  // helper maps read-only and the data limit does not count: set before the grant is sent,
+  // as the helper decodes as soon as it has it.
+  bool Grant(int64_t memory);
+  void Healthy() { mHealthy = true; }
+
+  // The helper's next message, of at most `mostBytes`, waited for while it works on the
+  // file within its time and memory and does not stand still.
+  std::optional<MessageSocket::Message> Answer(size_t mostBytes);
+
+private:
+  void take();
+  // One whose processor time would run out within the file is replaced before it, as is one
+  // that ended while it rested (killed from outside).
+  bool fitForAFile() const;
+  int64_t fileSeconds() const;
+  void end();
+
+  PictureHelperPool& mPool;
+  PictureHelperPool::Helper mHelper;
+  bool mHealthy = false;
+  // The helper's processor time when the file began, and the file's size.
+  int64_t mFileTicks = 0;
+  int64_t mFileBytes = 0;
+  // What the helper may hold resident while it works on the file.
+  int64_t mMostResident = 0;
+};
+
+}  // namespace fw

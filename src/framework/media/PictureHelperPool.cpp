@@ -1,0 +1,296 @@
+#include "framework/media/PictureHelperPool.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "framework/core/ProcessLimits.h"
+#include "framework/core/UsableCores.h"
+#include "framework/media/Picture.h"
+#include "framework/media/PictureHelperMessages.h"
+
+namespace fw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine,
+// redzones) that the limits count and that they cannot do without: their builds decode
+// within limits wide enough for that, which only keep a runaway decode from taking the
+// machine. Their shadow memory is reserved address space by the terabyte, so their helpers
+// have no address space limit.
+constexpr int64_t kSanitizerRoom = int64_t{2} << 30;
+constexpr int64_t kSanitizerShare = 2;
+
+// A new helper that does not get ready is replaced once more, no more: an executable that
+// cannot start costs each file two tries, not a loop.
+constexpr int kNewHelpersPerTake = 2;
+
+}  // namespace
+
+PictureHelperPool::PictureHelperPool(std::filesystem::path executable)
+    : PictureHelperPool(std::move(executable), Patience{}) {}
+
+PictureHelperPool::PictureHelperPool(std::filesystem::path executable, Patience patience)
+    : mExecutable(std::move(executable)),
+      mPatience(patience),
+      mMost(std::max(1, UsableCores::OfProcess())),
+      mKeeper([this](std::stop_token stop) { keep(stop); }) {}
+
+PictureHelperPool::~PictureHelperPool() {
+  EndAll();
+  mKeeper.request_stop();
+  mChanged.notify_all();
+  if (mKeeper.joinable()) mKeeper.join();
+}
+
+int64_t PictureHelperPool::DataLimit(int64_t rest, int64_t decode) {
+  if (PictureHelperService::kUnderSanitizer) return rest + kSanitizerRoom + kSanitizerShare * decode;
+  return rest + PictureHelperService::kFixedStateBytes + decode;
+}
+
+int64_t PictureHelperPool::ResidentLimit(int64_t rest, int64_t memory) { return DataLimit(rest, memory); }
+
+PictureHelperPool::Helper PictureHelperPool::Take() {
+  std::unique_lock lock(mMutex);
+  for (int fresh = 0;;) {
+    // A helper being made ready ahead is the one to wait for: it is nearly there.
+    mChanged.wait(lock, [&] { return mEnded || !mIdle.empty() || (mReadying == 0 && mRunning < mMost); });
+    if (mEnded) return {};
+    if (!mIdle.empty()) {
+      auto helper = std::move(mIdle.back().helper);
+      mIdle.pop_back();
+      return helper;
+    }
+    if (fresh++ == kNewHelpersPerTake) return {};
+    ++mRunning;
+    lock.unlock();
+    if (auto helper = startReady()) return helper;
+    lock.lock();
+  }
+}
+
+void PictureHelperPool::GiveBack(Helper helper) {
+  {
+    std::lock_guard lock(mMutex);
+    if (!mEnded) {
+      mIdle.push_back({std::move(helper), Clock::now()});
+    } else {
+      // Signalled by EndAll already: reaped below, its place freed.
+      mIds.erase(helper.Process->Id());
+      --mRunning;
+    }
+  }
+  mChanged.notify_all();
+}
+
+void PictureHelperPool::End(Helper helper) {
+  if (!helper) return;
+  {
+    std::unique_lock lock(mMutex);
+    forget(lock, helper.Process->Id());
+  }
+  // Ended and reaped outside the lock.
+}
+
+void PictureHelperPool::forget(std::unique_lock<std::mutex>& /*held*/, int id) {
+  mIds.erase(id);
+  --mRunning;
+  mChanged.notify_all();
+}
+
+void PictureHelperPool::Prepare(int32_t files) {
+  {
+    std::lock_guard lock(mMutex);
+    mPrepareWanted = std::max(mPrepareWanted, files);
+  }
+  mChanged.notify_all();
+}
+
+void PictureHelperPool::EndAll() {
+  std::vector<Idle> idle;
+  {
+    std::lock_guard lock(mMutex);
+    mEnded = true;
+    // The busy ones break off at once: whoever waits for their answer sees them gone, and
+    // ends and reaps them. Their ids are still theirs: an id is forgotten before it is
+    // reaped.
+    for (int id : mIds) ::kill(id, SIGKILL);
+    idle = std::exchange(mIdle, {});
+    for (const auto& resting : idle) {
+      mIds.erase(resting.helper.Process->Id());
+      --mRunning;
+    }
+  }
+  mChanged.notify_all();
+  // Reaped here, outside the lock.
+}
+
+std::vector<int> PictureHelperPool::RunningIds() {
+  std::lock_guard lock(mMutex);
+  return {mIds.begin(), mIds.end()};
+}
+
+PictureHelperPool::Helper PictureHelperPool::startReady() {
+  Helper helper{start()};
+  {
+    std::unique_lock lock(mMutex);
+    if (!helper || mEnded) {
+      --mRunning;
+      mChanged.notify_all();
+      return {};
+    }
+    mIds.insert(helper.Process->Id());
+  }
+  if (ready(helper)) return helper;
+  End(std::move(helper));
+  return {};
+}
+
+std::unique_ptr<HelperProcess> PictureHelperPool::start() {
+  if (::access(mExecutable.c_str(), X_OK) != 0) {
+    std::call_once(mToldMissing, [&] {
+      std::fprintf(stderr, "bildseite: no picture helper at %s: pictures from outside are skipped\n",
+                   mExecutable.c_str());
+    });
+    return nullptr;
+  }
+  return mLauncher.Start(mExecutable, {std::to_string(::getpid())});
+}
+
+// A new helper's first message says it has loaded its decoders: its size then is its size
+// at rest, read by the program (what the helper said of itself would not be trusted), and
+// its hard limits are set from it for good before it is handed a file.
+bool PictureHelperPool::ready(Helper& helper) const {
+  HelperProcess& process = *helper.Process;
+  const auto ticks = process.ProcessorTicks();
+  if (!ticks) return false;
+  // Until then it holds no more than the largest decode would let it.
+  const auto message = Await(process, *ticks, PictureHelperMessages::kLargestRequest,
+                             ResidentLimit(0, Picture::kLargestDecodeMemory));
+  if (!message || !PictureHelperMessages::IsReady(*message)) return false;
+  const int id = process.Id();
+  const int64_t rest = ProcessLimits::DataBytes(id);
+  const int64_t resident = ProcessLimits::ResidentBytes(id);
+  const int64_t addressSpace = ProcessLimits::AddressSpaceBytes(id);
+  if (rest <= 0 || resident <= 0 || addressSpace <= 0) return false;
+  const int64_t most = DataLimit(rest, Picture::kLargestDecodeMemory);
+  // The file a helper maps is part of its decode's memory, which never passes the largest.
+  const int64_t mostAddressSpace = DataLimit(addressSpace, Picture::kLargestDecodeMemory);
+  if (!ProcessLimits::NoCoreFiles(id) || !ProcessLimits::LimitData(id, most, most) ||
+      (!PictureHelperService::kUnderSanitizer &&
+       !ProcessLimits::LimitAddressSpace(id, mostAddressSpace, mostAddressSpace)) ||
+      !ProcessLimits::LimitProcessorSeconds(id, kLifetimeProcessorSeconds, kLifetimeProcessorSeconds))
+    return false;
+  helper.RestDataBytes = rest;
+  helper.RestResidentBytes = resident;
+  return true;
+}
+
+std::optional<MessageSocket::Message> PictureHelperPool::Await(HelperProcess& helper, int64_t fromTicks,
+                                                               size_t mostBytes, int64_t mostResident) const {
+  static const int64_t ticksPerSecond = std::max<int64_t>(::sysconf(_SC_CLK_TCK), 1);
+  const int64_t mostTicks =
+      fromTicks + (mPatience.ProcessorTime + kProcessorMargin).count() * ticksPerSecond / 1000;
+  auto lastTicks = helper.ProcessorTicks();
+  auto lastChange = Clock::now();
+  const MessageSocket::Watch working{kWatchEvery, [&] {
+    const auto ticks = helper.ProcessorTicks();
+    if (!ticks || *ticks > mostTicks) return false;
+    if (ProcessLimits::ResidentBytes(helper.Id()) > mostResident) return false;
+    const auto now = Clock::now();
+    if (ticks != lastTicks) {
+      lastTicks = ticks;
+      lastChange = now;
+    }
+    return now - lastChange < mPatience.Standstill;
+  }};
+  return helper.Socket().Receive(mostBytes, working);
+}
+
+// Readies the helpers Prepare asked for, and ends those left idle for kIdleSeconds, so that
+// an idle program holds none.
+void PictureHelperPool::keep(std::stop_token stop) {
+  const auto idleFor = std::chrono::seconds(kIdleSeconds);
+  std::unique_lock lock(mMutex);
+  while (!stop.stop_requested() && !mEnded) {
+    if (mPrepareWanted > 0) {
+      prepareNow(lock, std::exchange(mPrepareWanted, 0));
+      continue;
+    }
+    const auto woken = [&] { return mEnded || mPrepareWanted > 0; };
+    if (mIdle.empty())
+      mChanged.wait(lock, stop, [&] { return woken() || !mIdle.empty(); });
+    else
+      mChanged.wait_for(lock, stop, std::chrono::seconds(1), woken);
+    std::vector<Idle> ended;
+    const auto now = Clock::now();
+    for (auto it = mIdle.begin(); it != mIdle.end();) {
+      if (now - it->since < idleFor) {
+        ++it;
+        continue;
+      }
+      forget(lock, it->helper.Process->Id());
+      ended.push_back(std::move(*it));
+      it = mIdle.erase(it);
+    }
+    lock.unlock();
+    ended.clear();
+    lock.lock();
+  }
+}
+
+void PictureHelperPool::prepareNow(std::unique_lock<std::mutex>& lock, int32_t wanted) {
+  // One idle but ended from outside is no helper for the load: it is not counted.
+  std::vector<Idle> gone;
+  for (auto it = mIdle.begin(); it != mIdle.end();) {
+    if (!it->helper.Process->Socket().Unusable()) {
+      ++it;
+      continue;
+    }
+    forget(lock, it->helper.Process->Id());
+    gone.push_back(std::move(*it));
+    it = mIdle.erase(it);
+  }
+  // Started all at once, then readied one after the other: they load their decoders
+  // side by side.
+  std::vector<Helper> started;
+  while (!mEnded && mRunning < std::min(wanted, mMost)) {
+    ++mRunning;
+    lock.unlock();
+    Helper helper{start()};
+    lock.lock();
+    if (!helper || mEnded) {
+      --mRunning;
+      lock.unlock();
+      helper = {};
+      lock.lock();
+      break;
+    }
+    mIds.insert(helper.Process->Id());
+    started.push_back(std::move(helper));
+  }
+  mReadying = static_cast<int32_t>(started.size());
+  lock.unlock();
+  gone.clear();
+  for (auto& helper : started) {
+    const bool readied = ready(helper);
+    {
+      std::lock_guard held(mMutex);
+      --mReadying;
+    }
+    if (readied)
+      GiveBack(std::move(helper));
+    else
+      End(std::move(helper));
+  }
+  lock.lock();
+  mChanged.notify_all();
+}
+
+}  // namespace fw

@@ -1,0 +1,87 @@
+#include "framework/media/StoredPictureDecodes.h"
+
+#include <tuple>
+#include <utility>
+
+#include "framework/media/Picture.h"
+#include "framework/media/PictureHelperDecode.h"
+
+namespace fw {
+
+bool StoredPictureDecodes::Key::operator<(const Key& other) const {
+  const auto tie = [](const Key& key) {
+    return std::tie(key.path, key.stamp.device, key.stamp.entry, key.stamp.size, key.stamp.modifiedNanoseconds,
+                    key.stamp.changedNanoseconds);
+  };
+  return tie(*this) < tie(other);
+}
+
+StoredPictureDecodes::~StoredPictureDecodes() {
+  Close();
+  mThread.request_stop();
+  mChanged.notify_all();
+  if (mThread.joinable()) mThread.join();
+}
+
+void StoredPictureDecodes::Ask(const FolderItem& file, int32_t side) {
+  const auto stamp = file.Stamp();
+  if (!stamp || side <= 0) return;
+  Key key{file.Path(), *stamp};
+  {
+    std::lock_guard lock(mMutex);
+    if (mClosed || !mSeen.insert(key).second) return;
+    ++mAsked;
+    mQueue.push_back({std::move(key), side});
+    if (!mThread.joinable()) mThread = std::jthread([this](std::stop_token stop) { decode(stop); });
+  }
+  mChanged.notify_all();
+}
+
+int64_t StoredPictureDecodes::AskedSoFar() {
+  std::lock_guard lock(mMutex);
+  return mAsked;
+}
+
+void StoredPictureDecodes::Listen(std::function<void()> listener) {
+  std::lock_guard lock(mListening);
+  mListener = std::move(listener);
+}
+
+std::vector<StoredPictureDecodes::StoredPicture> StoredPictureDecodes::Take() {
+  std::lock_guard lock(mMutex);
+  return std::exchange(mDecoded, {});
+}
+
+void StoredPictureDecodes::Close() {
+  {
+    std::lock_guard lock(mMutex);
+    mClosed = true;
+    mQueue.clear();
+  }
+  mChanged.notify_all();
+}
+
+void StoredPictureDecodes::decode(std::stop_token stop) {
+  for (;;) {
+    Request asked;
+    {
+      std::unique_lock lock(mMutex);
+      if (!mChanged.wait(lock, stop, [&] { return !mQueue.empty(); })) return;
+      asked = std::move(mQueue.front());
+      mQueue.pop_front();
+    }
+    const int64_t pixels = int64_t{asked.side} * asked.side;
+    const PictureHelperDecode decode(mPool, asked.side, pixels * Picture::kSmallPictureBytesPerPixel);
+    auto picture = decode.Of(FolderItem(asked.key.path));
+    if (!picture) continue;
+    {
+      std::lock_guard lock(mMutex);
+      if (mClosed) return;
+      mDecoded.push_back({asked.key.path, asked.key.stamp, std::move(picture)});
+    }
+    std::lock_guard lock(mListening);
+    if (mListener) mListener();
+  }
+}
+
+}  // namespace fw
