@@ -343,6 +343,7 @@ TEST(TouchedFilesDropTest, ThePageFramesPicturesWhileChangedFilesAreReadAgain) {
 // each time it is tried meanwhile, and the two files, which give no picture, are not tried
 // again.
 constexpr auto kFramingWhileStoreFilesDecode = 3s;
+constexpr auto kHelpersDone = 1s;
 
 TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSlowStoreFiles) {
   ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
@@ -379,7 +380,16 @@ TEST(SlowStoreFilesTest, ThePageShowsAndFramesItsPicturesWhileHelpersWorkOnTwoSl
     ASSERT_TRUE(WaitUntil([&] { return !framed(cell); }, kFraming)) << "the frame stays after the pointer left";
   }
 
-  ASSERT_TRUE(WaitUntil([&] { return helpersOf(program.Id()).empty(); }, kIdleAgain)) << "the helpers go on";
+  // The second file's helper starts moments after the first file's ends: the helpers are
+  // done once none has run for a while.
+  auto quietSince = Clock::now();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (!helpersOf(program.Id()).empty()) quietSince = Clock::now();
+        return Clock::now() - quietSince >= kHelpersDone;
+      },
+      kIdleAgain))
+      << "the helpers go on";
   const QRect quietCell = cellOnScreen(window, 3, 5);
   PointerTo(quietCell.center());
   const auto quietPointed = Clock::now();
