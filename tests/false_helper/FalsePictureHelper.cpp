@@ -107,14 +107,14 @@ bool serve(fw::MessageSocket& socket) {
     work();
   }
   // Holds shared memory beyond anything a file is granted: all it can get, or a quarter of a
-  // GiB and then, after some work, a picture as "fine".
+  // GiB and then, after a while that uses no processor time, a picture as "fine".
   if (is(word, "shares")) {
     share(3 * 1024 * kMiB);
     work();
   }
   if (is(word, "holds")) {
     share(256 * kMiB);
-    work(0.5);
+    ::usleep(500'000);
     return sendColour(socket, word);
   }
   // Stops itself midway, after some work, as a debugger or a signal would.
