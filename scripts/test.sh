@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the includes against the layers (docs/layers.md); builds the program and its tests
-# and runs the suite twice: plain (with the benchmarks built, warnings as errors) and under
+# and runs the suite twice: plain (with the benchmarks built, warnings as errors; then each
+# unit test program once more whole and shuffled, scripts/test-programs-whole.sh) and under
 # AddressSanitizer + UndefinedBehaviorSanitizer; then the tests of the picture threads and of
 # the loads, renders and outputs that use them under ThreadSanitizer; then builds the fuzzers
 # of the readers of outside bytes with clang and runs each for 30 s.
@@ -17,6 +18,9 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_BENCH=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+# CTest runs each test alone; here each unit test program runs whole, in an order of a
+# fresh seed it prints, with only descriptors 0-2 open.
+bash scripts/test-programs-whole.sh build/test
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_SANITIZE=ON

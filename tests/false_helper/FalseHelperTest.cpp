@@ -9,8 +9,6 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -44,33 +42,10 @@ constexpr auto kStandstill = 1000ms;
 // looked at it again and ended it.
 constexpr auto kLookingLate = 500ms;
 
-// Fields of a process's /proc stat line after its name: its state, and its processor time
-// in clock ticks (user and system); nothing once it is gone.
-struct ProcessState {
-  char state = '?';
-  int64_t ticks = 0;
-};
-
-std::optional<ProcessState> stateOf(int id) {
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return std::nullopt;
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  ProcessState state;
-  std::string field;
-  int64_t user = 0;
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 3) state.state = field[0];
-    if (number == 14) user = std::stoll(field);
-    if (number == 15) state.ticks = user + std::stoll(field);
-  }
-  return state;
-}
-
 // A process of ours that has not ended (nor waits to be reaped).
 bool alive(int id) {
-  const auto state = stateOf(id);
-  return state && state->state != 'Z';
+  const auto process = testsupport::StatOf(id);
+  return process && process->state != 'Z';
 }
 
 // Ended and reaped: no process, not even a zombie, has the id any more.
@@ -102,10 +77,10 @@ public:
 
 private:
   void sample() {
-    const auto state = stateOf(mId);
-    if (!state || state->state == 'Z') return;
-    if (mFirst < 0) mFirst = state->ticks;
-    mLast = state->ticks;
+    const auto process = testsupport::StatOf(mId);
+    if (!process || process->state == 'Z') return;
+    if (mFirst < 0) mFirst = process->ticks;
+    mLast = process->ticks;
   }
 
   const int mId;
@@ -228,7 +203,10 @@ TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   int helper = -1;
   for (const auto end = std::chrono::steady_clock::now() + 60s; helper < 0 && std::chrono::steady_clock::now() < end;) {
     const auto ids = patient.RunningIds();
-    if (ids.size() == 1 && stateOf(ids.front()) && stateOf(ids.front())->state == 'T') helper = ids.front();
+    if (ids.size() == 1) {
+      const auto process = testsupport::StatOf(ids.front());
+      if (process && process->state == 'T') helper = ids.front();
+    }
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_GT(helper, 0) << "the helper never stopped itself";

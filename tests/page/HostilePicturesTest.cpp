@@ -19,7 +19,6 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
 #include "page/Window1.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 // Files that make a decoder library take far more memory or processor time than their size,
@@ -76,22 +76,6 @@ int64_t procNumber(const std::string& file, const std::string& key) {
   return -1;
 }
 
-// A process's processor time in clock ticks, user and system; -1 once it is gone.
-int64_t processorTicks(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return -1;
-  // The fields after the command's name, which may hold blanks, closed by its last ')'.
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  int64_t user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoll(field);
-    if (i == 15) system = std::stoll(field);
-  }
-  return user + system;
-}
-
 // On a thread of its own, the sum of the proportional set sizes of this process and of the
 // picture helpers running, at its largest, and the processor time each helper has used since
 // the watch began, as last seen; an action may be handed every helper seen (to end one).
@@ -131,8 +115,9 @@ private:
     for (int pid : fw::PictureHelpers::RunningIds()) {
       const int64_t helper = procNumber("/proc/" + std::to_string(pid) + "/smaps_rollup", "Pss:");
       if (helper > 0) kib += helper;
-      const int64_t total = processorTicks(pid);
-      if (total < 0) continue;
+      const auto process = testsupport::StatOf(pid);
+      if (!process) continue;
+      const int64_t total = process->ticks;
       // Counted from the watch's start: a helper may have served earlier files.
       const int64_t ticks = total - mStartTicks.try_emplace(pid, total).first->second;
       mTicks[pid] = ticks;

@@ -13,16 +13,21 @@
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
+#include "framework/core/WorkerPool.h"
 #include "framework/gui/Application.h"
 #include "framework/media/Picture.h"
 #include "page/AfterTheNextPicture.h"
@@ -678,18 +683,76 @@ TEST_F(PictureLoaderTest, EntriesAddedOrRemovedDuringTheLoadNeitherShiftNorRepea
 
 namespace {
 
+// Takes a pool's one thread once it has done every job queued before, and keeps it until
+// released (by itself after a minute, so that a load waiting for it still ends).
+class HeldThread {
+public:
+  explicit HeldThread(fw::WorkerPool& pool) {
+    pool.Submit([this] {
+      std::unique_lock lock(mMutex);
+      mHeld = true;
+      mChanged.notify_all();
+      mChanged.wait_for(lock, std::chrono::minutes(1), [this] { return mReleased; });
+      mHeld = false;
+      mEnded = true;
+      mChanged.notify_all();
+    });
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mHeld; });
+  }
+  ~HeldThread() {
+    Release();
+    std::unique_lock lock(mMutex);
+    mChanged.wait(lock, [this] { return mEnded; });
+  }
+  HeldThread(const HeldThread&) = delete;
+  HeldThread& operator=(const HeldThread&) = delete;
+
+  void Release() {
+    std::lock_guard lock(mMutex);
+    mReleased = true;
+    mChanged.notify_all();
+  }
+
+private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mHeld = false;
+  bool mReleased = false;
+  bool mEnded = false;
+};
+
 // A file changed after a picture thread read it (a download ending, a sync tool touching it)
 // is read again at its turn, on a picture thread as before: the window's thread, which
-// never waits for a picture helper, reads none itself.
-TEST_F(PictureLoaderTest, AFileThatChangesBeforeItsTurnIsReadAgainAsItNowIs) {
+// never waits for a picture helper, reads none itself and serves its events meanwhile.
+TEST_F(PictureLoaderTest, AFileThatChangesBeforeItsTurnIsReadAgainOnAPictureThreadAsItNowIs) {
   fw::Application application;  // the load's event pump runs only with one
   const fs::path source = dropped / "changing";
   fs::create_directory(source);
   for (int i = 0; i < 3; ++i) writePicture(source / ("p" + std::to_string(i) + ".jpg"), 30, 20, colourNumber(i));
   window.f = std::make_shared<fw::FolderItem>(source);
-  pagetest::AfterTheNextPicture(window, [&] { writePicture(source / "p1.jpg", 40, 20, colourNumber(5)); });
+  // One thread, which the load hands all three entries at its start: once the test holds
+  // it, each has been read, and a read queued after that waits for the release.
+  window.UseWorkers(1);
+  ASSERT_GE(window.PicturesAhead(), 3);
+  std::optional<HeldThread> held;
+  int32_t storedAtRelease = -1;
+  // Only an event served while the file is read again lets its thread go.
+  QTimer release;
+  release.setSingleShot(true);
+  QObject::connect(&release, &QTimer::timeout, [&] {
+    storedAtRelease = window.z;
+    held->Release();
+  });
+  pagetest::BackgroundHook afterFirstEntry([&] {
+    if (held || window.z != 1) return;
+    held.emplace(*window.Workers());
+    writePicture(source / "p1.jpg", 40, 20, colourNumber(5));
+    release.start(0);
+  });
   window.laden();
 
+  EXPECT_EQ(storedAtRelease, 1);
   EXPECT_EQ(window.z, 3);
   expectStored(0, colourNumber(0));
   expectStored(1, colourNumber(5));

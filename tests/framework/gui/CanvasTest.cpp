@@ -85,7 +85,10 @@ protected:
   QWindow* screen() const { return window->Widget()->windowHandle(); }
   // A point of the canvas in window coordinates.
   static QPoint onCanvas(int x, int y) { return QPoint(50 + x, 60 + y); }
+  // Qt drops a move to where the pointer already is, where an earlier test may have left
+  // it: it comes from the point beside, so the window hears of it whatever ran before.
   void pointAt(QPoint position) {
+    QTest::mouseMove(screen(), position + QPoint(1, 0));
     QTest::mouseMove(screen(), position);
     gLog.clear();
   }

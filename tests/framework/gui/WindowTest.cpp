@@ -130,9 +130,11 @@ protected:
 // under the pointer itself.
 QWindow* screenWindow(Window& window) { return window.Widget()->windowHandle(); }
 
-// Moves the pointer there and forgets what that logged. (Qt drops a move to where the
-// pointer already is, so a test moves to a point of its own first.)
+// Moves the pointer there and forgets what that logged. Qt drops a move to where the
+// pointer already is, where an earlier test may have left it: it comes from the point
+// beside, so the window hears of it whatever ran before.
 void pointAt(Window& window, QPoint position) {
+  QTest::mouseMove(screenWindow(window), position + QPoint(1, 0));
   QTest::mouseMove(screenWindow(window), position);
   gLog.clear();
 }
@@ -511,6 +513,8 @@ namespace {
 TEST_F(WindowTest, MouseXAndMouseYFollowThePointerOverTheWindowAndItsControls) {
   RecordingWindow& window = opened();
   window.canvas->MouseDown = [](fw::Canvas&, int32_t, int32_t) { return true; };
+  // Off the first step's point, so that its move is not dropped.
+  pointAt(window, QPoint(1, 1));
   struct Step {
     const char* what;
     std::function<void()> act;

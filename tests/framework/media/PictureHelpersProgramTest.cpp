@@ -10,7 +10,6 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,27 +32,11 @@ using namespace std::chrono_literals;
 
 const fs::path kHost = PICTURE_HELPER_HOST;
 
-// A process's state letter ('R', 'S', 'T', 'Z'), and its name; none once it is gone.
-struct ProcessState {
-  char state = 0;
-  std::string name;
-};
-
-ProcessState stateOf(int id) {
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return {};
-  const size_t nameStart = line.find('(');
-  const size_t nameEnd = line.rfind(')');
-  if (nameStart == std::string::npos || nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return {};
-  return {line[nameEnd + 2], line.substr(nameStart + 1, nameEnd - nameStart - 1)};
-}
-
 // A picture helper still there: neither gone nor ended and waiting to be reaped, and not
 // some other process that took its id since.
 bool helperRemains(int id) {
-  const ProcessState process = stateOf(id);
-  return process.state != 0 && process.state != 'Z' && std::string("bildseite-picture-helper").rfind(process.name, 0) == 0;
+  const auto process = testsupport::StatOf(id);
+  return process && process->state != 'Z' && std::string("bildseite-picture-helper").rfind(process->name, 0) == 0;
 }
 
 // The host holding two helpers, one at work on `file`; their ids, the working one first.
@@ -112,8 +95,12 @@ TEST(PictureHelpersProgramTest, AProgramKilledLeavesNoHelperBehindAtWorkOrStoppe
   }
   const int stopped = holding.helpers[1];
   ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
-  for (int wait = 0; wait < 500 && stateOf(stopped).state != 'T'; ++wait) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(stateOf(stopped).state, 'T');
+  const auto stoppedState = [&] {
+    const auto process = testsupport::StatOf(stopped);
+    return process ? process->state : '\0';
+  };
+  for (int wait = 0; wait < 500 && stoppedState() != 'T'; ++wait) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(stoppedState(), 'T');
 
   ASSERT_EQ(::kill(holding.host, SIGKILL), 0);
   int status = 0;

@@ -336,14 +336,6 @@ ShownLimit shownLimit(int process, const std::string& name) {
   return {};
 }
 
-int64_t dataBytes(int process) {
-  std::ifstream status("/proc/" + std::to_string(process) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmData:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
-  return -1;
-}
-
 // The limits are the program's, set on the helper from outside: hard ones the helper cannot
 // raise, whatever its code (a decoder's included) does. Its memory is held to its size at
 // rest, the decoders' state and the largest decode, its processor time to a lifetime that
@@ -358,7 +350,7 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
   const int helper = helpers.front();
 
   // Its size now is at least its size at rest, which the limits are counted from.
-  const int64_t now = dataBytes(helper);
+  const int64_t now = fw::ProcessLimits::DataBytes(helper);
   ASSERT_GT(now, 0);
   const int64_t room = fw::PictureHelperService::kUnderSanitizer
                            ? (int64_t{2} << 30) + 2 * Picture::kLargestDecodeMemory
