@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
@@ -38,6 +41,58 @@ std::string freeDiscardName(const fw::FolderItem& folder, const std::string& dat
     name = datedName + "-" + std::to_string(copy);
   }
 }
+
+// Store pictures a helper decoded whose file could not take them in the store's format (a
+// link to a file elsewhere, which is never written through): the page shows them from
+// here for as long as their file stays as it was decoded. A lookup holds the lock for no
+// more than the search, as the render threads and the window's ask at once.
+class HeldDecodes {
+public:
+  static HeldDecodes& Instance() {
+    static HeldDecodes held;
+    return held;
+  }
+
+  void Hold(const std::filesystem::path& path, const fw::FolderItem::ContentStamp& stamp,
+            std::shared_ptr<fw::Picture> picture) {
+    std::lock_guard lock(mMutex);
+    mHeld[path] = {stamp, std::move(picture)};
+  }
+
+  // A picture of its own for every caller, as editors change what they load in place; its
+  // pixels are shared until one of them does.
+  std::shared_ptr<fw::Picture> Find(const fw::FolderItem& file) {
+    Held found;
+    {
+      std::lock_guard lock(mMutex);
+      const auto entry = mHeld.find(file.Path());
+      if (entry == mHeld.end()) return nullptr;
+      found = entry->second;
+    }
+    if (file.Stamp() != found.stamp) {
+      forget(file.Path(), found);
+      return nullptr;
+    }
+    return std::make_shared<fw::Picture>(*found.picture);
+  }
+
+private:
+  struct Held {
+    fw::FolderItem::ContentStamp stamp;
+    std::shared_ptr<fw::Picture> picture;
+  };
+
+  // The file changed: its own read or decode answers from now on. A picture held anew
+  // meanwhile stays.
+  void forget(const std::filesystem::path& path, const Held& stale) {
+    std::lock_guard lock(mMutex);
+    const auto entry = mHeld.find(path);
+    if (entry != mHeld.end() && entry->second.picture == stale.picture) mHeld.erase(entry);
+  }
+
+  std::mutex mMutex;
+  std::map<std::filesystem::path, Held> mHeld;
+};
 
 }  // namespace
 
@@ -83,7 +138,7 @@ bool PictureStore::Save(const fw::FolderItem* folder, const std::shared_ptr<fw::
   if (!picture) return false;
   auto file = storeFile(folder, number);
   if (!file) return false;
-  return picture->SaveAsPicture(*file, fw::Picture::kStoreFormat);
+  return picture->SaveInStore(*file);
 }
 
 int32_t PictureStore::CountPictures(const fw::FolderItem* folder) {
@@ -102,6 +157,7 @@ std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, in
   // memory budget; a store picture is small and never queues behind them. A file put
   // there from outside is decoded by a picture helper as a dropped one is, apart from
   // every reader here.
+  if (auto held = HeldDecodes::Instance().Find(*file)) return held;
   return fw::PictureHelpers::OpenStored(*file, kStoreSide);
 }
 
@@ -111,10 +167,13 @@ bool PictureStore::KeepDecoded(const fw::FolderItem* folder, const std::filesyst
   if (!picture || folder == nullptr || !folder->Directory()) return false;
   const auto inStore = folder->Child(path.filename().string());
   if (!inStore || inStore->Path() != path) return false;
-  const fw::FolderItem& file = *inStore;
-  // Changed, moved or replaced since the helper read it: the next read asks again.
-  if (file.Stamp() != stamp) return false;
-  return picture->SaveAsPicture(file, fw::Picture::kStoreFormat);
+  // Changed, moved or replaced since the helper read it, or a link whose target the helper
+  // read: the file stays as it is.
+  if (picture->SaveInStoreOver(*inStore, stamp)) return true;
+  // Shown all the same while the file stays as the helper read it; a changed one is read
+  // or decoded afresh.
+  HeldDecodes::Instance().Hold(path, stamp, picture);
+  return false;
 }
 
 std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* folder,

@@ -47,11 +47,13 @@ public:
                                                    int32_t width, int32_t height);
 
   // sichernO: the picture shrunk to fit 500 x 500, saved as file number `number`,
-  // replacing one of that number. Answers whether it was written.
+  // replacing the store's entry of that number, a link there as an entry (its target stays
+  // as it is); an entry that is neither a regular file nor a link is left alone. Answers
+  // whether it was written.
   static bool SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
                          int32_t number);
-  // bild_sichern: the picture saved unchanged as file number `number`. Answers whether it
-  // was written.
+  // bild_sichern: the picture saved unchanged as file number `number`, replacing the
+  // entry as SaveShrunk does. Answers whether it was written.
   static bool Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
                    int32_t number);
   // The number of store files Bild0, Bild1, ... that follow each other without a gap, at
@@ -60,13 +62,16 @@ public:
   // One attempt to read file number `number`; nullptr when it is missing or no picture.
   // Its memory never waits behind the decodes of dropped files (fw::Picture::OpenSmall),
   // and it never waits for a picture helper: a file in another format than the store's
-  // answers nullptr until a helper has decoded it (KeepDecoded).
+  // answers nullptr until a helper has decoded it (KeepDecoded). Each call answers a
+  // picture of its own.
   static std::shared_ptr<fw::Picture> Load(const fw::FolderItem* folder, int32_t number);
   // A picture that a helper decoded from a store file in another format than the store's
   // (Load answered nullptr for it meanwhile), written over that file in the store's format,
   // so that the page reads it as its own from now on: only where the file is in `folder`
-  // and still as it was when it was read (its content stamp). Answers whether it was
-  // written.
+  // and its entry is still the very regular file that was read (its content stamp, as the
+  // replacement found it). Answers whether it was written. One that is not written (the
+  // entry is a link, which is replaced only by an edit, never written through) is kept in
+  // memory instead, and Load answers it while the file stays as it was read.
   static bool KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
                           const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background

@@ -237,11 +237,11 @@ void Window1::createHelpers() {
 }
 
 void Window1::storeDecoded() {
-  bool kept = false;
-  for (const auto& stored : fw::PictureHelpers::TakeStoredDecoded())
-    kept = PictureStore::KeepDecoded(ff.get(), stored.Path, stored.Stamp, stored.Decoded) || kept;
+  const auto decoded = fw::PictureHelpers::TakeStoredDecoded();
+  // A picture not written back is shown from memory all the same, so every one is drawn.
+  for (const auto& stored : decoded) PictureStore::KeepDecoded(ff.get(), stored.Path, stored.Stamp, stored.Decoded);
   // A load shows the page at its end, and the title page shows no pictures yet.
-  if (kept && !Loading() && PicturesShown() > 0) zeigen();
+  if (!decoded.empty() && !Loading() && PicturesShown() > 0) zeigen();
 }
 
 void Window1::UseWorkers(int32_t count) { mThreads.Use(count); }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,6 +298,40 @@ TEST_F(PageRendererTest, AStoreFileInAnotherFormatShowsOnceAHelperDecodedItAndJo
   window.zeigen();
   EXPECT_EQ(fw::PictureHelpers::StoredDecodesAsked() - askedBefore, 2);
   EXPECT_EQ(pagePixel(95, 280 + 140), kWhite);
+}
+
+// A link to a user's picture is never written through: its picture comes from the helper's
+// decode, kept in memory, while the user's file keeps its bytes.
+TEST_F(PageRendererTest, AStoreFileLinkedToAUserPictureShowsOnceDecodedAndStaysALink) {
+  Window1& window = Window1::instance();
+  for (int32_t k = 1; k <= 4; ++k) storePageColour(k, 60, 40);
+  const std::filesystem::path userFile = folder / "holiday.jpg";
+  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(2))->Image().save(QString::fromStdString(userFile.string()), "PNG"));
+  std::ifstream userStream(userFile, std::ios::binary);
+  const std::string userBytes{std::istreambuf_iterator<char>(userStream), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(storeFile(1));
+  std::filesystem::create_symlink(userFile, storeFile(1));
+  window.z = 4;
+  window.rechnen();
+  window.zeigen();
+  ASSERT_EQ(window.aw, 2);
+
+  // The middle of the second cell, whatever the render placed there before.
+  const auto shown = [&] { return near(pagePixel(190 + 95, 140), pictureColour(2)); };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!shown() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(shown()) << "the decoded picture is shown though it was not written back";
+  // Drawn again, it is still there without another decode.
+  window.zeigen();
+  EXPECT_TRUE(shown());
+  expectPictureInItsBox(1);
+  expectPictureInItsBox(3);
+  EXPECT_TRUE(std::filesystem::is_symlink(storeFile(1)));
+  std::ifstream userAfter(userFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(userAfter), std::istreambuf_iterator<char>()), userBytes);
 }
 
 // --- What the window shows ---

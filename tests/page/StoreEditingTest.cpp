@@ -393,4 +393,48 @@ TEST_F(StoreEditingTest, TurnsTheBiggestStorePicture) {
   EXPECT_EQ(turned->Surface().Pixel(0, 499), kBottomRight);
 }
 
+// Files put into the store from outside as links: a turn replaces the store's entry, and
+// the user's file keeps its bytes.
+TEST_F(StoreEditingTest, TurningALinkedEntryLeavesTheUserFile) {
+  fillStore(2, 2);
+  const fs::path userFolder = folder / "Pictures";
+  fs::create_directory(userFolder);
+  ASSERT_TRUE(withCorners(5, 3)->SaveAsPicture(fw::FolderItem(userFolder / "scan.ppm")));
+  const std::string userBytes = bytesOf(userFolder / "scan.ppm");
+  fs::remove(storeFile(0));
+  fs::remove(storeFile(1));
+  fs::create_symlink(userFolder / "scan.ppm", storeFile(0));
+  fs::create_hard_link(userFolder / "scan.ppm", storeFile(1));
+
+  window().drehen_R(0);
+  window().drehen_L(1);
+
+  EXPECT_EQ(bytesOf(userFolder / "scan.ppm"), userBytes);
+  for (int32_t number : {0, 1}) {
+    SCOPED_TRACE(number);
+    EXPECT_FALSE(fs::is_symlink(storeFile(number)));
+    auto turned = fw::Picture::Open(fw::FolderItem(storeFile(number)));
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->Width(), 3);
+    EXPECT_EQ(turned->Height(), 5);
+  }
+}
+
+// A delete moves a link as an entry: the user's file keeps its name and bytes.
+TEST_F(StoreEditingTest, DeletingMovesALinkedEntryAsItIs) {
+  fillStore(3, 3);
+  const fs::path userFile = folder / "scan.ppm";
+  ASSERT_TRUE(pagetest::solidPicture(5, 3, tagColour(7))->SaveAsPicture(fw::FolderItem(userFile)));
+  const std::string userBytes = bytesOf(userFile);
+  fs::remove(storeFile(1));
+  fs::create_symlink(userFile, storeFile(1));
+
+  window().loesch(0);
+
+  EXPECT_TRUE(fs::is_symlink(storeFile(0)));
+  EXPECT_EQ(fs::read_symlink(storeFile(0)), userFile);
+  EXPECT_EQ(contents(), filesHolding({7, 2}));
+  EXPECT_EQ(bytesOf(userFile), userBytes);
+}
+
 }  // namespace

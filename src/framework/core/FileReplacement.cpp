@@ -1,6 +1,7 @@
 #include "framework/core/FileReplacement.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,12 +59,60 @@ bool takesName(const std::filesystem::path& folder, const std::filesystem::path&
 
 bool writtenStraightThrough(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 
+// What an entry of the program's own folder may be for a new file to take its place.
+bool replaceableEntry(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
+
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * kNanosecondsPerSecond + static_cast<int64_t>(time.tv_nsec);
+}
+
+FolderItem::ContentStamp stampOf(const struct stat& status) {
+  FolderItem::ContentStamp stamp;
+  stamp.device = static_cast<uint64_t>(status.st_dev);
+  stamp.entry = static_cast<uint64_t>(status.st_ino);
+  stamp.size = static_cast<int64_t>(status.st_size);
+  stamp.modifiedNanoseconds = nanoseconds(status.st_mtim);
+  stamp.changedNanoseconds = nanoseconds(status.st_ctim);
+  return stamp;
+}
+
+// Whether the entry as it stands is the regular file that was stamped, every time in the
+// stamp included: a write that put the modification time back still moved the change time.
+bool stillAsRead(const std::filesystem::path& entry, const FolderItem::ContentStamp& read) {
+  struct stat status {};
+  return ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode) && stampOf(status) == read;
+}
+
+// Whether a file renamed out of an entry is the regular file that was stamped. Renaming it
+// moved its change time, so only the times of its content are compared.
+bool displacedAsRead(const std::filesystem::path& displaced, const FolderItem::ContentStamp& read) {
+  struct stat status {};
+  if (::lstat(displaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  FolderItem::ContentStamp stamp = stampOf(status);
+  stamp.changedNanoseconds = read.changedNanoseconds;
+  return stamp == read;
+}
+
+bool displacedReplaceable(const std::filesystem::path& displaced) {
+  struct stat status {};
+  return ::lstat(displaced.c_str(), &status) == 0 && replaceableEntry(status.st_mode);
+}
+
+// An entry that appears between a look and a rename is looked at again, a few times.
+constexpr int kEntryAttempts = 3;
+
 // The rename itself lives in the folder; without this it may not survive a power cut.
 void syncFolder(const std::filesystem::path& folder) {
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
 }
 
 }  // namespace
@@ -79,11 +128,23 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
   const std::optional<std::filesystem::path> named = followLinks(target.Path());
   if (!named) return nullptr;
   struct stat status {};
-  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named, durability);
+  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named, durability, /*followed=*/true);
   if (writtenStraightThrough(status.st_mode)) return beginStraightThrough(*named);
   // A folder is left to the rename, which cannot put a file in its place.
   if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return nullptr;
-  return beginNewFile(*named, durability);
+  return beginNewFile(*named, durability, /*followed=*/true);
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& entry, Durability durability) {
+  struct stat status {};
+  if (::lstat(entry.Path().c_str(), &status) == 0) {
+    if (!replaceableEntry(status.st_mode)) return nullptr;
+  } else if (errno != ENOENT) {
+    return nullptr;
+  }
+  auto replacement = beginNewFile(entry.Path(), durability, /*followed=*/false);
+  if (replacement) replacement->mEntryItself = true;
+  return replacement;
 }
 
 std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std::filesystem::path& target) {
@@ -104,7 +165,7 @@ std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std
 }
 
 std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath,
-                                                               Durability durability) {
+                                                               Durability durability, bool followed) {
   std::string targetName = targetPath.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
@@ -122,11 +183,22 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    // A replaced file keeps who may read it; a private file must not become readable.
+    // A replaced file keeps who may read it; a private file must not become readable. A
+    // link's target is not the entry's own file: its permissions are none of the entry's.
     struct stat status {};
-    if (::stat(targetPath.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-      ::fchmod(descriptor, status.st_mode & 0777);
-    return std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor, durability));
+    const int looked = followed ? ::stat(targetPath.c_str(), &status) : ::lstat(targetPath.c_str(), &status);
+    if (looked == 0 && S_ISREG(status.st_mode)) ::fchmod(descriptor, status.st_mode & 0777);
+    struct stat created {};
+    if (::fstat(descriptor, &created) != 0) {
+      ::close(descriptor);
+      ::unlink(newFile.c_str());
+      return nullptr;
+    }
+    auto replacement =
+        std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor, durability));
+    replacement->mNewDevice = static_cast<uint64_t>(created.st_dev);
+    replacement->mNewInode = static_cast<uint64_t>(created.st_ino);
+    return replacement;
   }
   return nullptr;
 }
@@ -136,15 +208,85 @@ bool FileReplacement::Commit() {
   mFinished = true;
   // Neither a pipe nor a device can be synced, and neither was renamed.
   if (mNewFile.empty()) return mStream->Close();
-  const bool kept = mDurability == Durability::Kept;
-  bool written = !kept || !mStream->IsOpen() || mStream->Sync();
-  written = mStream->Close() && written;
-  if (!written || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
+  if (mEntryItself) return replaceEntry(std::nullopt);
+  if (!finishWriting() || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
     ::unlink(mNewFile.c_str());
     return false;
   }
-  if (kept) syncFolder(mTarget.parent_path().empty() ? std::filesystem::path(".") : mTarget.parent_path());
+  if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
   return true;
+}
+
+bool FileReplacement::CommitOver(const FolderItem::ContentStamp& read) {
+  if (mFinished) return false;
+  mFinished = true;
+  // A file reached by following links was never read as the entry's own.
+  if (!mEntryItself) {
+    discard();
+    return false;
+  }
+  return replaceEntry(read);
+}
+
+bool FileReplacement::finishWriting() {
+  bool written = mDurability != Durability::Kept || !mStream->IsOpen() || mStream->Sync();
+  return mStream->Close() && written;
+}
+
+// The entry is judged on what the exchange took out of its place, not on a look before
+// it: whatever came there between a look and a rename would otherwise be replaced unseen.
+bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>& read) {
+  // The change time is only to be seen before the exchange, which moves it.
+  if (!finishWriting() || (read && !stillAsRead(mTarget, *read))) {
+    ::unlink(mNewFile.c_str());
+    return false;
+  }
+  for (int attempt = 0; attempt < kEntryAttempts; ++attempt) {
+    if (::renameat2(AT_FDCWD, mNewFile.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_EXCHANGE) == 0) {
+      if (read ? !displacedAsRead(mNewFile, *read) : !displacedReplaceable(mNewFile)) {
+        putBack();
+        return false;
+      }
+      // The displaced entry's own name goes: a link's target and a hard link's other
+      // names stay as they were.
+      ::unlink(mNewFile.c_str());
+      if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
+      return true;
+    }
+    if (errno == EINVAL && !read) return replaceEntryAfterALook();
+    if (errno != ENOENT || read) break;
+    if (::renameat2(AT_FDCWD, mNewFile.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) == 0) {
+      if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  ::unlink(mNewFile.c_str());
+  return false;
+}
+
+// A file system that cannot exchange two entries leaves only a look before the rename,
+// which cannot see an entry that comes between them; the rename itself still never writes
+// through anything. A stamped file is never replaced this way.
+bool FileReplacement::replaceEntryAfterALook() {
+  struct stat status {};
+  const bool replaceable = ::lstat(mTarget.c_str(), &status) == 0 ? replaceableEntry(status.st_mode) : errno == ENOENT;
+  if (!replaceable || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
+    ::unlink(mNewFile.c_str());
+    return false;
+  }
+  if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
+  return true;
+}
+
+void FileReplacement::putBack() {
+  if (::renameat2(AT_FDCWD, mNewFile.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_EXCHANGE) != 0) return;
+  // Whatever a third party put in the entry meanwhile came out under the new file's name:
+  // only the program's own file is removed.
+  struct stat status {};
+  if (::lstat(mNewFile.c_str(), &status) == 0 && static_cast<uint64_t>(status.st_dev) == mNewDevice &&
+      static_cast<uint64_t>(status.st_ino) == mNewInode)
+    ::unlink(mNewFile.c_str());
 }
 
 void FileReplacement::discard() {

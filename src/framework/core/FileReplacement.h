@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <memory>
 
 #include "framework/core/BinaryStream.h"
@@ -18,6 +20,10 @@ namespace fw {
 // or a character device is someone's pipe or device: it is never replaced, the bytes go
 // straight to it, and what a failed write sent before it failed has reached it. Any other
 // kind of file (a socket, a block device) is refused.
+//
+// BeginEntry instead replaces one entry of a folder the program owns as it stands: a link
+// there is replaced as an entry, its target never touched, and anything that is neither a
+// regular file nor a link is neither written through nor replaced.
 class FileReplacement {
 public:
   // Creates the new file under a unique name in the named file's folder (mode 0666 less the
@@ -28,6 +34,12 @@ public:
   // or a block device.
   static std::unique_ptr<FileReplacement> Begin(const FolderItem& target,
                                                  Durability durability = Durability::Kept);
+  // Creates the new file beside the entry, which may be missing, a regular file or a
+  // symbolic link (mode 0666 less the umask; a regular file's permissions are kept).
+  // nullptr for a FIFO, a device, a socket or a folder, and where Begin answers nullptr
+  // for a file that cannot be created.
+  static std::unique_ptr<FileReplacement> BeginEntry(const FolderItem& entry,
+                                                      Durability durability = Durability::Kept);
 
   BinaryStream& Stream() { return *mStream; }
 
@@ -35,7 +47,16 @@ public:
   // and renames the new file over the target. False on any failure; the new file is then
   // gone and the target untouched. A second Commit answers False. For a FIFO or a device:
   // closes the stream and answers whether it took every byte.
+  //
+  // After BeginEntry the new file takes the entry's place only while that is missing, a
+  // regular file or a link, decided on what the rename actually replaced: anything else
+  // found there then is put back.
   bool Commit();
+  // After BeginEntry: as Commit, but only over the very regular file that was stamped
+  // `read` (its entry as it stands, a link not followed): a link or any other file there
+  // keeps its place, a missing entry stays missing, and the new file is removed. After
+  // Begin it writes nothing and answers False.
+  bool CommitOver(const FolderItem::ContentStamp& read);
 
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -44,8 +65,16 @@ public:
 private:
   FileReplacement(std::filesystem::path target, std::filesystem::path newFile, int descriptor,
                   Durability durability);
-  static std::unique_ptr<FileReplacement> beginNewFile(const std::filesystem::path& target, Durability durability);
+  static std::unique_ptr<FileReplacement> beginNewFile(const std::filesystem::path& target, Durability durability,
+                                                       bool followed);
   static std::unique_ptr<FileReplacement> beginStraightThrough(const std::filesystem::path& target);
+  // Closes the stream and syncs it as the durability asks; false when a byte was lost.
+  bool finishWriting();
+  // Puts the new file in the entry's place as Commit or CommitOver (with `read`) say.
+  bool replaceEntry(const std::optional<FolderItem::ContentStamp>& read);
+  bool replaceEntryAfterALook();
+  // Exchanges the new file back out of the entry it took, and removes it.
+  void putBack();
   void discard();
 
   std::filesystem::path mTarget;
@@ -53,6 +82,11 @@ private:
   std::filesystem::path mNewFile;
   std::unique_ptr<BinaryStream> mStream;
   Durability mDurability;
+  // Set by BeginEntry: the target is the entry itself, whatever it is.
+  bool mEntryItself = false;
+  // Which file the new one is, so that only it is removed once it was renamed back.
+  uint64_t mNewDevice = 0;
+  uint64_t mNewInode = 0;
   bool mFinished = false;
 };
 

@@ -211,11 +211,29 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
   if (format != kStoreFormat || mImage.isNull()) return false;
   auto replacement = FileReplacement::Begin(file);
   if (!replacement) return false;
-  // Binary PPM: a short text header, then the raw samples, which is quick to write and read.
-  replacement->Stream().Write("P6\n" + std::to_string(Width()) + " " + std::to_string(Height()) +
-                              "\n255\n");
-  replacement->Stream().Write(RGBSamples());
+  writeStoreFormat(replacement->Stream());
   return replacement->Commit();
+}
+
+bool Picture::SaveInStore(const FolderItem& entry) const {
+  if (mImage.isNull()) return false;
+  auto replacement = FileReplacement::BeginEntry(entry);
+  if (!replacement) return false;
+  writeStoreFormat(replacement->Stream());
+  return replacement->Commit();
+}
+
+bool Picture::SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const {
+  if (mImage.isNull()) return false;
+  auto replacement = FileReplacement::BeginEntry(entry);
+  if (!replacement) return false;
+  writeStoreFormat(replacement->Stream());
+  return replacement->CommitOver(read);
+}
+
+void Picture::writeStoreFormat(BinaryStream& stream) const {
+  stream.Write("P6\n" + std::to_string(Width()) + " " + std::to_string(Height()) + "\n255\n");
+  stream.Write(RGBSamples());
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {

@@ -67,6 +67,15 @@ public:
   // unknown format writes nothing and answers False.
   bool SaveAsPicture(const FolderItem& file, int32_t format = kStoreFormat) const;
 
+  // Writes the picture in the store's format as the entry `entry` of a folder the program
+  // owns, replacing the entry as it stands (FileReplacement::BeginEntry): a link there is
+  // replaced, its target left untouched, and a FIFO, device, socket or folder is refused.
+  // Answers whether the picture took the entry's place.
+  bool SaveInStore(const FolderItem& entry) const;
+  // As SaveInStore, but only over the very regular file that was read, stamped `read`:
+  // anything else in the entry by then, a link among it, keeps its place.
+  bool SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const;
+
   // The picture in a file of JPEG, PNG, GIF, BMP, TIFF, WebP or Netpbm (the store's
   // format), told by its first bytes whatever its name, upright as its camera tagged it,
   // decoded in this process: for the program's own pictures. A file from outside is decoded
@@ -146,6 +155,9 @@ public:
   static bool OnWindowThread();
 
 private:
+  // Binary PPM: a short text header, then the raw samples, which is quick to write and read.
+  void writeStoreFormat(BinaryStream& stream) const;
+
   QImage mImage;
   int32_t mTransparent = kOpaque;
 };

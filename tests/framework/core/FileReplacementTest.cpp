@@ -1,13 +1,23 @@
 #include "framework/core/FileReplacement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TemporaryDirectory.h"
 
@@ -119,6 +129,267 @@ TEST_F(FileReplacementTest, BeginAnswersNilForANameTheFileSystemCannotGive) {
     EXPECT_EQ(FileReplacement::Begin(FolderItem(c.target)), nullptr);
     EXPECT_EQ(namesIn(c.target.parent_path()), before);
   }
+}
+
+// A name the user picked is followed: the PDF saved through a link lands where it points.
+TEST_F(FileReplacementTest, BeginReplacesTheFileALinkNamesAndKeepsTheLink) {
+  std::filesystem::create_symlink(mTarget.Path(), mFolder / "link.pdf");
+  auto replacement = FileReplacement::Begin(FolderItem(mFolder / "link.pdf"));
+  ASSERT_NE(replacement, nullptr);
+  replacement->Stream().Write("through");
+  EXPECT_TRUE(replacement->Commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(mFolder / "link.pdf"));
+  EXPECT_EQ(contentOf(mTarget.Path()), "through");
+}
+
+// --- Replacing an entry of the program's own folder as it stands ---
+
+// The store folder, with a user's file beside it that store entries may link to.
+class EntryReplacementTest : public testing::Test {
+protected:
+  EntryReplacementTest() {
+    std::filesystem::create_directory(mStore);
+    std::ofstream(mUserFile, std::ios::binary) << "the user's photo";
+  }
+
+  std::filesystem::path entry() const { return mStore / "Bild0"; }
+
+  // Writes `bytes` over the entry as BeginEntry and Commit do; nullopt when Begin refused.
+  std::optional<bool> replaceEntry(const std::string& bytes) const {
+    auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+    if (!replacement) return std::nullopt;
+    replacement->Stream().Write(bytes);
+    return replacement->Commit();
+  }
+
+  testsupport::TemporaryDirectory mFolder;
+  std::filesystem::path mStore = mFolder / "Tempo";
+  std::filesystem::path mUserFile = mFolder / "holiday.jpg";
+};
+
+struct ReplaceableEntry {
+  const char* name;
+  std::function<void(const std::filesystem::path& entry, const std::filesystem::path& userFile)> make;
+};
+
+void PrintTo(const ReplaceableEntry& c, std::ostream* out) { *out << c.name; }
+
+class EntryReplacementReplaces : public EntryReplacementTest,
+                                 public testing::WithParamInterface<ReplaceableEntry> {};
+
+TEST_P(EntryReplacementReplaces, TheEntryItselfAndNothingItLeadsTo) {
+  GetParam().make(entry(), mUserFile);
+  ASSERT_EQ(replaceEntry("P6 new"), std::optional<bool>(true));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(entry())));
+  EXPECT_EQ(contentOf(entry()), "P6 new");
+  EXPECT_EQ(contentOf(mUserFile), "the user's photo");
+  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EntryReplacementReplaces,
+    testing::Values(
+        ReplaceableEntry{"Missing", [](const auto&, const auto&) {}},
+        ReplaceableEntry{"RegularFile", [](const auto& entry, const auto&) { std::ofstream(entry) << "old"; }},
+        ReplaceableEntry{"LinkToAUserFile",
+                         [](const auto& entry, const auto& user) { std::filesystem::create_symlink(user, entry); }},
+        ReplaceableEntry{"RelativeLinkToAUserFile",
+                         [](const auto& entry, const auto& user) {
+                           std::filesystem::create_symlink("../" + user.filename().string(), entry);
+                         }},
+        ReplaceableEntry{"LinkLeadingNowhere",
+                         [](const auto& entry, const auto& user) {
+                           std::filesystem::create_symlink(user.parent_path() / "gone.jpg", entry);
+                         }},
+        ReplaceableEntry{"HardLinkOfAUserFile",
+                         [](const auto& entry, const auto& user) { std::filesystem::create_hard_link(user, entry); }}),
+    [](const testing::TestParamInfo<ReplaceableEntry>& info) { return std::string(info.param.name); });
+
+TEST_F(EntryReplacementTest, AReplacedLinkTakesNotTheModeOfItsTarget) {
+  std::filesystem::permissions(mUserFile, std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(mUserFile, entry());
+  ASSERT_EQ(replaceEntry("new"), std::optional<bool>(true));
+  struct stat status {};
+  ASSERT_EQ(::stat(entry().c_str(), &status), 0);
+  EXPECT_NE(status.st_mode & 0200, 0u);
+}
+
+// What is neither a regular file nor a link, made by `make` at the path; false when the
+// system will not make it here.
+struct ForeignEntry {
+  const char* name;
+  std::function<bool(const std::filesystem::path&)> make;
+};
+
+void PrintTo(const ForeignEntry& c, std::ostream* out) { *out << c.name; }
+
+bool makeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+bool makeFolder(const std::filesystem::path& path) { return std::filesystem::create_directory(path); }
+
+// The null device's numbers: a write into it is lost without a trace.
+bool makeCharacterDevice(const std::filesystem::path& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+// A socket's entry stays after its descriptor is closed.
+bool makeSocket(const std::filesystem::path& path) {
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (descriptor < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) {
+    ::close(descriptor);
+    return false;
+  }
+  std::strcpy(address.sun_path, path.c_str());
+  const bool bound = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(descriptor);
+  return bound;
+}
+
+mode_t entryKind(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+class EntryReplacementRefuses : public EntryReplacementTest, public testing::WithParamInterface<ForeignEntry> {};
+
+TEST_P(EntryReplacementRefuses, WhatIsNoFileNorLink) {
+  if (!GetParam().make(entry())) GTEST_SKIP() << "this system makes no such entry here: " << std::strerror(errno);
+  const mode_t kind = entryKind(entry());
+  EXPECT_EQ(replaceEntry("new"), std::nullopt);
+  EXPECT_EQ(entryKind(entry()), kind);
+  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+}
+
+// What comes into the entry's place between the start and the commit is found by the
+// commit's rename itself, and put back.
+TEST_P(EntryReplacementRefuses, WhatCameBetweenTheStartAndTheCommit) {
+  std::ofstream(entry()) << "old";
+  auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+  ASSERT_NE(replacement, nullptr);
+  replacement->Stream().Write("new");
+  std::filesystem::remove(entry());
+  if (!GetParam().make(entry())) GTEST_SKIP() << "this system makes no such entry here: " << std::strerror(errno);
+  const mode_t kind = entryKind(entry());
+  EXPECT_FALSE(replacement->Commit());
+  EXPECT_EQ(entryKind(entry()), kind);
+  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntryReplacementRefuses,
+                         testing::Values(ForeignEntry{"Fifo", makeFifo}, ForeignEntry{"Folder", makeFolder},
+                                         ForeignEntry{"CharacterDevice", makeCharacterDevice},
+                                         ForeignEntry{"Socket", makeSocket}),
+                         [](const testing::TestParamInfo<ForeignEntry>& info) { return std::string(info.param.name); });
+
+// --- Replacing only the very file that was read ---
+
+// Something done to the entry after it was read and stamped; the user's file is there to
+// be linked to.
+struct ChangeAfterTheRead {
+  const char* name;
+  std::function<void(const std::filesystem::path& entry, const std::filesystem::path& userFile)> change;
+  bool replaced;
+};
+
+void PrintTo(const ChangeAfterTheRead& c, std::ostream* out) { *out << c.name; }
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Changes the file and puts its modification time back to what it was, so that only its
+// change time tells. The file system's clock moves in ticks of a few milliseconds: the
+// change is made again until it falls into a later tick than the file's last one.
+void keepingTheModificationTime(const std::filesystem::path& path, const std::function<void()>& change) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  struct stat after {};
+  do {
+    change();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  } while (sameTime(after.st_ctim, before.st_ctim));
+  ASSERT_TRUE(sameTime(after.st_mtim, before.st_mtim));
+  ASSERT_EQ(after.st_size, before.st_size);
+}
+
+class EntryReplacementOver : public EntryReplacementTest, public testing::WithParamInterface<ChangeAfterTheRead> {};
+
+TEST_P(EntryReplacementOver, ReplacesOnlyTheFileThatWasRead) {
+  std::ofstream(entry(), std::ios::binary) << "read";
+  const auto read = FolderItem(entry()).Stamp();
+  ASSERT_TRUE(read.has_value());
+  auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+  ASSERT_NE(replacement, nullptr);
+  replacement->Stream().Write("decoded");
+  GetParam().change(entry(), mUserFile);
+  const std::string entryBefore = std::filesystem::is_symlink(entry()) ? "link" : contentOf(entry());
+
+  EXPECT_EQ(replacement->CommitOver(*read), GetParam().replaced);
+
+  if (GetParam().replaced) {
+    EXPECT_EQ(contentOf(entry()), "decoded");
+  } else if (std::filesystem::exists(std::filesystem::symlink_status(entry()))) {
+    EXPECT_EQ(std::filesystem::is_symlink(entry()) ? "link" : contentOf(entry()), entryBefore);
+  }
+  EXPECT_EQ(contentOf(mUserFile), "the user's photo");
+  EXPECT_LE(namesIn(mStore).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EntryReplacementOver,
+    testing::Values(
+        ChangeAfterTheRead{"Unchanged", [](const auto&, const auto&) {}, true},
+        ChangeAfterTheRead{"GrownInPlace",
+                           [](const auto& entry, const auto&) { std::ofstream(entry, std::ios::app) << " more"; },
+                           false},
+        ChangeAfterTheRead{"RewrittenInPlaceWithItsTimePutBack",
+                           [](const auto& entry, const auto&) {
+                             keepingTheModificationTime(entry, [&] { std::ofstream(entry, std::ios::binary) << "diff"; });
+                           },
+                           false},
+        ChangeAfterTheRead{"ReplacedByAnotherFileOfTheSameSizeAndTime",
+                           [](const auto& entry, const auto&) {
+                             const std::filesystem::path other = entry.parent_path() / "other";
+                             std::ofstream(other, std::ios::binary) << "read";
+                             struct stat was {};
+                             ASSERT_EQ(::stat(entry.c_str(), &was), 0);
+                             const struct timespec times[2] = {was.st_atim, was.st_mtim};
+                             ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+                             std::filesystem::rename(other, entry);
+                           },
+                           false},
+        // The file read moved out of the store, and a link to it took its place: whatever
+        // the link leads to, it is no store file.
+        ChangeAfterTheRead{"ReplacedByALinkToTheFileRead",
+                           [](const auto& entry, const auto&) {
+                             const std::filesystem::path moved = entry.parent_path().parent_path() / "moved";
+                             std::filesystem::rename(entry, moved);
+                             std::filesystem::create_symlink(moved, entry);
+                           },
+                           false},
+        ChangeAfterTheRead{"ReplacedByALinkToAUserFile",
+                           [](const auto& entry, const auto& user) {
+                             std::filesystem::remove(entry);
+                             std::filesystem::create_symlink(user, entry);
+                           },
+                           false},
+        ChangeAfterTheRead{"Removed", [](const auto& entry, const auto&) { std::filesystem::remove(entry); }, false}),
+    [](const testing::TestParamInfo<ChangeAfterTheRead>& info) { return std::string(info.param.name); });
+
+TEST_F(EntryReplacementTest, CommitOverIsOnlyForAnEntry) {
+  std::ofstream(entry()) << "read";
+  const auto read = FolderItem(entry()).Stamp();
+  ASSERT_TRUE(read.has_value());
+  auto replacement = FileReplacement::Begin(FolderItem(entry()));
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_FALSE(replacement->CommitOver(*read));
+  EXPECT_EQ(contentOf(entry()), "read");
+  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
 }  // namespace

@@ -446,6 +446,31 @@ TEST(Picture, SaveAsPictureWhereNoFileCanBeWrittenAnswersFalse) {
   EXPECT_FALSE(everyValuePicture()->SaveAsPicture(FolderItem(folder.Path())));
 }
 
+// The store's own entry is replaced, a link there as an entry; the file it leads to and a
+// stamp that no longer matches keep their bytes.
+TEST(Picture, SaveInStoreReplacesALinkedEntryAndNeverItsTarget) {
+  testsupport::TemporaryDirectory folder;
+  encodedpictures::WriteFile(folder / "holiday.jpg", "the user's photo");
+  std::filesystem::create_symlink(folder / "holiday.jpg", folder / "Bild0");
+  const std::string expected = "P6\n1 1\n255\n\xFF\xFF\xFF"s;
+
+  encodedpictures::WriteFile(folder / "Bild1", "read");
+  const auto read = FolderItem(folder / "Bild1").Stamp();
+  ASSERT_TRUE(read.has_value());
+  encodedpictures::WriteFile(folder / "Bild1", "changed after the read");
+  EXPECT_FALSE(NewPicture(1, 1)->SaveInStoreOver(FolderItem(folder / "Bild1"), *read));
+  EXPECT_EQ(contentOf(folder / "Bild1"), "changed after the read");
+  const auto changed = FolderItem(folder / "Bild1").Stamp();
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_TRUE(NewPicture(1, 1)->SaveInStoreOver(FolderItem(folder / "Bild1"), *changed));
+  EXPECT_EQ(contentOf(folder / "Bild1"), expected);
+
+  ASSERT_TRUE(NewPicture(1, 1)->SaveInStore(FolderItem(folder / "Bild0")));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "Bild0"));
+  EXPECT_EQ(contentOf(folder / "Bild0"), expected);
+  EXPECT_EQ(contentOf(folder / "holiday.jpg"), "the user's photo");
+}
+
 struct BrokenStoreFileCase {
   const char* name;
   std::string (*bytes)(const std::string& complete);

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "framework/core/FolderItem.h"
+#include "framework/media/Color.h"
+#include "framework/media/Picture.h"
+#include "framework/media/PictureHelpers.h"
+#include "page/PictureStore.h"
+#include "support/TemporaryDirectory.h"
+
+// The store writes only its own entries: files put into it from outside as links keep
+// their bytes whatever the program does with the store's pictures.
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::Color;
+using fw::FolderItem;
+
+Color colourOf(int id) { return Color::RGB(static_cast<uint8_t>(40 * id), 90, static_cast<uint8_t>(250 - 40 * id)); }
+
+std::shared_ptr<fw::Picture> solid(int id, int32_t width = 6, int32_t height = 4) {
+  auto picture = fw::NewPicture(width, height);
+  const Color colour = colourOf(id);
+  picture->Image().fill(qRgb(colour.Red, colour.Green, colour.Blue));
+  return picture;
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool isStoreFormat(const fs::path& file) {
+  return fs::is_regular_file(fs::symlink_status(file)) && bytesOf(file).starts_with("P6\n");
+}
+
+Color middleOf(fw::Picture& picture) {
+  return picture.Surface().Pixel(picture.Width() / 2, picture.Height() / 2);
+}
+
+void savePNG(int id, const fs::path& file) {
+  ASSERT_TRUE(solid(id)->Image().save(QString::fromStdString(file.string()), "PNG"));
+}
+
+void savePPM(int id, const fs::path& file) { ASSERT_TRUE(solid(id)->SaveAsPicture(FolderItem(file))); }
+
+class StoreEntriesTest : public testing::Test {
+protected:
+  StoreEntriesTest() {
+    fs::create_directory(mStore.Path());
+    fs::create_directory(mRoot / "Pictures");
+  }
+
+  fs::path entry(int32_t number) const { return mStore.Path() / PictureStore::FileName(number); }
+  fs::path userFile(const std::string& name) const { return mRoot / "Pictures" / name; }
+
+  void expectLoads(int32_t number, int id) const {
+    SCOPED_TRACE(PictureStore::FileName(number));
+    auto loaded = PictureStore::Load(&mStore, number);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(middleOf(*loaded), colourOf(id));
+  }
+
+  testsupport::TemporaryDirectory mRoot;
+  FolderItem mStore{mRoot / "Tempo"};
+};
+
+// --- The write-back of a decoded store file ---
+
+// Done to store file Bild0 after a helper read it.
+struct ChangeAfterTheRead {
+  const char* name;
+  std::function<void(const fs::path& entry)> change;
+  bool writtenBack;
+};
+
+void PrintTo(const ChangeAfterTheRead& c, std::ostream* out) { *out << c.name; }
+
+class StoreEntriesWriteBack : public StoreEntriesTest, public testing::WithParamInterface<ChangeAfterTheRead> {};
+
+// Nothing here rests on permissions, which root passes by.
+TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
+  savePNG(1, entry(0));
+  const auto read = FolderItem(entry(0)).Stamp();
+  ASSERT_TRUE(read.has_value());
+  GetParam().change(entry(0));
+  const bool link = fs::is_symlink(entry(0));
+  const std::string changed = bytesOf(entry(0));
+
+  EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, solid(2)), GetParam().writtenBack);
+
+  EXPECT_EQ(fs::is_symlink(entry(0)), link);
+  if (GetParam().writtenBack) {
+    ASSERT_TRUE(isStoreFormat(entry(0)));
+    auto stored = fw::Picture::Open(FolderItem(entry(0)));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(middleOf(*stored), colourOf(2));
+  } else {
+    EXPECT_EQ(bytesOf(entry(0)), changed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StoreEntriesWriteBack,
+    testing::Values(
+        ChangeAfterTheRead{"Unchanged", [](const fs::path&) {}, true},
+        ChangeAfterTheRead{"GrownInPlace", [](const fs::path& entry) { std::ofstream(entry, std::ios::app) << "more"; },
+                           false},
+        ChangeAfterTheRead{"ReplacedByAnotherPicture", [](const fs::path& entry) { savePNG(3, entry); }, false},
+        // The file read left the store, and a link to it came in its place.
+        ChangeAfterTheRead{"ReplacedByALinkToTheFileRead",
+                           [](const fs::path& entry) {
+                             const fs::path moved = entry.parent_path().parent_path() / "Pictures" / "moved.png";
+                             fs::rename(entry, moved);
+                             fs::create_symlink(moved, entry);
+                           },
+                           false}),
+    [](const testing::TestParamInfo<ChangeAfterTheRead>& info) { return std::string(info.param.name); });
+
+TEST_F(StoreEntriesTest, ADecodedLinkedEntryIsShownFromMemoryWhileItsFileStaysAsItWas) {
+  savePNG(1, userFile("holiday.jpg"));
+  const std::string userBytes = bytesOf(userFile("holiday.jpg"));
+  fs::create_symlink(userFile("holiday.jpg"), entry(0));
+  const auto read = FolderItem(entry(0)).Stamp();
+  ASSERT_TRUE(read.has_value());
+
+  EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, solid(1)));
+  EXPECT_TRUE(fs::is_symlink(entry(0)));
+  EXPECT_EQ(bytesOf(userFile("holiday.jpg")), userBytes);
+  expectLoads(0, 1);
+
+  // An editor changes what it loaded in place; the next load is the picture as decoded.
+  auto edited = PictureStore::Load(&mStore, 0);
+  ASSERT_NE(edited, nullptr);
+  edited->Image().fill(qRgb(0, 0, 0));
+  expectLoads(0, 1);
+
+  // Once the file it leads to changes, the file itself answers.
+  savePPM(2, userFile("holiday.jpg"));
+  expectLoads(0, 2);
+}
+
+// --- Edits and drops ---
+
+struct EntryKind {
+  const char* name;
+  std::function<void(const fs::path& userFile, const fs::path& entry)> make;
+};
+
+void PrintTo(const EntryKind& c, std::ostream* out) { *out << c.name; }
+
+const EntryKind kLinkedEntries[] = {
+    {"LinkToAUserFile", [](const fs::path& user, const fs::path& entry) { fs::create_symlink(user, entry); }},
+    {"RelativeLinkToAUserFile",
+     [](const fs::path& user, const fs::path& entry) {
+       fs::create_symlink(fs::path("..") / user.parent_path().filename() / user.filename(), entry);
+     }},
+    {"HardLinkOfAUserFile", [](const fs::path& user, const fs::path& entry) { fs::create_hard_link(user, entry); }},
+};
+
+class StoreEntriesSave : public StoreEntriesTest, public testing::WithParamInterface<EntryKind> {};
+
+// A turn, a crop and a colour edit save with Save, a drop with SaveShrunk.
+TEST_P(StoreEntriesSave, ReplacesTheLinkedEntryAndLeavesTheUserFile) {
+  savePPM(1, userFile("scan.ppm"));
+  const std::string userBytes = bytesOf(userFile("scan.ppm"));
+  GetParam().make(userFile("scan.ppm"), entry(0));
+  GetParam().make(userFile("scan.ppm"), entry(1));
+  expectLoads(0, 1);
+
+  EXPECT_TRUE(PictureStore::Save(&mStore, solid(2), 0));
+  EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, solid(3, 900, 600), 1));
+
+  EXPECT_EQ(bytesOf(userFile("scan.ppm")), userBytes);
+  EXPECT_TRUE(isStoreFormat(entry(0)));
+  EXPECT_TRUE(isStoreFormat(entry(1)));
+  expectLoads(0, 2);
+  expectLoads(1, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, StoreEntriesSave, testing::ValuesIn(kLinkedEntries),
+                         [](const testing::TestParamInfo<EntryKind>& info) { return std::string(info.param.name); });
+
+TEST_F(StoreEntriesTest, ASaveLeavesAPipeInTheStoreAlone) {
+  ASSERT_EQ(::mkfifo(entry(0).c_str(), 0600), 0);
+  EXPECT_FALSE(PictureStore::Save(&mStore, solid(1), 0));
+  EXPECT_TRUE(fs::is_fifo(entry(0)));
+}
+
+// --- Files put into the store from outside, decoded by the helpers ---
+
+TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn) {
+  // Bild0 leads to a user's picture, Bild1 is another name of one, Bild2 was put into the
+  // store itself, and Bild3 leads to a user's file that is in the store's format already.
+  savePNG(0, userFile("holiday.jpg"));
+  savePNG(1, userFile("family.png"));
+  savePPM(3, userFile("scan.ppm"));
+  std::map<fs::path, std::string> userBytes;
+  for (const char* name : {"holiday.jpg", "family.png", "scan.ppm"}) userBytes[userFile(name)] = bytesOf(userFile(name));
+  fs::create_symlink(userFile("holiday.jpg"), entry(0));
+  fs::create_hard_link(userFile("family.png"), entry(1));
+  savePNG(2, entry(2));
+  fs::create_symlink(userFile("scan.ppm"), entry(3));
+
+  for (int32_t number : {0, 1, 2}) EXPECT_EQ(PictureStore::Load(&mStore, number), nullptr) << number;
+  expectLoads(3, 3);
+
+  std::map<fs::path, fw::PictureHelpers::StoredPicture> decoded;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (decoded.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    for (auto& stored : fw::PictureHelpers::TakeStoredDecoded())
+      if (stored.Path.parent_path() == mStore.Path()) decoded[stored.Path] = std::move(stored);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(decoded.size(), 3u);
+
+  const std::map<int32_t, bool> writtenBack = {{0, false}, {1, true}, {2, true}};
+  for (const auto& [number, written] : writtenBack) {
+    const auto& stored = decoded.at(entry(number));
+    EXPECT_EQ(PictureStore::KeepDecoded(&mStore, stored.Path, stored.Stamp, stored.Decoded), written) << number;
+  }
+  EXPECT_TRUE(fs::is_symlink(entry(0)));
+  EXPECT_TRUE(isStoreFormat(entry(1)));
+  EXPECT_TRUE(isStoreFormat(entry(2)));
+  for (int32_t number : {0, 1, 2, 3}) expectLoads(number, number);
+
+  // Edits of the linked entries replace the links.
+  EXPECT_TRUE(PictureStore::Save(&mStore, solid(4), 0));
+  EXPECT_TRUE(PictureStore::Save(&mStore, solid(4), 3));
+  EXPECT_TRUE(isStoreFormat(entry(0)));
+  EXPECT_TRUE(isStoreFormat(entry(3)));
+  for (const auto& [file, bytes] : userBytes) EXPECT_EQ(bytesOf(file), bytes) << file;
+}
+
+}  // namespace
