@@ -165,10 +165,9 @@ namespace {
 // first thread is left, waiting to be reaped.
 bool closedDown(int process) {
   const std::string proc = "/proc/" + std::to_string(process);
-  std::ifstream stat(proc + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return true;
-  if (line[line.rfind(')') + 2] != 'Z') return false;
+  const auto stat = testsupport::StatOf(process);
+  if (!stat) return true;
+  if (stat->state != 'Z') return false;
   std::error_code error;
   const auto threads = std::distance(std::filesystem::directory_iterator(proc + "/task", error),
                                      std::filesystem::directory_iterator());
@@ -242,16 +241,9 @@ TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListO
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_EQ(testsupport::StatusLine(helper, "Seccomp:"), "2");
 #endif
-  std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
-  std::string line;
-  ASSERT_TRUE(std::getline(stat, line));
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string state;
-  int parent = 0;
-  int group = 0;
-  int session = 0;
-  fields >> state >> parent >> group >> session;
-  EXPECT_EQ(session, helper);
+  const auto stat = testsupport::StatOf(helper);
+  ASSERT_TRUE(stat.has_value());
+  EXPECT_EQ(stat->session, helper);
 
   // A helper that is not dumpable lets only a process with the right to trace any other
   // see its descriptors.
