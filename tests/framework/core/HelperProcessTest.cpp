@@ -166,7 +166,11 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   testsupport::TemporaryDirectory folder;
   const auto path = folder / "kept";
   std::ofstream(path) << "the program's";
-  UniqueDescriptor kept(::open(path.c_str(), O_RDONLY));
+  // Above the child's own descriptors: in a test program started with descriptor 3 free,
+  // the file would take the number the child's socket has there, and be taken for it.
+  const UniqueDescriptor opened(::open(path.c_str(), O_RDONLY));
+  ASSERT_TRUE(opened.Valid());
+  UniqueDescriptor kept(::fcntl(opened.Get(), F_DUPFD, HelperProcess::kSocketDescriptor + 1));
   ASSERT_TRUE(kept.Valid());
   struct sigaction ignoring {};
   ignoring.sa_handler = SIG_IGN;
