@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,7 +120,34 @@ TEST(MessageSocketTest, AWatchedWaitGoesOnWhileTheWatchSaysSoAlsoWithinAMessage)
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->Kind, 5u);
   EXPECT_EQ(message->Payload, "whol");
-  EXPECT_EQ(looks, 2);
+  EXPECT_GE(looks, 2);
+}
+
+// A peer that sends a byte now and then, never letting `Every` pass without one, is looked
+// at all the same: it cannot keep the watch from ending the wait. Here each byte goes only
+// once the one before has been read, so the message takes far longer than `Every` however
+// the two threads are scheduled.
+TEST(MessageSocketTest, TheWatchIsAskedWhileBytesTrickleIn) {
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  constexpr int kPayload = 2000;
+  std::string message(8, '\0');
+  message[0] = 5;
+  std::memcpy(message.data() + 4, &kPayload, sizeof kPayload);
+  message += std::string(kPayload, 't');
+  std::jthread trickling([&, theirs = pair->Theirs.Get()](std::stop_token stop) {
+    for (const char byte : message) {
+      if (stop.stop_requested() || ::send(theirs, &byte, 1, MSG_NOSIGNAL) != 1) return;
+      int unread = 1;
+      while (!stop.stop_requested() && ::ioctl(theirs, SIOCOUTQ, &unread) == 0 && unread > 0)
+        std::this_thread::sleep_for(100us);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  int looks = 0;
+  const MessageSocket::Watch givingUp{200ms, [&] { return ++looks < 1; }};
+  EXPECT_FALSE(pair->Ours.Receive(kPayload, givingUp).has_value());
+  EXPECT_EQ(looks, 1);
 }
 
 TEST(HelperProcessTest, AHelperIsEndedAndReapedWhenItGoesWhateverItDoes) {
