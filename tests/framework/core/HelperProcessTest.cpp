@@ -242,6 +242,48 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(session, id);
 }
 
+struct ChildSignalCase {
+  const char* name;
+  // What the program set SIGCHLD to before it started a child.
+  struct sigaction action;
+};
+
+void countChild(int) {}
+
+// A program that ignores SIGCHLD (as it may have inherited through exec), or whose handler
+// asks the system not to wait, would have its children reaped by the system and their ids
+// freed while it still limits, ends and waits for them by those ids: an ended child waits to
+// be reaped by the program. A handler of the program's stays.
+TEST(HelperProcessTest, AnEndedChildWaitsToBeReapedWhateverTheProgramDidWithSIGCHLD) {
+  struct sigaction ignoring {};
+  ignoring.sa_handler = SIG_IGN;
+  struct sigaction handling {};
+  handling.sa_handler = countChild;
+  handling.sa_flags = SA_NOCLDWAIT | SA_RESTART;
+  for (const ChildSignalCase& c : {ChildSignalCase{"ignored", ignoring}, ChildSignalCase{"not waited for", handling}}) {
+    SCOPED_TRACE(c.name);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &c.action, &before), 0);
+    auto helper = HelperProcess::Start("/bin/sh", {"-c", "exit 7"});
+    // Left for the program: seen ended, still to be reaped (by the helper's end below).
+    siginfo_t ended{};
+    int waited = -1;
+    if (helper) {
+      while ((waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT)) != 0 &&
+             errno == EINTR) {
+      }
+    }
+    const int error = errno;
+    struct sigaction after {};
+    ::sigaction(SIGCHLD, &before, &after);
+    ASSERT_NE(helper, nullptr);
+    ASSERT_EQ(waited, 0) << std::strerror(error);
+    EXPECT_EQ(ended.si_code, CLD_EXITED);
+    EXPECT_EQ(ended.si_status, 7);
+    EXPECT_EQ(after.sa_handler, c.action.sa_handler == SIG_IGN ? SIG_DFL : c.action.sa_handler);
+  }
+}
+
 // The limit is set from outside the child, as the program sets its helpers': the child
 // meets it however it was written.
 TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitSetOnAnotherProcessFailsThereOnly) {
