@@ -262,6 +262,8 @@ int PictureHelperService::Main(int argc, char** argv) {
     return kNotStartedByTheProgram;
   }
   ProcessLimits::NotDumpable();
+  // Before the helper's first thread, which takes its personality from the one that starts it.
+  if (!DecoderSystemCalls::NoExecutableReads()) return kCannotHoldDecoders;
   runBelowTheProgram();
   // A broken file makes the decoders complain; nobody reads the helper's output.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
