@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/ProcStatus.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
 
@@ -78,8 +81,20 @@ struct Host {
   std::string line;
 };
 
+// The host run as `user` where given: forked to take on the user before its exec.
+pid_t startAs(uid_t user, int out, char* const* argv) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  const gid_t group = static_cast<gid_t>(user);
+  if (::dup2(out, STDOUT_FILENO) < 0 || ::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
+      ::setresuid(user, user, user) != 0)
+    ::_exit(126);
+  ::execve(argv[0], argv, environ);
+  ::_exit(127);
+}
+
 Host startHost(std::vector<std::string> arguments, const std::optional<std::vector<std::string>>& environment = {},
-               const fs::path& folder = {}) {
+               const fs::path& folder = {}, std::optional<uid_t> user = {}) {
   Host host;
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return host;
@@ -95,8 +110,13 @@ Host startHost(std::vector<std::string> arguments, const std::optional<std::vect
   std::vector<char*> envp;
   for (auto& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  const int started =
-      posix_spawn(&host.id, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
+  int started = 0;
+  if (user) {
+    host.id = startAs(*user, out[1], argv.data());
+    started = host.id > 0 ? 0 : errno;
+  } else {
+    started = posix_spawn(&host.id, argv[0], &actions, nullptr, argv.data(), environment ? envp.data() : environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (started != 0) {
@@ -126,8 +146,8 @@ struct Holding {
   std::vector<int> helpers;
 };
 
-Holding holdHelpers(const fs::path& file) {
-  const Host host = startHost({"hold", file.string()});
+Holding holdHelpers(const fs::path& file, std::optional<uid_t> user = {}) {
+  const Host host = startHost({"hold", file.string()}, {}, {}, user);
   Holding holding{host.id, {}};
   std::istringstream ids(host.line);
   for (int id = 0; ids >> id;) holding.helpers.push_back(id);
@@ -162,6 +182,38 @@ TEST(PictureHelpersProgramTest, AProgramKilledLeavesNoHelperBehindAtWorkOrStoppe
   const auto left = remaining();
   for (int helper : left) ::kill(helper, SIGKILL);
   EXPECT_TRUE(left.empty()) << left.size() << " helpers remain, the first " << left.front();
+}
+
+// A helper is not dumpable: no other process of the user's may attach to it or read its
+// memory. The system shows so by handing the helper's entries in /proc to root; as that
+// tells nothing of a helper that runs as root, the host runs as another user where the test
+// runs as root.
+TEST(PictureHelpersProgramTest, AHelperIsNotDumpable) {
+  constexpr uid_t kNobody = 65534;
+  testsupport::TemporaryDirectory folder;
+  const fs::path slow = folder / "slow.png";
+  encodedpictures::WriteFile(slow, trickpictures::PNGWithEndlessImageData(int64_t{8} << 30));
+  // Readable by the other user.
+  fs::permissions(folder.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(slow, fs::perms::others_read, fs::perm_options::add);
+  const Holding holding = holdHelpers(slow, ::geteuid() == 0 ? std::optional<uid_t>(kNobody) : std::nullopt);
+  ASSERT_GT(holding.host, 0);
+  if (holding.helpers.empty()) killHost(holding.host);
+  ASSERT_FALSE(holding.helpers.empty());
+  // The one at work on the file, which has been through its main.
+  const int helper = holding.helpers.front();
+  const std::string status = "/proc/" + std::to_string(helper) + "/status";
+  const std::string user = testsupport::StatusLine(helper, "Uid:");
+  // A process without memory of its own (one ending) is shown as root's too: it still has
+  // its memory once seen so.
+  const bool handedToRoot = eventually([&] {
+    struct stat entry {};
+    return ::stat(status.c_str(), &entry) == 0 && entry.st_uid == 0 &&
+           !testsupport::StatusLine(helper, "VmSize:").empty();
+  });
+  killHost(holding.host);
+  EXPECT_NE(user.substr(0, user.find_first_of(" \t")), "0");
+  EXPECT_TRUE(handedToRoot);
 }
 
 // A helper is tied to the program from before its exec: one stopped before any code of its
