@@ -30,8 +30,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Only the tests that drive threads (the picture threads, the reads that share the picture
 # memory budget, the scaling that waits for none of Qt's threads, the busy cursor's shared
-# count, documents written with fonts of their own on separate threads, and resource forks
-# used on several threads at once): ThreadSanitizer
+# count, documents written with fonts of their own on separate threads, resource forks
+# used on several threads at once, and the helper processes started while the program's
+# threads run, with a socket fed from another thread): ThreadSanitizer
 # slows everything down several times over, and the other tests run on the event loop's
 # thread alone. The output tests that limit the address space cannot run beside the
 # sanitizer's reserved shadow memory (under either sanitizer they skip themselves for the same
@@ -41,7 +42,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget|SmoothScalerTest|PictureHelpersTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.' \
+  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest|MessageSocketTest|HelperProcessTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget|SmoothScalerTest|PictureHelpersTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.' \
   -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'
 
 bash scripts/fuzz.sh 30

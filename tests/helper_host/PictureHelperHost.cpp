@@ -1,19 +1,24 @@
 // A program of the tests that has outside pictures decoded by picture helpers as the program
 // does, for what only a process of its own shows: its error output, what becomes of its
-// helpers when it is killed, and a copy of it with no helper beside it.
+// helpers when it is killed, what they start with, and a copy of it with no helper beside it.
 //   open FILE...  each file fitted to 500 x 500 by a helper: a line "picture" or "none" a
 //                 file, then "helpers N", the helpers it started that still run
 //   hold FILE     a helper decodes FILE on a thread of its own while another rests; a line
 //                 with both helpers' process ids (the decoding one first), then it waits to
 //                 be killed
+//   start PROGRAM [ARGUMENT...]
+//                 PROGRAM started as the program starts its helpers (fw::HelperProcess): a
+//                 line with its process id, then it waits to be killed
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/HelperProcess.h"
 #include "framework/media/PictureHelpers.h"
 
 namespace {
@@ -42,12 +47,21 @@ int hold(const char* file) {
   for (;;) ::pause();
 }
 
+int start(int count, char** words) {
+  const auto started = fw::HelperProcess::Start(words[0], std::vector<std::string>(words + 1, words + count));
+  if (!started) return 1;
+  std::printf("%d\n", started->Id());
+  std::fflush(stdout);
+  for (;;) ::pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "open") return open(argc - 2, argv + 2);
   if (command == "hold" && argc == 3) return hold(argv[2]);
-  std::fprintf(stderr, "usage: picture-helper-host open FILE... | hold FILE\n");
+  if (command == "start" && argc >= 3) return start(argc - 2, argv + 2);
+  std::fprintf(stderr, "usage: picture-helper-host open FILE... | hold FILE | start PROGRAM [ARGUMENT...]\n");
   return 2;
 }

@@ -1,98 +1,212 @@
 #include "framework/core/HelperProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-extern char** environ;
+#if defined(__SANITIZE_THREAD__)
+extern "C" int __clone(int (*function)(void*), void* stack, int flags, void* argument, ...);
+#endif
 
 namespace fw {
 
 namespace {
 
-// What the child starts with, cleaned up on every path.
-class SpawnSettings {
-public:
-  SpawnSettings() { mReady = posix_spawn_file_actions_init(&mActions) == 0 && posix_spawnattr_init(&mAttributes) == 0; }
-  ~SpawnSettings() {
-    posix_spawn_file_actions_destroy(&mActions);
-    posix_spawnattr_destroy(&mAttributes);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
+// What of the program's environment a child gets: only what the loader needs to find the
+// program's own libraries and, in the sanitizers' builds, the sanitizers' own options. A
+// variable of the user's (a plug-in path, the C library's tunables, a preloaded library)
+// is no business of a decoder's and could make it load code of anyone's.
+constexpr const char* kPassedVariables[] = {
+    "LD_LIBRARY_PATH",
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS",
+#endif
+};
 
-  // The socket as kSocketDescriptor, standard input and output on /dev/null, the error
-  // output the program's (/dev/null where the program has none, so that nothing the child
-  // opens takes its number), and nothing else of the program's, whether marked
+// ThreadSanitizer's clone takes every clone for a fork and remakes its own state in the
+// child, which here shares the program's memory and would change that state under the
+// program: its builds call the C library's own entry, which its clone stands in front of.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto* kClone = &__clone;
+#else
+constexpr auto* kClone = &::clone;
+#endif
+
+// Room for the child's few system calls until its exec; the program's stack is not to be
+// shared with it.
+constexpr size_t kChildStackBytes = 64 << 10;
+
+// The kernel's set of signals (64 of them), as its own calls take it.
+constexpr unsigned long kSignalSetBytes = 8;
+constexpr int kLastSignal = 64;
+
+// The system reaps a child by itself while SIGCHLD is ignored (a setting a process inherits
+// through exec) or a handler asked it not to wait (SA_NOCLDWAIT): the id would then be free
+// for another process while the program still limits, ends and waits for its helper by it.
+// A handler of the program's own stays.
+void keepChildrenUntilReaped() {
+  struct sigaction current {};
+  if (::sigaction(SIGCHLD, nullptr, &current) != 0) return;
+  const bool ignored = current.sa_handler == SIG_IGN;
+  if (!ignored && (current.sa_flags & SA_NOCLDWAIT) == 0) return;
+  if (ignored) {
+    current = {};
+    current.sa_handler = SIG_DFL;
+  }
+  current.sa_flags &= ~SA_NOCLDWAIT;
+  ::sigaction(SIGCHLD, &current, nullptr);
+}
+
+// A descriptor the child is handed, moved above the numbers it takes there (0 to
+// kSocketDescriptor): at one of those it would be replaced before it was handed on, and a
+// dup onto its own number would keep its close-at-exec mark. Marked close-at-exec itself.
+UniqueDescriptor aboveTheChildsOwn(UniqueDescriptor descriptor) {
+  if (!descriptor.Valid() || descriptor.Get() > HelperProcess::kSocketDescriptor) return descriptor;
+  return UniqueDescriptor(::fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, HelperProcess::kSocketDescriptor + 1));
+}
+
+// Everything the child needs, made ready by the program, as the child can make nothing
+// itself; the child writes only `failed`.
+struct ChildStart {
+  const char* executable = nullptr;
+  char* const* arguments = nullptr;
+  char* const* environment = nullptr;
+  int socket = -1;
+  int nullInput = -1;
+  int nullOutput = -1;
+  bool errorOutput = false;
+  pid_t parent = 0;
+  // All zeros: SIG_DFL, no flags, nothing masked, whatever the kernel's layout.
+  unsigned long defaultAction[8] = {};
+  unsigned long noSignals = 0;
+  bool failed = false;
+};
+
+// The child, on a stack of its own, sharing the program's memory while the program's thread
+// waits for its exec: nothing but system calls made directly, as the C library's wrappers
+// and, in their builds, the sanitizers' keep state of the program's that the child would
+// change under it; nothing written but `failed`. Every signal is blocked until the program's
+// handlers are gone from the child.
+[[gnu::no_sanitize("address", "thread", "undefined")]] int startChild(void* argument) {
+  auto& start = *static_cast<ChildStart*>(argument);
+  constexpr long kFailed = -1;
+  // It ends with the program's thread from now on, through its exec. A program that ended
+  // before has handed the child to another parent, and nothing would end it.
+  bool ready = ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != kFailed &&
+               ::syscall(SYS_getppid) == start.parent;
+  ready = ready && ::syscall(SYS_setsid) != kFailed && ::syscall(SYS_chdir, "/") != kFailed;
+  // Its socket, /dev/null as standard input and output, the program's error output (marked
+  // close-at-exec or not, so that no file the child opens takes its number) or /dev/null
+  // where the program has none, and nothing else of the program's, whether marked
   // close-at-exec or not: a descriptor some library of the program opened without the mark
   // is no business of a decoder's.
-  bool Descriptors(int socket) {
-    const bool errorOutput = ::fcntl(STDERR_FILENO, F_GETFD) >= 0;
-    return mReady && posix_spawn_file_actions_adddup2(&mActions, socket, HelperProcess::kSocketDescriptor) == 0 &&
-           posix_spawn_file_actions_addopen(&mActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
-           posix_spawn_file_actions_addopen(&mActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-           (errorOutput || posix_spawn_file_actions_addopen(&mActions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0) &&
-           posix_spawn_file_actions_addclosefrom_np(&mActions, HelperProcess::kSocketDescriptor + 1) == 0;
+  ready = ready && ::syscall(SYS_dup3, start.socket, HelperProcess::kSocketDescriptor, 0) != kFailed &&
+          ::syscall(SYS_dup3, start.nullInput, STDIN_FILENO, 0) != kFailed &&
+          ::syscall(SYS_dup3, start.nullOutput, STDOUT_FILENO, 0) != kFailed &&
+          (start.errorOutput ? ::syscall(SYS_fcntl, STDERR_FILENO, F_SETFD, 0)
+                             : ::syscall(SYS_dup3, start.nullOutput, STDERR_FILENO, 0)) != kFailed &&
+          ::syscall(SYS_close_range, HelperProcess::kSocketDescriptor + 1, ~0U, 0) != kFailed;
+  if (ready) {
+    // Every signal as the system has it, the C library's own among them, and none blocked:
+    // what the program ignores, handles or blocks must not keep the child from being ended by
+    // it. SIGKILL and SIGSTOP refuse, being at their default already.
+    for (int signal = 1; signal <= kLastSignal; ++signal)
+      ::syscall(SYS_rt_sigaction, signal, start.defaultAction, nullptr, kSignalSetBytes);
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &start.noSignals, nullptr, kSignalSetBytes);
+    ::syscall(SYS_execve, start.executable, start.arguments, start.environment);
   }
+  start.failed = true;
+  return 127;
+}
 
-  // A session of its own, so that no terminal's signals and no group signal of the
-  // program's reach it, and every signal as the system has it by default, none blocked:
-  // what the program ignores or blocks on the starting thread (a broken pipe, a signal a
-  // library waits for itself) must not keep the child from being ended by it.
-  bool Signals() {
-    // Every signal, the C library's own two among them: sigfillset leaves those out, and its
-    // spawn would then set them to be ignored in the child, which outlives the exec.
-    sigset_t all;
-    std::memset(&all, 0xFF, sizeof all);
-    sigset_t none;
-    sigemptyset(&none);
-    const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    return mReady && posix_spawnattr_setflags(&mAttributes, flags) == 0 &&
-           posix_spawnattr_setsigdefault(&mAttributes, &all) == 0 &&
-           posix_spawnattr_setsigmask(&mAttributes, &none) == 0;
+// The child's stack, given back once the child has left it by its exec or its end.
+class ChildStack {
+public:
+  ChildStack()
+      : mBase(::mmap(nullptr, kChildStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1,
+                     0)) {}
+  ~ChildStack() {
+    if (Valid()) ::munmap(mBase, kChildStackBytes);
   }
+  ChildStack(const ChildStack&) = delete;
+  ChildStack& operator=(const ChildStack&) = delete;
 
-  const posix_spawn_file_actions_t* Actions() const { return &mActions; }
-  const posix_spawnattr_t* Attributes() const { return &mAttributes; }
+  bool Valid() const { return mBase != MAP_FAILED; }
+  void* Top() const { return static_cast<char*>(mBase) + kChildStackBytes; }
 
 private:
-  bool mReady = false;
-  posix_spawn_file_actions_t mActions{};
-  posix_spawnattr_t mAttributes{};
+  void* mBase;
 };
+
+// The child started as a process of its own (not a thread), sharing the program's memory
+// until its exec as the C library's posix_spawn does, so that a program of any size starts
+// one without copying its page tables. Every signal is blocked on the calling thread
+// meanwhile, the C library's own two included (pthread_sigmask leaves those out): no handler
+// of the program's may run in the child on the program's memory. The child's id, or -1 when
+// it could not be started or not exec.
+pid_t startChildProcess(ChildStart& start) {
+  ChildStack stack;
+  if (!stack.Valid()) return -1;
+  const unsigned long allSignals = ~0UL;
+  unsigned long before = 0;
+  if (::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &allSignals, &before, kSignalSetBytes) != 0) return -1;
+  const pid_t id = kClone(startChild, stack.Top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, kSignalSetBytes);
+  if (id > 0 && start.failed) {
+    int status = 0;
+    while (::waitpid(id, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+  }
+  return id;
+}
 
 }  // namespace
 
 std::unique_ptr<HelperProcess> HelperProcess::Start(const std::filesystem::path& executable,
                                                     const std::vector<std::string>& arguments) {
+  keepChildrenUntilReaped();
   auto pair = MessageSocket::NewPair();
   if (!pair) return nullptr;
-  // The child's end is moved above the descriptors the child is given: a dup2 onto the same
-  // number would leave its close-at-exec mark, and one below would be replaced by /dev/null
-  // or stand as the error output.
-  if (pair->Theirs.Get() <= kSocketDescriptor) {
-    UniqueDescriptor moved(::fcntl(pair->Theirs.Get(), F_DUPFD_CLOEXEC, kSocketDescriptor + 1));
-    if (!moved.Valid()) return nullptr;
-    pair->Theirs = std::move(moved);
-  }
-  SpawnSettings settings;
-  if (!settings.Descriptors(pair->Theirs.Get()) || !settings.Signals()) return nullptr;
+  pair->Theirs = aboveTheChildsOwn(std::move(pair->Theirs));
+  const UniqueDescriptor nullInput = aboveTheChildsOwn(UniqueDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
+  const UniqueDescriptor nullOutput = aboveTheChildsOwn(UniqueDescriptor(::open("/dev/null", O_WRONLY | O_CLOEXEC)));
+  if (!pair->Theirs.Valid() || !nullInput.Valid() || !nullOutput.Valid()) return nullptr;
+
   std::vector<std::string> words{executable.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  pid_t id = -1;
-  if (posix_spawn(&id, executable.c_str(), settings.Actions(), settings.Attributes(), argv.data(), environ) != 0)
-    return nullptr;
+  std::vector<std::string> variables;
+  for (const char* name : kPassedVariables)
+    if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  ChildStart start;
+  start.executable = executable.c_str();
+  start.arguments = argv.data();
+  start.environment = envp.data();
+  start.socket = pair->Theirs.Get();
+  start.nullInput = nullInput.Get();
+  start.nullOutput = nullOutput.Get();
+  start.errorOutput = ::fcntl(STDERR_FILENO, F_GETFD) >= 0;
+  start.parent = ::getpid();
+  const pid_t id = startChildProcess(start);
+  if (id <= 0) return nullptr;
   return std::unique_ptr<HelperProcess>(new HelperProcess(id, std::move(pair->Ours)));
 }
 

@@ -15,12 +15,19 @@ namespace fw {
 // goes, whatever state it is in. The child gets no other descriptor of the program's: its
 // standard input and output are /dev/null, its error output is the program's. It runs in a
 // session of its own, away from the program's terminal and process group, with every
-// signal as the system has it by default and none blocked.
+// signal as the system has it by default and none blocked, in the root folder, with none of
+// the user's environment: only what the loader needs to find the program's libraries
+// (LD_LIBRARY_PATH) and, in the sanitizers' builds, their options. It is killed when the
+// thread that started it ends, from before its exec on, so that a child stopped at once
+// cannot outlive the program.
 class HelperProcess {
 public:
   static constexpr int kSocketDescriptor = 3;
 
-  // nullptr when the process cannot be started.
+  // nullptr when the process cannot be started, its executable run included. The program's
+  // SIGCHLD is set back to the system's default first where it was ignored: the system would
+  // otherwise reap the child by itself and give its id to another process while the program
+  // still limits and ends it by that id.
   static std::unique_ptr<HelperProcess> Start(const std::filesystem::path& executable,
                                               const std::vector<std::string>& arguments = {});
   ~HelperProcess();

@@ -86,13 +86,22 @@ bool MessageSocket::Send(uint32_t kind, std::string_view payload, int descriptor
   return true;
 }
 
-bool MessageSocket::awaitBytes(const Waiting& waiting) {
+bool MessageSocket::awaitBytes(Waiting& waiting) {
+  using std::chrono::steady_clock;
   for (;;) {
+    const auto now = steady_clock::now();
     int timeout = -1;
-    if (waiting.watch != nullptr) timeout = static_cast<int>(waiting.watch->Every.count());
+    if (waiting.watch != nullptr) {
+      const auto nextLook = waiting.lastLook + waiting.watch->Every;
+      if (now >= nextLook) {
+        if (!waiting.watch->GoOn()) return false;
+        waiting.lastLook = steady_clock::now();
+        continue;
+      }
+      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextLook - now).count());
+    }
     if (waiting.deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *waiting.deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*waiting.deadline - now);
       if (left.count() <= 0) return false;
       const int untilDeadline = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
       timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
@@ -101,11 +110,10 @@ bool MessageSocket::awaitBytes(const Waiting& waiting) {
     const int ready = ::poll(&state, 1, timeout);
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return false;
-    if (ready == 0 && waiting.watch != nullptr && !waiting.watch->GoOn()) return false;
   }
 }
 
-bool MessageSocket::readExactly(char* into, size_t length, const Waiting& waiting, UniqueDescriptor* descriptor) {
+bool MessageSocket::readExactly(char* into, size_t length, Waiting& waiting, UniqueDescriptor* descriptor) {
   size_t read = 0;
   while (read < length) {
     if ((waiting.deadline || waiting.watch != nullptr) && !awaitBytes(waiting)) return false;
@@ -132,7 +140,7 @@ bool MessageSocket::readExactly(char* into, size_t length, const Waiting& waitin
   return true;
 }
 
-std::optional<MessageSocket::Message> MessageSocket::receive(size_t mostBytes, const Waiting& waiting) {
+std::optional<MessageSocket::Message> MessageSocket::receive(size_t mostBytes, Waiting waiting) {
   if (!mSocket.Valid()) return std::nullopt;
   Message message;
   char frameBytes[kFrameBytes];

@@ -41,9 +41,11 @@ public:
   // passed along, the caller keeping its own.
   bool Send(uint32_t kind, std::string_view payload, int descriptor = -1);
 
-  // Looks on while a message is awaited: called each time nothing more has come for
-  // `Every`, from before the message begins to its end. Once it answers false the wait is
-  // given up, and the socket, which may then lie within a message, is no use any more.
+  // Looks on while a message is awaited: called each time `Every` has passed since the wait
+  // began or since it was last called, from before the message begins to its end, whether
+  // bytes come meanwhile or not (a peer that sends a byte now and then is looked at all the
+  // same). Once it answers false the wait is given up, and the socket, which may then lie
+  // within a message, is no use any more.
   struct Watch {
     std::chrono::milliseconds Every;
     std::function<bool()> GoOn;
@@ -59,12 +61,14 @@ private:
   struct Waiting {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     const Watch* watch = nullptr;
+    // When the watch was last called, or the wait began.
+    std::chrono::steady_clock::time_point lastLook = std::chrono::steady_clock::now();
   };
-  std::optional<Message> receive(size_t mostBytes, const Waiting& waiting);
+  std::optional<Message> receive(size_t mostBytes, Waiting waiting);
   // Whether bytes came to be read before the wait was given up.
-  bool awaitBytes(const Waiting& waiting);
+  bool awaitBytes(Waiting& waiting);
   // False at the end of the socket, on an error or once the wait is given up.
-  bool readExactly(char* into, size_t length, const Waiting& waiting, UniqueDescriptor* descriptor);
+  bool readExactly(char* into, size_t length, Waiting& waiting, UniqueDescriptor* descriptor);
 
   UniqueDescriptor mSocket;
 };

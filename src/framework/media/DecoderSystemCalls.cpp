@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/personality.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,8 +43,11 @@ public:
   }
 
   bool Load() {
-    // Qt's pool threads run already: the list is for them as well.
+    // Qt's pool threads run already: the list is for them as well. A call of another
+    // numbering ends the whole process, not the thread that made it alone: a pool thread
+    // gone so would leave the helper waiting on it for good.
     return mContext != nullptr && !mFailed && seccomp_attr_set(mContext, SCMP_FLTATR_CTL_TSYNC, 1) == 0 &&
+           seccomp_attr_set(mContext, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0 &&
            seccomp_load(mContext) == 0;
   }
 
@@ -103,7 +107,18 @@ void endOnProcessesAndSockets(Filter& filter) {
 
 }  // namespace
 
+bool DecoderSystemCalls::NoExecutableReads() {
+  constexpr unsigned long kAsked = 0xFFFFFFFF;
+  const int personality = ::personality(kAsked);
+  if (personality == -1) return false;
+  return (personality & READ_IMPLIES_EXEC) == 0 ||
+         ::personality(static_cast<unsigned long>(personality & ~READ_IMPLIES_EXEC)) != -1;
+}
+
 bool DecoderSystemCalls::AllowOnly() {
+  // The rules allow mmap and mprotect without PROT_EXEC; under READ_IMPLIES_EXEC the system
+  // would add it to every readable mapping they let through.
+  if (!NoExecutableReads()) return false;
   Filter filter(SCMP_ACT_ERRNO(EPERM));
   allowDescriptors(filter);
   allowMemory(filter);

@@ -13,8 +13,17 @@ namespace fw {
 class DecoderSystemCalls {
 public:
   // From now on, on every thread of the process, for good. False when the system refused
-  // the list: the caller is then held by nothing and is to end.
+  // the list: the caller is then held by nothing and is to end. A system call of another
+  // numbering than the process's own (x32's on x86-64), which none of the rules would read
+  // as the call it is, ends the process too.
   static bool AllowOnly();
+
+  // Memory mapped to be read is not made executable behind the list's back: a
+  // READ_IMPLIES_EXEC personality the process inherited, which no rule can see, is cleared
+  // for the calling thread and the threads it starts from then on (each thread keeps a
+  // personality of its own, taken from the one that started it), as AllowOnly clears it for
+  // its caller. False where the system refuses.
+  static bool NoExecutableReads();
 };
 
 }  // namespace fw

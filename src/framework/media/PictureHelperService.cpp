@@ -253,13 +253,17 @@ int PictureHelperService::Serve(MessageSocket& socket) {
 int PictureHelperService::Main(int argc, char** argv) {
   // Before any code of the helper's own runs: it ends with the thread of the program that
   // started it, however the program ends (a crash, kill -9) and whatever the helper is doing
-  // then, stopped included; it gains no privilege (the system shows NoNewPrivs once the end
-  // is tied as well) and lets no other process of the user's into its memory.
+  // then, stopped included (the program ties it so before the helper's exec; the helper asks
+  // once more and finds the program it names still there); it gains no privilege (the
+  // system shows NoNewPrivs once the end is tied as well) and lets no other process of the
+  // user's into its memory.
   if (argc != 2 || !ProcessLimits::EndWithParent(parentNamed(argv[1])) || !ProcessLimits::NoNewPrivileges()) {
     std::fputs("bildseite-picture-helper: serves only the program that starts it\n", stderr);
     return kNotStartedByTheProgram;
   }
   ProcessLimits::NotDumpable();
+  // Before the helper's first thread, which takes its personality from the one that starts it.
+  if (!DecoderSystemCalls::NoExecutableReads()) return kCannotHoldDecoders;
   runBelowTheProgram();
   // A broken file makes the decoders complain; nobody reads the helper's output.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,7 +120,34 @@ TEST(MessageSocketTest, AWatchedWaitGoesOnWhileTheWatchSaysSoAlsoWithinAMessage)
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->Kind, 5u);
   EXPECT_EQ(message->Payload, "whol");
-  EXPECT_EQ(looks, 2);
+  EXPECT_GE(looks, 2);
+}
+
+// A peer that sends a byte now and then, never letting `Every` pass without one, is looked
+// at all the same: it cannot keep the watch from ending the wait. Here each byte goes only
+// once the one before has been read, so the message takes far longer than `Every` however
+// the two threads are scheduled.
+TEST(MessageSocketTest, TheWatchIsAskedWhileBytesTrickleIn) {
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  constexpr int kPayload = 2000;
+  std::string message(8, '\0');
+  message[0] = 5;
+  std::memcpy(message.data() + 4, &kPayload, sizeof kPayload);
+  message += std::string(kPayload, 't');
+  std::jthread trickling([&, theirs = pair->Theirs.Get()](std::stop_token stop) {
+    for (const char byte : message) {
+      if (stop.stop_requested() || ::send(theirs, &byte, 1, MSG_NOSIGNAL) != 1) return;
+      int unread = 1;
+      while (!stop.stop_requested() && ::ioctl(theirs, SIOCOUTQ, &unread) == 0 && unread > 0)
+        std::this_thread::sleep_for(100us);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  int looks = 0;
+  const MessageSocket::Watch givingUp{200ms, [&] { return ++looks < 1; }};
+  EXPECT_FALSE(pair->Ours.Receive(kPayload, givingUp).has_value());
+  EXPECT_EQ(looks, 1);
 }
 
 TEST(HelperProcessTest, AHelperIsEndedAndReapedWhenItGoesWhateverItDoes) {
@@ -166,7 +197,11 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   testsupport::TemporaryDirectory folder;
   const auto path = folder / "kept";
   std::ofstream(path) << "the program's";
-  UniqueDescriptor kept(::open(path.c_str(), O_RDONLY));
+  // Above the child's own descriptors: in a test program started with descriptor 3 free,
+  // the file would take the number the child's socket has there, and be taken for it.
+  const UniqueDescriptor opened(::open(path.c_str(), O_RDONLY));
+  ASSERT_TRUE(opened.Valid());
+  UniqueDescriptor kept(::fcntl(opened.Get(), F_DUPFD, HelperProcess::kSocketDescriptor + 1));
   ASSERT_TRUE(kept.Valid());
   struct sigaction ignoring {};
   ignoring.sa_handler = SIG_IGN;
@@ -205,6 +240,48 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(parent, ::getpid());
   EXPECT_EQ(group, id);
   EXPECT_EQ(session, id);
+}
+
+struct ChildSignalCase {
+  const char* name;
+  // What the program set SIGCHLD to before it started a child.
+  struct sigaction action;
+};
+
+void countChild(int) {}
+
+// A program that ignores SIGCHLD (as it may have inherited through exec), or whose handler
+// asks the system not to wait, would have its children reaped by the system and their ids
+// freed while it still limits, ends and waits for them by those ids: an ended child waits to
+// be reaped by the program. A handler of the program's stays.
+TEST(HelperProcessTest, AnEndedChildWaitsToBeReapedWhateverTheProgramDidWithSIGCHLD) {
+  struct sigaction ignoring {};
+  ignoring.sa_handler = SIG_IGN;
+  struct sigaction handling {};
+  handling.sa_handler = countChild;
+  handling.sa_flags = SA_NOCLDWAIT | SA_RESTART;
+  for (const ChildSignalCase& c : {ChildSignalCase{"ignored", ignoring}, ChildSignalCase{"not waited for", handling}}) {
+    SCOPED_TRACE(c.name);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &c.action, &before), 0);
+    auto helper = HelperProcess::Start("/bin/sh", {"-c", "exit 7"});
+    // Left for the program: seen ended, still to be reaped (by the helper's end below).
+    siginfo_t ended{};
+    int waited = -1;
+    if (helper) {
+      while ((waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT)) != 0 &&
+             errno == EINTR) {
+      }
+    }
+    const int error = errno;
+    struct sigaction after {};
+    ::sigaction(SIGCHLD, &before, &after);
+    ASSERT_NE(helper, nullptr);
+    ASSERT_EQ(waited, 0) << std::strerror(error);
+    EXPECT_EQ(ended.si_code, CLD_EXITED);
+    EXPECT_EQ(ended.si_status, 7);
+    EXPECT_EQ(after.sa_handler, c.action.sa_handler == SIG_IGN ? SIG_DFL : c.action.sa_handler);
+  }
 }
 
 // The limit is set from outside the child, as the program sets its helpers': the child

@@ -3,15 +3,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "framework/core/ProcessLimits.h"
 #include "framework/media/DecoderSystemCalls.h"
@@ -69,54 +75,115 @@ TEST_P(DecoderSystemCallsTest, LetsThroughWhatADecoderNeedsAndNothingElse) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, DecoderSystemCallsTest,
-    testing::Values(
-        SystemCallCase{"MemoryMappedAndGrown", Outcome::Works,
-                       [] {
-                         gKept = std::malloc(64 << 20);
-                         return gKept != nullptr && mapped(PROT_READ | PROT_WRITE);
-                       }},
-        SystemCallCase{"AThreadStarted", Outcome::Works,
-                       [] {
-                         pthread_t thread;
-                         if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
-                           return false;
-                         return ::pthread_join(thread, nullptr) == 0;
-                       }},
-        SystemCallCase{"WrittenToADescriptorItHolds", Outcome::Works,
-                       [] { return ::write(STDERR_FILENO, "", 0) == 0; }},
-        SystemCallCase{"AFileOpened", Outcome::Refused, [] { return ::open("/dev/null", O_RDONLY) >= 0; }},
-        SystemCallCase{"ItsLimitsRead", Outcome::Works,
-                       [] {
-                         rlimit limit{};
-                         return ::getrlimit(RLIMIT_DATA, &limit) == 0;
-                       }},
-        SystemCallCase{"ItsLimitsRaised", Outcome::Refused,
-                       [] {
-                         rlimit limit{};
-                         return ::getrlimit(RLIMIT_CPU, &limit) == 0 && ::setrlimit(RLIMIT_CPU, &limit) == 0;
-                       }},
-        SystemCallCase{"ExecutableMemoryMapped", Outcome::Refused, [] { return mapped(PROT_READ | PROT_EXEC); }},
-        SystemCallCase{"MemoryMadeExecutable", Outcome::Refused,
-                       [] {
-                         void* address = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                         return address != MAP_FAILED && ::mprotect(address, 4096, PROT_READ | PROT_EXEC) == 0;
-                       }},
-        SystemCallCase{"ASignalHandled", Outcome::Refused,
-                       [] {
-                         struct sigaction ignoring {};
-                         ignoring.sa_handler = SIG_IGN;
-                         return ::sigaction(SIGXCPU, &ignoring, nullptr) == 0;
-                       }},
-        SystemCallCase{"AProcessStarted", Outcome::Ends, [] { return ::fork() >= 0; }},
-        SystemCallCase{"AProgramRun", Outcome::Ends,
-                       [] {
-                         char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
-                         return ::execv("/bin/true", argv) == 0;
-                       }},
-        SystemCallCase{"AnotherProcessSignalled", Outcome::Ends, [] { return ::kill(::getppid(), 0) == 0; }},
-        SystemCallCase{"ASocketMade", Outcome::Ends, [] { return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0; }}),
-    [](const testing::TestParamInfo<SystemCallCase>& info) { return std::string(info.param.name); });
+const SystemCallCase kCalls[] = {
+    SystemCallCase{"MemoryMappedAndGrown", Outcome::Works,
+                   [] {
+                     gKept = std::malloc(64 << 20);
+                     return gKept != nullptr && mapped(PROT_READ | PROT_WRITE);
+                   }},
+    SystemCallCase{"AThreadStarted", Outcome::Works,
+                   [] {
+                     pthread_t thread;
+                     if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
+                       return false;
+                     return ::pthread_join(thread, nullptr) == 0;
+                   }},
+    SystemCallCase{"WrittenToADescriptorItHolds", Outcome::Works,
+                   [] { return ::write(STDERR_FILENO, "", 0) == 0; }},
+    SystemCallCase{"AFileOpened", Outcome::Refused, [] { return ::open("/dev/null", O_RDONLY) >= 0; }},
+    SystemCallCase{"ItsLimitsRead", Outcome::Works,
+                   [] {
+                     rlimit limit{};
+                     return ::getrlimit(RLIMIT_DATA, &limit) == 0;
+                   }},
+    SystemCallCase{"ItsLimitsRaised", Outcome::Refused,
+                   [] {
+                     rlimit limit{};
+                     return ::getrlimit(RLIMIT_CPU, &limit) == 0 && ::setrlimit(RLIMIT_CPU, &limit) == 0;
+                   }},
+    SystemCallCase{"ExecutableMemoryMapped", Outcome::Refused, [] { return mapped(PROT_READ | PROT_EXEC); }},
+    SystemCallCase{"MemoryMadeExecutable", Outcome::Refused,
+                   [] {
+                     void* address = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                     return address != MAP_FAILED && ::mprotect(address, 4096, PROT_READ | PROT_EXEC) == 0;
+                   }},
+    SystemCallCase{"ASignalHandled", Outcome::Refused,
+                   [] {
+                     struct sigaction ignoring {};
+                     ignoring.sa_handler = SIG_IGN;
+                     return ::sigaction(SIGXCPU, &ignoring, nullptr) == 0;
+                   }},
+    SystemCallCase{"AProcessStarted", Outcome::Ends, [] { return ::fork() >= 0; }},
+    SystemCallCase{"AProgramRun", Outcome::Ends,
+                   [] {
+                     char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+                     return ::execv("/bin/true", argv) == 0;
+                   }},
+    SystemCallCase{"AnotherProcessSignalled", Outcome::Ends, [] { return ::kill(::getppid(), 0) == 0; }},
+    SystemCallCase{"ASocketMade", Outcome::Ends, [] { return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0; }},
+#if defined(__x86_64__)
+    // x32's numbering, which no rule reads as the call it is, made on a thread of its own
+    // as a pool thread of the helper's would make it: ended alone, that thread would
+    // leave the process waiting for it.
+    SystemCallCase{"ACallOfAnotherNumberingOnAThread", Outcome::Ends,
+                   [] {
+                     constexpr long kX32Call = 0x40000000;
+                     std::thread([] { ::syscall(kX32Call | SYS_getpid); }).join();
+                     return true;
+                   }},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, DecoderSystemCallsTest, testing::ValuesIn(kCalls),
+                         [](const testing::TestParamInfo<SystemCallCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The permissions /proc shows for the mapping of `process` that begins at `address` ("r--p",
+// "r-xp"); empty where there is none.
+std::string permissionsOf(int process, const void* address) {
+  std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+  std::ostringstream start;
+  start << std::hex << reinterpret_cast<uintptr_t>(address) << '-';
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.rfind(start.str(), 0) == 0) return line.substr(line.find(' ') + 1, 4);
+  return {};
+}
+
+// Under an inherited READ_IMPLIES_EXEC personality the system would make every readable
+// mapping executable as well, behind the rules that let mmap through only without
+// PROT_EXEC: memory mapped once the list holds is not executable, whatever the personality.
+TEST(DecoderSystemCallsPersonalityTest, MemoryMappedToBeReadIsNotExecutableUnderAnInheritedPersonality) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' builds run their helpers without the list";
+#endif
+  int mapped[2];
+  int seen[2];
+  ASSERT_EQ(::pipe(mapped), 0);
+  ASSERT_EQ(::pipe(seen), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    fw::ProcessLimits::NoCoreFiles();
+    const int inherited = ::personality(0xFFFFFFFF);
+    if (inherited == -1 || ::personality(static_cast<unsigned long>(inherited) | READ_IMPLIES_EXEC) == -1) ::_exit(9);
+    if (!fw::DecoderSystemCalls::AllowOnly()) ::_exit(10);
+    void* address = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    char done = 0;
+    if (address == MAP_FAILED || ::write(mapped[1], &address, sizeof address) != sizeof address) ::_exit(11);
+    // Kept until the test has looked.
+    ::_exit(::read(seen[0], &done, 1) == 1 ? 0 : 12);
+  }
+  void* address = nullptr;
+  const bool told = ::read(mapped[0], &address, sizeof address) == sizeof address;
+  const std::string permissions = told ? permissionsOf(child, address) : "";
+  ASSERT_EQ(::write(seen[1], "s", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  for (int end : {mapped[0], mapped[1], seen[0], seen[1]}) ::close(end);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(permissions, "r--p");
+}
 
 }  // namespace
