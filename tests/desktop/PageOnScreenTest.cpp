@@ -123,7 +123,7 @@ TEST_P(ClickOnThePageTest, AClickOnTheBluePhotosEdgeOpensItsToolWindowNeverTheRe
   QTest::qWait(800);
   ClickAt(canvas + GetParam().onCanvas);
 
-  const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", 5s);
+  const std::optional<QRect> tool = program.AwaitToolWindow(*main);
   ASSERT_TRUE(tool.has_value()) << "no tool window opened";
   const QPoint preview = tool->topLeft() + QPoint(tool->width() / 2, kPreviewTop + 60);
   // Until the new window has painted itself the screen shows what lay there, which may be

@@ -67,16 +67,34 @@ std::vector<std::string> StartedProgram::VisibleWindows(const std::string& title
 }
 
 std::optional<QRect> StartedProgram::AwaitWindow(const std::string& title,
-                                                 std::chrono::milliseconds bound) {
+                                                 std::chrono::milliseconds bound,
+                                                 const std::function<bool(const QRect&)>& where) {
+  // Each read asks the X server anew, which takes a while on a busy machine: three of
+  // them span the time a window manager takes to answer a move.
+  constexpr int kSteadyReads = 3;
   std::optional<QRect> area;
+  int sameReads = 0;
   xactions::WaitUntil(
       [&] {
         const auto windows = VisibleWindows(title);
-        if (windows.size() == 1) area = xactions::ContentOnScreen(windows.front());
-        return area.has_value() || !Running();
+        std::optional<QRect> now;
+        if (windows.size() == 1) now = xactions::ContentOnScreen(windows.front());
+        if (now && where && !where(*now)) now.reset();
+        sameReads = now && now == area ? sameReads + 1 : (now ? 1 : 0);
+        area = now;
+        return sameReads >= kSteadyReads || !Running();
       },
       bound);
-  return area;
+  return sameReads >= kSteadyReads ? area : std::nullopt;
+}
+
+std::optional<QRect> StartedProgram::AwaitToolWindow(const QRect& main,
+                                                     std::chrono::milliseconds bound) {
+  constexpr int kBeyondTheMainWindow = 5;
+  return AwaitWindow("Ohne Titel", bound, [&main](const QRect& tool) {
+    return tool.left() == main.left() - kBeyondTheMainWindow ||
+           tool.left() + tool.width() == main.left() + main.width() + kBeyondTheMainWindow;
+  });
 }
 
 std::string StartedProgram::Output() const {
