@@ -37,7 +37,7 @@ using xactions::WaitUntil;
 // How long a window may take to appear, and then to show its content; a window that
 // paints at all does so within a few frames, one that waits for a move does not. A wait
 // ends as soon as the window is there: the bound is for a busy machine.
-constexpr auto kAppearing = std::chrono::seconds(10);
+constexpr auto kAppearing = std::chrono::seconds(20);
 constexpr auto kShowing = std::chrono::seconds(2);
 
 // Places in the two windows, in their content's coordinates: the help button's middle
@@ -284,11 +284,13 @@ TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndCha
   ASSERT_TRUE(program.Started());
   const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
   ASSERT_TRUE(main.has_value()) << program.Output();
-  // Under the delete, the turn-right and the turn-left button of the window that opens.
+  // Under the delete, the turn-right and the turn-left button of the window that opens, in
+  // the top row's cells above their photos, whose middles lie 160 pixels down.
   const std::vector<QPoint> spots{QPoint(100, 40), QPoint(230, 40), QPoint(280, 40)};
+  constexpr int kTopRowPhotosMiddle = 160;
   for (const QPoint& spot : spots) {
-    ASSERT_TRUE(pageShowsAPictureAt(main->topLeft() + kPageCanvas + spot))
-        << "the page did not show its pictures";
+    const QPoint photo = main->topLeft() + kPageCanvas + QPoint(spot.x(), kTopRowPhotosMiddle);
+    ASSERT_TRUE(pageShowsAPictureAt(photo)) << "the page did not show its pictures";
   }
   const std::map<std::string, std::string> before = storeContents(store);
 

@@ -69,16 +69,23 @@ std::vector<std::string> StartedProgram::VisibleWindows(const std::string& title
 std::optional<QRect> StartedProgram::AwaitWindow(const std::string& title,
                                                  std::chrono::milliseconds bound,
                                                  const std::function<bool(const QRect&)>& where) {
-  // Each read asks the X server anew, which takes a while on a busy machine: three of
-  // them span the time a window manager takes to answer a move.
+  // Three reads span the time a window manager takes to answer a move, as each asks the X
+  // server anew, which takes a while on a busy machine; the window found is read again by
+  // its id alone, which is the cheaper question.
   constexpr int kSteadyReads = 3;
+  std::string window;
   std::optional<QRect> area;
   int sameReads = 0;
   xactions::WaitUntil(
       [&] {
-        const auto windows = VisibleWindows(title);
+        if (window.empty()) {
+          const auto windows = VisibleWindows(title);
+          if (windows.size() == 1) window = windows.front();
+        }
         std::optional<QRect> now;
-        if (windows.size() == 1) now = xactions::ContentOnScreen(windows.front());
+        if (!window.empty()) now = xactions::ContentOnScreen(window);
+        // Gone or hidden: another window of that title may come.
+        if (!now) window.clear();
         if (now && where && !where(*now)) now.reset();
         sameReads = now && now == area ? sameReads + 1 : (now ? 1 : 0);
         area = now;

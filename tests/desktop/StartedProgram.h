@@ -44,14 +44,14 @@ public:
   // window manager has put it in its place, and the screen there still shows what lies
   // under it. None when it did not come within the bound or the program ended.
   std::optional<QRect> AwaitWindow(const std::string& title,
-                                   std::chrono::milliseconds bound = std::chrono::seconds(10),
+                                   std::chrono::milliseconds bound = std::chrono::seconds(20),
                                    const std::function<bool(const QRect&)>& where = {});
 
   // The tool window that a click on a picture of the page opened, where the program puts
   // it: 5 pixels beyond the left or the right edge of the main window (`main`, its content
   // area on the screen).
   std::optional<QRect> AwaitToolWindow(const QRect& main,
-                                       std::chrono::milliseconds bound = std::chrono::seconds(10));
+                                       std::chrono::milliseconds bound = std::chrono::seconds(20));
 
   // What the program wrote, for a failure's message.
   std::string Output() const;
