@@ -252,12 +252,13 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   EXPECT_TRUE(program.Running()) << program.Output();
 }
 
-// A photo of 600 x 400 alone on the page spans canvas y 174 to 426; a panorama of 2000 x
-// 300 on a 2 x 2 page spans y 146 to 174 of the first cell.
+// As the store holds them, at most 500 pixels a side: a photo of 500 x 333 alone on the
+// page spans canvas y 174 to 426; a panorama of 500 x 75 on a 2 x 2 page spans y 146 to 174
+// of the first cell.
 INSTANTIATE_TEST_SUITE_P(
     Pages, ToolWindowOnScreenTest,
-    testing::Values(PageCase{"Photo", 1, QSize(600, 400), {{152, 200}, {152, 300}, {152, 400}}},
-                    PageCase{"Panorama", 4, QSize(2000, 300), {{100, 150}, {100, 160}, {100, 170}}}),
+    testing::Values(PageCase{"Photo", 1, QSize(500, 333), {{152, 200}, {152, 300}, {152, 400}}},
+                    PageCase{"Panorama", 4, QSize(500, 75), {{100, 150}, {100, 160}, {100, 170}}}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 // Each store file's name and bytes.
