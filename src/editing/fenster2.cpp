@@ -117,7 +117,7 @@ bool fenster2::OpenFor(Window1& main) {
                                      : main.Left() + main.Width() - tool.Width() + kEdgeOverlap);
   auto preview = main.skalieren(main.fbild, tool.Canvas1().Width(), tool.Canvas1().Height());
   if (!preview) {
-    // A picture without pixels has no preview: the window that showed for it goes again.
+    // A picture without pixels has no preview: the window built for it goes again.
     tool.Close();
     return false;
   }

@@ -107,7 +107,7 @@ TEST_F(LoadOnOneCoreTest, TheToolWindowOpensPaintedAndClosesAtOnceWhileAFolderOf
   PointerTo(click);
   QTest::qWait(300);
   Xdotool({"click", "1"});
-  const std::optional<QRect> tool = mProgram.AwaitWindow("Ohne Titel");
+  const std::optional<QRect> tool = mProgram.AwaitToolWindow(*main);
   ASSERT_TRUE(tool.has_value());
   QTest::qWait(1000);
   const QImage calm = screenpictures::FromScreenFile(*tool);

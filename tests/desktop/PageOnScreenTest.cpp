@@ -61,6 +61,15 @@ bool near(const QColor& a, const QColor& b) { return screenpictures::Near(a, b, 
 
 std::string nameOf(const QColor& colour) { return colour.name().toStdString(); }
 
+// The title Qt gives its save dialog.
+const std::string kSaveDialog = "Save As";
+
+// Whether the window manager has given the keyboard to the one window of these.
+bool hasTheKeyboard(const std::vector<std::string>& windows) {
+  return windows.size() == 1 &&
+         RunProgram("xdotool", {"getactivewindow"}).out == windows.front() + "\n";
+}
+
 // Whether the strip shows its fill: a load goes on.
 bool stripShown(const QRect& strip) {
   return screenpictures::RowShows(strip, 2, kStripColour, kNear);
@@ -123,7 +132,7 @@ TEST_P(ClickOnThePageTest, AClickOnTheBluePhotosEdgeOpensItsToolWindowNeverTheRe
   QTest::qWait(800);
   ClickAt(canvas + GetParam().onCanvas);
 
-  const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", 5s);
+  const std::optional<QRect> tool = program.AwaitToolWindow(*main);
   ASSERT_TRUE(tool.has_value()) << "no tool window opened";
   const QPoint preview = tool->topLeft() + QPoint(tool->width() / 2, kPreviewTop + 60);
   // Until the new window has painted itself the screen shows what lay there, which may be
@@ -251,8 +260,12 @@ TEST_F(PageDuringALoadTest, APDFSavedDuringALoadShowsThePageTheScreenShows) {
   QTest::qWait(4000);
 
   ClickAt(window + kPDFButton);
-  // The save dialog proposes "Seite.pdf" in the home folder; Return takes it.
-  QTest::qWait(2500);
+  // The save dialog proposes "Seite.pdf" in the home folder; Return takes it once the dialog
+  // stands on the screen and the window manager has given it the keyboard.
+  ASSERT_TRUE(program.AwaitWindow(kSaveDialog).has_value()) << "no save dialog opened";
+  ASSERT_TRUE(
+      WaitUntil([&] { return hasTheKeyboard(program.VisibleWindows(kSaveDialog)); }, kAppearing))
+      << "the save dialog did not get the keyboard";
   Xdotool({"key", "--clearmodifiers", "Return"});
   const fs::path saved = program.Home() / "Seite.pdf";
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 30s))

@@ -35,8 +35,9 @@ using xactions::PointerTo;
 using xactions::WaitUntil;
 
 // How long a window may take to appear, and then to show its content; a window that
-// paints at all does so within a few frames, one that waits for a move does not.
-constexpr auto kAppearing = std::chrono::seconds(5);
+// paints at all does so within a few frames, one that waits for a move does not. A wait
+// ends as soon as the window is there: the bound is for a busy machine.
+constexpr auto kAppearing = std::chrono::seconds(20);
 constexpr auto kShowing = std::chrono::seconds(2);
 
 // Places in the two windows, in their content's coordinates: the help button's middle
@@ -122,6 +123,13 @@ constexpr int kPreviewTop = 62;
 const QPoint kAwayFromTheWindows(40, 900);
 // How long a tool window that closed at once would have taken to go.
 constexpr auto kSettling = std::chrono::milliseconds(800);
+// The colour of the store's pictures, and how close, summed over the channels, the screen
+// shows it.
+const QColor kPictureColour(200, 40, 40);
+constexpr int kNear = 40;
+// The row of the tool window's buttons (kToolButtons) through the middle of their
+// thumbnails.
+constexpr int kThumbnailRow = 24;
 
 // How many pixels of two pictures of one size differ; -1 for pictures of different sizes.
 int differingPixels(const QImage& a, const QImage& b) {
@@ -132,18 +140,54 @@ int differingPixels(const QImage& a, const QImage& b) {
   return count;
 }
 
-// The store a program left with these pictures, which the program shows at its start.
+// The store a program left with these pictures, which the program shows at its start. It
+// is in the store's own format (binary PPM, as the program writes it): a file in another
+// format the program converts after its start, which would change the store under a test
+// that compares it.
 std::function<void(const fs::path&)> storeOf(int count, QSize size) {
   return [count, size](const fs::path& temporary) {
     const fs::path own = temporary / ("bildseite-" + std::to_string(::geteuid()));
     fs::create_directories(own / "Tempo");
     fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(200, 40, 40));
+    std::string file =
+        "P6\n" + std::to_string(size.width()) + " " + std::to_string(size.height()) + "\n255\n";
+    for (int pixel = 0; pixel < size.width() * size.height(); ++pixel) {
+      file += {static_cast<char>(kPictureColour.red()), static_cast<char>(kPictureColour.green()),
+               static_cast<char>(kPictureColour.blue())};
+    }
     for (int i = 0; i < count; ++i)
-      picture.save(QString::fromStdString((own / "Tempo" / ("Bild" + std::to_string(i))).string()),
-                   "PNG");
+      std::ofstream(own / "Tempo" / ("Bild" + std::to_string(i)), std::ios::binary) << file;
   };
+}
+
+// Waits until the page shows a picture at that point of the screen, with the pointer away
+// from it (Xvfb's screen shows the pointer too).
+bool pageShowsAPictureAt(QPoint point) {
+  PointerTo(kAwayFromTheWindows);
+  return WaitUntil(
+      [&] { return screenpictures::Near(screenpictures::ColourAt(point), kPictureColour, kNear); },
+      kAppearing);
+}
+
+// The tool window's buttons as the screen shows them once the window has painted them: the
+// picture's thumbnails among them, and the same pixels read twice in a row. A null picture
+// when they were not painted within the bound.
+QImage paintedButtons(const QRect& buttons) {
+  QImage shown;
+  QImage before;
+  const bool painted = WaitUntil(
+      [&] {
+        before = shown;
+        shown = screenpictures::FromScreenFile(buttons);
+        if (shown.isNull() || differingPixels(shown, before) != 0) return false;
+        for (int x = 0; x < shown.width(); ++x) {
+          if (screenpictures::Near(QColor(shown.pixel(x, kThumbnailRow)), kPictureColour, kNear))
+            return true;
+        }
+        return false;
+      },
+      kAppearing);
+  return painted ? shown : QImage();
 }
 
 struct PageCase {
@@ -169,23 +213,22 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   ASSERT_TRUE(program.Started());
   const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
   ASSERT_TRUE(main.has_value()) << program.Output();
-  // The page comes with the first display, a second after the opening.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(pageShowsAPictureAt(main->topLeft() + kPageCanvas + page.clicks.front()))
+      << "the page did not show its pictures";
 
   for (const QPoint& click : page.clicks) {
     SCOPED_TRACE("canvas " + std::to_string(click.x()) + ", " + std::to_string(click.y()));
     ClickAt(main->topLeft() + kPageCanvas + click);
-    ASSERT_TRUE(program.AwaitWindow("Ohne Titel", kAppearing).has_value()) << "no tool window opened\n"
-                                                               << program.Output();
+    ASSERT_TRUE(program.AwaitToolWindow(*main, kAppearing).has_value()) << "no tool window opened\n"
+                                                                       << program.Output();
     std::this_thread::sleep_for(kSettling);
     EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed at once";
-    // The window shows before its height and top are set; on a slow run the first place
-    // seen is the one it had before.
-    const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", kAppearing);
+    const std::optional<QRect> tool = program.AwaitToolWindow(*main, kAppearing);
     ASSERT_TRUE(tool.has_value()) << "closed at once\n" << program.Output();
 
     const QRect buttons = kToolButtons.translated(tool->topLeft());
-    const QImage atOpening = screenpictures::FromScreenFile(buttons);
+    const QImage atOpening = paintedButtons(buttons);
+    ASSERT_FALSE(atOpening.isNull()) << "the buttons were not painted";
     const QPoint onPreview = tool->topLeft() + QPoint(tool->width() / 2,
                                                       (kPreviewTop + tool->height()) / 2);
     PointerTo(onPreview);
@@ -209,12 +252,13 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   EXPECT_TRUE(program.Running()) << program.Output();
 }
 
-// A photo of 600 x 400 alone on the page spans canvas y 174 to 426; a panorama of 2000 x
-// 300 on a 2 x 2 page spans y 146 to 174 of the first cell.
+// As the store holds them, at most 500 pixels a side: a photo of 500 x 333 alone on the
+// page spans canvas y 174 to 426; a panorama of 500 x 75 on a 2 x 2 page spans y 146 to 174
+// of the first cell.
 INSTANTIATE_TEST_SUITE_P(
     Pages, ToolWindowOnScreenTest,
-    testing::Values(PageCase{"Photo", 1, QSize(600, 400), {{152, 200}, {152, 300}, {152, 400}}},
-                    PageCase{"Panorama", 4, QSize(2000, 300), {{100, 150}, {100, 160}, {100, 170}}}),
+    testing::Values(PageCase{"Photo", 1, QSize(500, 333), {{152, 200}, {152, 300}, {152, 400}}},
+                    PageCase{"Panorama", 4, QSize(500, 75), {{100, 150}, {100, 160}, {100, 170}}}),
     [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 // Each store file's name and bytes.
@@ -241,18 +285,23 @@ TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndCha
   ASSERT_TRUE(program.Started());
   const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
   ASSERT_TRUE(main.has_value()) << program.Output();
-  // The page comes with the first display, a second after the opening.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Under the delete, the turn-right and the turn-left button of the window that opens, in
+  // the top row's cells above their photos, whose middles lie 160 pixels down.
+  const std::vector<QPoint> spots{QPoint(100, 40), QPoint(230, 40), QPoint(280, 40)};
+  constexpr int kTopRowPhotosMiddle = 160;
+  for (const QPoint& spot : spots) {
+    const QPoint photo = main->topLeft() + kPageCanvas + QPoint(spot.x(), kTopRowPhotosMiddle);
+    ASSERT_TRUE(pageShowsAPictureAt(photo)) << "the page did not show its pictures";
+  }
   const std::map<std::string, std::string> before = storeContents(store);
 
-  // Under the delete, the turn-right and the turn-left button of the window that opens.
-  for (const QPoint& spot : {QPoint(100, 40), QPoint(230, 40), QPoint(280, 40)}) {
+  for (const QPoint& spot : spots) {
     SCOPED_TRACE("canvas " + std::to_string(spot.x()) + ", " + std::to_string(spot.y()));
     const QPoint at = main->topLeft() + kPageCanvas + spot;
     xactions::Xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
                        "--repeat", "2", "--delay", "120", "1"});
-    ASSERT_TRUE(program.AwaitWindow("Ohne Titel", kAppearing).has_value()) << "no tool window opened\n"
-                                                                           << program.Output();
+    ASSERT_TRUE(program.AwaitToolWindow(*main, kAppearing).has_value()) << "no tool window opened\n"
+                                                                       << program.Output();
     std::this_thread::sleep_for(kSettling);
     EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "a button acted and closed it";
     PointerTo(kAwayFromTheWindows);
@@ -279,13 +328,13 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   ASSERT_TRUE(program.Started());
   const std::optional<QRect> main = program.AwaitWindow("bildseite", kAppearing);
   ASSERT_TRUE(main.has_value()) << program.Output();
-  // The page, and with it "New", comes with the first display, a second after the opening.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::map<std::string, std::string> before = storeContents(store);
-  ASSERT_EQ(before.size(), 4u);
   const QPoint newButton = main->topLeft() + kNewButton;
   // The lower left picture: the tool window opens with its preview under the pointer.
   const QPoint lowerLeftPicture = main->topLeft() + kPageCanvas + QPoint(100, 400);
+  // The page, and with it "New", comes with the first display.
+  ASSERT_TRUE(pageShowsAPictureAt(lowerLeftPicture)) << "the page did not show its pictures";
+  const std::map<std::string, std::string> before = storeContents(store);
+  ASSERT_EQ(before.size(), 4u);
 
   // Onto the page beside where the next click comes: xdotool waits for a pointer that is
   // to move onto where it stands.
@@ -296,12 +345,14 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   ASSERT_TRUE(program.Running()) << program.Output();
 
   ClickAt(lowerLeftPicture);
-  ASSERT_TRUE(program.AwaitWindow("Ohne Titel", kAppearing).has_value())
+  ASSERT_TRUE(program.AwaitToolWindow(*main, kAppearing).has_value())
       << "no tool window opened\n" << program.Output();
   // Past the double-click interval, the window's buttons take presses.
   std::this_thread::sleep_for(kSettling);
-  const std::optional<QRect> tool = program.AwaitWindow("Ohne Titel", kAppearing);
+  const std::optional<QRect> tool = program.AwaitToolWindow(*main, kAppearing);
   ASSERT_TRUE(tool.has_value()) << program.Output();
+  ASSERT_FALSE(paintedButtons(kToolButtons.translated(tool->topLeft())).isNull())
+      << "the buttons were not painted";
   const QPoint deleteButton = tool->topLeft() + kFirstButton;
   const QPoint onPreview =
       tool->topLeft() + QPoint(tool->width() / 2, (kPreviewTop + tool->height()) / 2);

@@ -67,16 +67,41 @@ std::vector<std::string> StartedProgram::VisibleWindows(const std::string& title
 }
 
 std::optional<QRect> StartedProgram::AwaitWindow(const std::string& title,
-                                                 std::chrono::milliseconds bound) {
+                                                 std::chrono::milliseconds bound,
+                                                 const std::function<bool(const QRect&)>& where) {
+  // Three reads span the time a window manager takes to answer a move, as each asks the X
+  // server anew, which takes a while on a busy machine; the window found is read again by
+  // its id alone, which is the cheaper question.
+  constexpr int kSteadyReads = 3;
+  std::string window;
   std::optional<QRect> area;
+  int sameReads = 0;
   xactions::WaitUntil(
       [&] {
-        const auto windows = VisibleWindows(title);
-        if (windows.size() == 1) area = xactions::ContentOnScreen(windows.front());
-        return area.has_value() || !Running();
+        if (window.empty()) {
+          const auto windows = VisibleWindows(title);
+          if (windows.size() == 1) window = windows.front();
+        }
+        std::optional<QRect> now;
+        if (!window.empty()) now = xactions::ContentOnScreen(window);
+        // Gone or hidden: another window of that title may come.
+        if (!now) window.clear();
+        if (now && where && !where(*now)) now.reset();
+        sameReads = now && now == area ? sameReads + 1 : (now ? 1 : 0);
+        area = now;
+        return sameReads >= kSteadyReads || !Running();
       },
       bound);
-  return area;
+  return sameReads >= kSteadyReads ? area : std::nullopt;
+}
+
+std::optional<QRect> StartedProgram::AwaitToolWindow(const QRect& main,
+                                                     std::chrono::milliseconds bound) {
+  constexpr int kBeyondTheMainWindow = 5;
+  return AwaitWindow("Ohne Titel", bound, [&main](const QRect& tool) {
+    return tool.left() == main.left() - kBeyondTheMainWindow ||
+           tool.left() + tool.width() == main.left() + main.width() + kBeyondTheMainWindow;
+  });
 }
 
 std::string StartedProgram::Output() const {

@@ -39,9 +39,19 @@ public:
   std::vector<std::string> VisibleWindows(const std::string& title) const;
 
   // The content area of the program's one visible window of that title, once it is on
-  // the screen; none when it did not come within the bound or the program ended.
+  // the screen and stays where it is: the same place read several times in a row, and one
+  // that `where` accepts where it is given. A window may show before the program or the
+  // window manager has put it in its place, and the screen there still shows what lies
+  // under it. None when it did not come within the bound or the program ended.
   std::optional<QRect> AwaitWindow(const std::string& title,
-                                   std::chrono::milliseconds bound = std::chrono::seconds(10));
+                                   std::chrono::milliseconds bound = std::chrono::seconds(20),
+                                   const std::function<bool(const QRect&)>& where = {});
+
+  // The tool window that a click on a picture of the page opened, where the program puts
+  // it: 5 pixels beyond the left or the right edge of the main window (`main`, its content
+  // area on the screen).
+  std::optional<QRect> AwaitToolWindow(const QRect& main,
+                                       std::chrono::milliseconds bound = std::chrono::seconds(20));
 
   // What the program wrote, for a failure's message.
   std::string Output() const;

@@ -37,6 +37,12 @@ std::map<std::type_index, std::unique_ptr<Window>>& openWindows() {
   return windows;
 }
 
+// Windows built visible while a handler ran, in the order they were built.
+std::vector<Window*>& windowsDueToShow() {
+  static std::vector<Window*> windows;
+  return windows;
+}
+
 // A closed window waits in one of these until Qt's deferred deletion runs: that happens
 // only once the event being handled (and any loop nested in it) has returned, so a window
 // may close itself from inside its own handler.
@@ -102,6 +108,7 @@ std::string fileNameOf(const QUrl& url) {
 Window::Window() : mWidget(new WindowWidget(*this)) {}
 
 Window::~Window() {
+  std::erase(windowsDueToShow(), this);
   mWidget->Detach();
   // Controls go first: their widgets are children of the surface. The last made goes
   // first, so a control inside another goes before the one whose widget holds its own.
@@ -124,7 +131,17 @@ void Window::Build() {
   if (!mPlaced) placeByDefault();
   mBuilt = true;
   Event_Open();
-  if (mDesignVisible && !mClosed) Show();
+  if (!mDesignVisible || mClosed) return;
+  if (runningHandlers == 0) {
+    Show();
+    return;
+  }
+  mShowDue = true;
+  windowsDueToShow().push_back(this);
+}
+
+void Window::showIfStillDue() {
+  if (mShowDue) Show();
 }
 
 // Centred over the active window (placement 1) or on the main screen's free area, so Left
@@ -153,6 +170,12 @@ Window::HandlerScope::~HandlerScope() {
   std::vector<PendingRelease*> releases = std::move(PendingRelease::heldBack());
   PendingRelease::heldBack().clear();
   for (PendingRelease* release : releases) release->deleteLater();
+  // One at a time: a window's showing may run handlers that build or release others.
+  while (!windowsDueToShow().empty()) {
+    Window* due = windowsDueToShow().front();
+    windowsDueToShow().erase(windowsDueToShow().begin());
+    due->showIfStillDue();
+  }
 }
 
 void Window::CloseAll() {
@@ -183,6 +206,7 @@ void Window::Close() {
 void Window::closeAndRelease(bool raiseClose) {
   if (mClosed) return;
   mClosed = true;
+  mShowDue = false;
   if (raiseClose) Event_Close();
   mWidget->hide();
   for (auto entry = openWindows().begin(); entry != openWindows().end(); ++entry) {
@@ -308,7 +332,9 @@ void Window::Backdrop(std::shared_ptr<Picture> picture) {
   mWidget->update();
 }
 
-bool Window::Visible() const { return mBuilt ? mWidget->isVisible() : mDesignVisible; }
+bool Window::Visible() const {
+  return mBuilt ? mWidget->isVisible() || mShowDue : mDesignVisible;
+}
 
 void Window::Visible(bool visible) {
   if (!mBuilt) {
@@ -326,6 +352,7 @@ void Window::MouseCursor(fw::MouseCursor cursor) {
 }
 
 void Window::Show() {
+  mShowDue = false;
   if (mClosed) return;
   // A window that shows anew comes up in front; one already shown is brought there.
   if (mWidget->isVisible()) mWidget->raise();
@@ -346,7 +373,10 @@ void Window::BringToFront() {
   Show();
 }
 
-void Window::Hide() { mWidget->hide(); }
+void Window::Hide() {
+  mShowDue = false;
+  mWidget->hide();
+}
 
 void Window::AcceptFileDrop(const std::string& fileTypeName) {
   mDropTypes.push_back(fileTypeName);

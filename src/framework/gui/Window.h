@@ -34,6 +34,11 @@ struct CanvasDesign;
 // CreateControls, Open, and Show when Layout made it visible). Close ends the instance;
 // the next Implicit<T>() builds a fresh one.
 //
+// A window that a handler builds shows only once the outermost handler has returned, unless
+// it was shown, hidden or closed before: the handler that opens it places it first, and the
+// window system never shows it at its design place (where, on a busy machine, it would
+// stand for a while before it jumps beside whatever it was opened for).
+//
 // Presses of the left button on the window's own surface (outside its visible controls)
 // raise MouseDown; when that answers True, MouseDrag and MouseUp follow to the window.
 // MouseExit comes only when the pointer leaves the whole window, not when it moves onto a
@@ -125,7 +130,8 @@ public:
   std::shared_ptr<Picture> Backdrop() const { return mBackdrop; }
   void Backdrop(std::shared_ptr<Picture> picture);
   // Set during Layout: whether the window shows as soon as it is built. Once built, the
-  // window's visibility: setting it shows or hides the window.
+  // window's visibility (a window waiting for its handler to return counts as shown):
+  // setting it shows or hides the window.
   bool Visible() const;
   void Visible(bool visible);
   void MouseCursor(fw::MouseCursor cursor);
@@ -212,6 +218,9 @@ private:
   static Window* FindOpen(std::type_index type);
   static void Adopt(std::type_index type, std::unique_ptr<Window> window);
   void Build();
+  // The show that Build put off while a handler ran, unless the window was shown, hidden or
+  // closed meanwhile.
+  void showIfStillDue();
   void placeByDefault();
   // Left or Top set: the window keeps its place, and the default placement leaves it alone.
   void placeAt(int32_t x, int32_t y);
@@ -266,6 +275,7 @@ private:
   Color mBackColor{255, 255, 255};
   bool mHasBackColor = false;
   bool mDesignVisible = true;
+  bool mShowDue = false;  // built visible by a handler: shows when the handlers are done
   bool mBuilt = false;
   bool mClosed = false;
   bool mPlaced = false;  // Left or Top set: the default placement leaves the window alone

@@ -36,6 +36,8 @@ public:
   static inline bool designVisible = true;
   static inline bool answerMouseDown = true;
   static inline bool closeOnMouseDown = false;
+  // What else a press on the surface does, after it is logged.
+  static inline std::function<void()> alsoOnMouseDown;
 
   ~RecordingWindow() override { ++gReleased; }
 
@@ -49,6 +51,7 @@ public:
       // Still alive inside its own handler after closing itself.
       gLog.push_back("after Close " + std::to_string(Width()) + " " + std::to_string(gReleased));
     }
+    if (alsoOnMouseDown) alsoOnMouseDown();
     return answerMouseDown;
   }
   void Event_MouseDrag(int32_t x, int32_t y) override {
@@ -101,6 +104,31 @@ public:
   ~OtherWindow() override { ++gReleased; }
 };
 
+// A window that logs each time the window system is asked to show it, with where it then
+// stands.
+class PlacedWindow : public Window {
+protected:
+  void Layout() override {
+    Frame(kFramePlainBox);
+    Width(120);
+    Height(90);
+    Widget()->installEventFilter(&mShowings);
+  }
+
+private:
+  class Showings : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) {
+        const QRect place = static_cast<QWidget*>(watched)->geometry();
+        gLog.push_back("Shown at " + std::to_string(place.x()) + "," + std::to_string(place.y()));
+      }
+      return false;
+    }
+  };
+  Showings mShowings;
+};
+
 class WindowTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -109,6 +137,7 @@ protected:
     RecordingWindow::designVisible = true;
     RecordingWindow::answerMouseDown = true;
     RecordingWindow::closeOnMouseDown = false;
+    RecordingWindow::alsoOnMouseDown = nullptr;
   }
   void TearDown() override {
     Window::CloseAll();
@@ -306,6 +335,49 @@ TEST_F(WindowTest, APressOnTheSurfaceBringsDragAndReleaseOnlyWhenTaken) {
     QTest::mouseMove(screenWindow(window), QPoint(30, 25));
     QTest::mouseRelease(screenWindow(window), Qt::LeftButton, {}, QPoint(30, 25));
     EXPECT_EQ(gLog, c.log);
+    Window::CloseAll();
+  }
+}
+
+// A handler builds a window and then places it, as the page places the tool window beside
+// the picture clicked: the window first shows where the handler put it. One the handler
+// closes again never shows.
+TEST_F(WindowTest, AWindowBuiltByAHandlerShowsOnlyOnceThatHandlerHasPlacedIt) {
+  const struct {
+    const char* name;
+    std::function<void(PlacedWindow&)> then;
+    std::vector<std::string> log;
+    bool open;
+  } cases[] = {
+      {"placed", [](PlacedWindow& w) {
+         w.Left(130);
+         w.Top(90);
+       },
+       {"Down 10,20", "Shown at 130,90", "Up 10,20"}, true},
+      {"placed, then shown", [](PlacedWindow& w) {
+         w.Left(140);
+         w.Top(70);
+         w.Show();
+       },
+       {"Down 10,20", "Shown at 140,70", "Up 10,20"}, true},
+      {"closed", [](PlacedWindow& w) { w.Close(); }, {"Down 10,20", "Up 10,20"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingWindow::alsoOnMouseDown = [&c] {
+      PlacedWindow& built = Window::Implicit<PlacedWindow>();
+      EXPECT_TRUE(built.Visible());
+      c.then(built);
+    };
+    RecordingWindow& window = opened();
+    pointAt(window, QPoint(10, 20));
+    QTest::mouseClick(screenWindow(window), Qt::LeftButton, {}, QPoint(10, 20));
+    EXPECT_EQ(gLog, c.log);
+    PlacedWindow* placed = Window::Open<PlacedWindow>();
+    ASSERT_EQ(placed != nullptr, c.open);
+    if (placed != nullptr) {
+      EXPECT_TRUE(placed->Widget()->isVisible());
+    }
     Window::CloseAll();
   }
 }
