@@ -68,7 +68,7 @@ constexpr const char* kHelperName = "bildseite-picture-helper";
 
 // Bounds against a hang only, generous for a loaded test machine; the test prints what it
 // measured.
-constexpr auto kAppearing = 10s;
+constexpr auto kAppearing = 30s;
 constexpr auto kFraming = 10s;
 constexpr auto kHelperAtWork = 30s;
 // Past the minute the program waits for a helper that neither answers nor uses up its
