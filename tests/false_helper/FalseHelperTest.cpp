@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -192,6 +193,7 @@ TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
   if (!fw::PictureHelperService::kUnderSanitizer) {
     EXPECT_LT(peak, int64_t{3} << 29);
   }
+  std::printf("[ figures  ] the helper held at most %lld MB\n", static_cast<long long>(peak >> 20));
   expectTheirColour(open(fileNaming("fine")));
 }
 
