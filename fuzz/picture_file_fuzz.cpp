@@ -105,6 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto input = fuzz::InputFile(data, size);
   const fw::FolderItem& file = input->Item();
   readBack(fw::Picture::OpenSmall(file, kStoreSide));
-  readBack(fw::Picture::Open(file));
+  // The program decodes in itself only its own pictures, whatever their format; here any
+  // bytes are, held to the largest decode a helper may take, so that a decoder library's ask
+  // of gigabytes (libtiff's for a TIFF whose strips claim them) fails as it would in a helper
+  // instead of ending the search.
+  {
+    fuzz::HelperMemoryLimit limit;
+    limit.Grant(fw::Picture::kLargestDecodeMemory, 0);
+    try {
+      readBack(fw::Picture::Open(file));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   return 0;
 }
