@@ -36,8 +36,8 @@ struct CanvasDesign;
 //
 // A window that a handler builds shows only once the outermost handler has returned, unless
 // it was shown, hidden or closed before: the handler that opens it places it first, and the
-// window system never shows it at its design place (where, on a busy machine, it would
-// stand for a while before it jumps beside whatever it was opened for).
+// window system never shows it at the place its Layout gave (where, on a busy machine, it
+// would stand for a while before it jumps beside whatever it was opened for).
 //
 // Presses of the left button on the window's own surface (outside its visible controls)
 // raise MouseDown; when that answers True, MouseDrag and MouseUp follow to the window.
