@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <pthread.h>
+#include <seccomp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -240,6 +243,109 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(parent, ::getpid());
   EXPECT_EQ(group, id);
   EXPECT_EQ(session, id);
+}
+
+// Whether `holds` came true within `patience`, as a busy machine may take a while.
+bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds patience = 10s) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// A child of the test's reaped: its exit code, or -1 where it had to be killed at the end
+// of `patience` or was killed by a signal.
+int reap(pid_t child, std::chrono::milliseconds patience = 10s) {
+  int status = 0;
+  if (!eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }, patience)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a system-call list of an older kernel or container answers for what it lacks.
+struct MissingCallsCase {
+  const char* name;
+  int closeRangeAnswer;
+  // /proc/self/fd cannot be opened either, as where /proc is not mounted.
+  bool noProc;
+};
+
+// A system-call list, loaded on the calling process, that answers close_range as `c` says.
+bool loadMissingCalls(const MissingCallsCase& c) {
+  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+  if (filter == nullptr) return false;
+  bool loaded = seccomp_rule_add(filter, SCMP_ACT_ERRNO(c.closeRangeAnswer), SCMP_SYS(close_range), 0) == 0;
+  if (c.noProc)
+    loaded = loaded && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(openat), 1,
+                                        SCMP_A2(SCMP_CMP_MASKED_EQ, O_DIRECTORY, O_DIRECTORY)) == 0;
+  loaded = loaded && seccomp_load(filter) == 0;
+  seccomp_release(filter);
+  return loaded;
+}
+
+// Where close_range is missing or refused, a child is started all the same and still gets
+// none of the program's descriptors: enough of them that /proc names them in several reads,
+// and one far above the rest. The program is a child of the test's, forked to load the list
+// (which it cannot take back), and starts its child with the program's own Start.
+TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeIsMissing) {
+  constexpr int kOpened = 100;
+  rlimit descriptors{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+  const int farAbove = static_cast<int>(std::min<rlim_t>(descriptors.rlim_cur, 1024)) - 1;
+  ASSERT_GT(farAbove, kOpened + HelperProcess::kSocketDescriptor + 4);
+  for (const MissingCallsCase& c : {MissingCallsCase{"missing", ENOSYS, false},
+                                    MissingCallsCase{"refused", EPERM, false},
+                                    MissingCallsCase{"missing, without /proc", ENOSYS, true}}) {
+    SCOPED_TRACE(c.name);
+    int started[2];
+    int done[2];
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      ::close(started[0]);
+      ::close(done[1]);
+      bool opened = true;
+      for (int i = 0; i < kOpened; ++i) opened = opened && ::open("/dev/null", O_RDONLY) > 0;
+      opened = opened && ::dup2(STDIN_FILENO, farAbove) == farAbove;
+      if (!opened || !loadMissingCalls(c)) ::_exit(2);
+      auto child = HelperProcess::Start("/bin/sleep", {"600"});
+      const int id = child ? child->Id() : -1;
+      char end = 0;
+      if (::write(started[1], &id, sizeof id) != sizeof id || ::read(done[0], &end, 1) < 0) ::_exit(3);
+      child.reset();
+      ::_exit(0);
+    }
+    ::close(started[1]);
+    ::close(done[0]);
+    int id = 0;
+    pollfd waiting{started[0], POLLIN, 0};
+    const bool told = ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &id, sizeof id) == sizeof id;
+    std::map<int, std::string> held;
+    std::error_code error;
+    std::filesystem::path executable;
+    if (told && id > 0) {
+      held = descriptorsOf(id);
+      executable = std::filesystem::read_symlink("/proc/" + std::to_string(id) + "/exe", error);
+    }
+    ::close(started[0]);
+    ::close(done[1]);
+    const int programEnd = reap(program);
+    ASSERT_TRUE(told) << "the program ended with " << programEnd;
+    ASSERT_GT(id, 0) << "no child was started";
+    EXPECT_EQ(programEnd, 0);
+    EXPECT_EQ(executable.filename(), "sleep") << error.message();
+    EXPECT_EQ(held.size(), 4u);
+    EXPECT_EQ(held.count(HelperProcess::kSocketDescriptor + 1), 0u);
+    EXPECT_EQ(held.count(farAbove), 0u);
+    EXPECT_EQ(held[HelperProcess::kSocketDescriptor].rfind("socket:", 0), 0u);
+  }
 }
 
 struct ChildSignalCase {
