@@ -55,6 +55,8 @@ TEST(MessageSocketTest, AMessageArrivesWholeWithTheDescriptorItCarries) {
   const std::string payload(3 << 20, 'x');
   std::thread sender([&] { EXPECT_TRUE(pair->Ours.Send(7, payload, file.Get())); });
   auto message = theirs.Receive(payload.size(), 10s);
+  // A send not taken in whole would wait for the reader for ever: gone, the send fails.
+  theirs = MessageSocket(UniqueDescriptor());
   sender.join();
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->Kind, 7u);
@@ -374,16 +376,19 @@ TEST(HelperProcessTest, AnEndedChildWaitsToBeReapedWhateverTheProgramDidWithSIGC
     // Left for the program: seen ended, still to be reaped (by the helper's end below).
     siginfo_t ended{};
     int waited = -1;
+    int error = 0;
     if (helper) {
-      while ((waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT)) != 0 &&
-             errno == EINTR) {
-      }
+      eventually([&] {
+        waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT | WNOHANG);
+        error = errno;
+        return waited == 0 ? ended.si_pid != 0 : error != EINTR;
+      });
     }
-    const int error = errno;
     struct sigaction after {};
     ::sigaction(SIGCHLD, &before, &after);
     ASSERT_NE(helper, nullptr);
     ASSERT_EQ(waited, 0) << std::strerror(error);
+    ASSERT_NE(ended.si_pid, 0) << "the child has not ended";
     EXPECT_EQ(ended.si_code, CLD_EXITED);
     EXPECT_EQ(ended.si_status, 7);
     EXPECT_EQ(after.sa_handler, c.action.sa_handler == SIG_IGN ? SIG_DFL : c.action.sa_handler);
@@ -411,18 +416,23 @@ TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitSetOnAnotherProcessFailsTh
     gKept[1] = std::malloc(size_t{64} << 20);
     ::_exit(gKept[0] != nullptr && gKept[1] == nullptr ? 0 : 1);
   }
+  // The child's ends only, so that a child gone early is read as gone.
+  ::close(atRest[1]);
+  ::close(limited[0]);
   char rested = 0;
-  ASSERT_EQ(::read(atRest[0], &rested, 1), 1);
+  const bool atRestSaid = ::read(atRest[0], &rested, 1) == 1;
+  if (!atRestSaid) {
+    ::close(atRest[0]);
+    ::close(limited[1]);
+  }
+  ASSERT_TRUE(atRestSaid) << "the child ended with " << reap(child);
   const int64_t rest = fw::ProcessLimits::DataBytes(child);
   EXPECT_GT(rest, 0);
   const bool set = rest > 0 && fw::ProcessLimits::LimitData(child, rest + (16 << 20), rest + (32 << 20));
   EXPECT_TRUE(set);
-  ASSERT_EQ(::write(limited[1], set ? "l" : "x", 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  for (int end : {atRest[0], atRest[1], limited[0], limited[1]}) ::close(end);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(::write(limited[1], set ? "l" : "x", 1), 1);
+  for (int end : {atRest[0], limited[1]}) ::close(end);
+  EXPECT_EQ(reap(child), 0);
   // The calling process's own limit stays as it was.
   rlimit after{};
   ASSERT_EQ(::getrlimit(RLIMIT_DATA, &after), 0);
