@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,13 +33,32 @@ int open(int count, char** files) {
   return 0;
 }
 
+// Whether `count` helpers run within a few seconds; a host whose helpers never start says so
+// and ends, so that its test fails instead of waiting for it.
+bool helpersRun(size_t count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fw::PictureHelpers::RunningIds().size() < count) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 int hold(const char* file) {
   std::thread([file] { fw::PictureHelpers::OpenToFit(fw::FolderItem(file), kSide); }).detach();
-  while (fw::PictureHelpers::RunningIds().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!helpersRun(1)) {
+    std::printf("no helper\n");
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
   const int decoding = fw::PictureHelpers::RunningIds().front();
   fw::PictureHelpers::Prepare(2);
   // The second starts on a thread of the helpers' own.
-  while (fw::PictureHelpers::RunningIds().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!helpersRun(2)) {
+    std::printf("one helper\n");
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
   std::string line = std::to_string(decoding);
   for (int id : fw::PictureHelpers::RunningIds())
     if (id != decoding) line += " " + std::to_string(id);

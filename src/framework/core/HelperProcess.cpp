@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -93,6 +96,57 @@ struct ChildStart {
   bool failed = false;
 };
 
+// The kernel's entry of a folder as getdents64 writes it.
+struct FolderEntry {
+  uint64_t inode;
+  int64_t next;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+// The number a name of /proc/self/fd stands for, or -1 for "." and "..".
+[[gnu::no_sanitize("address", "thread", "undefined")]] long descriptorNamed(const char* name) {
+  long number = 0;
+  for (; *name >= '0' && *name <= '9'; ++name) number = number * 10 + (*name - '0');
+  return *name == '\0' && number > 0 ? number : -1;
+}
+
+// What close_range does, for the kernels before it (5.9) and the container system-call lists
+// that predate it (answering ENOSYS or EPERM): the descriptors the child holds above `last`
+// closed one by one, as /proc names them, and where /proc cannot be read every number up to
+// the child's limit on descriptors. As in the child: system calls only, and a buffer on its
+// own stack.
+[[gnu::no_sanitize("address", "thread", "undefined")]] bool closeEveryDescriptorAbove(int last) {
+  constexpr long kFailed = -1;
+  const long folder = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder != kFailed) {
+    alignas(FolderEntry) char entries[1024];
+    long read = 0;
+    while ((read = ::syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+      for (long offset = 0; offset < read;) {
+        const auto* entry = reinterpret_cast<const FolderEntry*>(entries + offset);
+        const long descriptor = descriptorNamed(entry->name);
+        // Its own to the end, as the rest of its entries are still to be read.
+        if (descriptor > last && descriptor != folder) ::syscall(SYS_close, descriptor);
+        offset += entry->length;
+      }
+    }
+    ::syscall(SYS_close, folder);
+    if (read == 0) return true;
+  }
+  struct {
+    uint64_t current;
+    uint64_t most;
+  } limit{};
+  if (::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit) == kFailed) return false;
+  // No descriptor is made at or above the soft limit; one could be there only from before the
+  // limit was lowered, which the program does not do.
+  const long end = limit.current < uint64_t{INT_MAX} ? static_cast<long>(limit.current) : long{INT_MAX};
+  for (long descriptor = last + 1; descriptor < end; ++descriptor) ::syscall(SYS_close, descriptor);
+  return true;
+}
+
 // The child, on a stack of its own, sharing the program's memory while the program's thread
 // waits for its exec: nothing but system calls made directly, as the C library's wrappers
 // and, in their builds, the sanitizers' keep state of the program's that the child would
@@ -116,7 +170,8 @@ struct ChildStart {
           ::syscall(SYS_dup3, start.nullOutput, STDOUT_FILENO, 0) != kFailed &&
           (start.errorOutput ? ::syscall(SYS_fcntl, STDERR_FILENO, F_SETFD, 0)
                              : ::syscall(SYS_dup3, start.nullOutput, STDERR_FILENO, 0)) != kFailed &&
-          ::syscall(SYS_close_range, HelperProcess::kSocketDescriptor + 1, ~0U, 0) != kFailed;
+          (::syscall(SYS_close_range, HelperProcess::kSocketDescriptor + 1, ~0U, 0) != kFailed ||
+           closeEveryDescriptorAbove(HelperProcess::kSocketDescriptor));
   if (ready) {
     // Every signal as the system has it, the C library's own among them, and none blocked:
     // what the program ignores, handles or blocks must not keep the child from being ended by

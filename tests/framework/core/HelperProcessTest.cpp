@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <pthread.h>
+#include <seccomp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -52,6 +55,8 @@ TEST(MessageSocketTest, AMessageArrivesWholeWithTheDescriptorItCarries) {
   const std::string payload(3 << 20, 'x');
   std::thread sender([&] { EXPECT_TRUE(pair->Ours.Send(7, payload, file.Get())); });
   auto message = theirs.Receive(payload.size(), 10s);
+  // A send not taken in whole would wait for the reader for ever: gone, the send fails.
+  theirs = MessageSocket(UniqueDescriptor());
   sender.join();
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->Kind, 7u);
@@ -242,6 +247,109 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(session, id);
 }
 
+// Whether `holds` came true within `patience`, as a busy machine may take a while.
+bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds patience = 10s) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// A child of the test's reaped: its exit code, or -1 where it had to be killed at the end
+// of `patience` or was killed by a signal.
+int reap(pid_t child, std::chrono::milliseconds patience = 10s) {
+  int status = 0;
+  if (!eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }, patience)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a system-call list of an older kernel or container answers for what it lacks.
+struct MissingCallsCase {
+  const char* name;
+  int closeRangeAnswer;
+  // /proc/self/fd cannot be opened either, as where /proc is not mounted.
+  bool noProc;
+};
+
+// A system-call list, loaded on the calling process, that answers close_range as `c` says.
+bool loadMissingCalls(const MissingCallsCase& c) {
+  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+  if (filter == nullptr) return false;
+  bool loaded = seccomp_rule_add(filter, SCMP_ACT_ERRNO(c.closeRangeAnswer), SCMP_SYS(close_range), 0) == 0;
+  if (c.noProc)
+    loaded = loaded && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(openat), 1,
+                                        SCMP_A2(SCMP_CMP_MASKED_EQ, O_DIRECTORY, O_DIRECTORY)) == 0;
+  loaded = loaded && seccomp_load(filter) == 0;
+  seccomp_release(filter);
+  return loaded;
+}
+
+// Where close_range is missing or refused, a child is started all the same and still gets
+// none of the program's descriptors: enough of them that /proc names them in several reads,
+// and one far above the rest. The program is a child of the test's, forked to load the list
+// (which it cannot take back), and starts its child with the program's own Start.
+TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeIsMissing) {
+  constexpr int kOpened = 100;
+  rlimit descriptors{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+  const int farAbove = static_cast<int>(std::min<rlim_t>(descriptors.rlim_cur, 1024)) - 1;
+  ASSERT_GT(farAbove, kOpened + HelperProcess::kSocketDescriptor + 4);
+  for (const MissingCallsCase& c : {MissingCallsCase{"missing", ENOSYS, false},
+                                    MissingCallsCase{"refused", EPERM, false},
+                                    MissingCallsCase{"missing, without /proc", ENOSYS, true}}) {
+    SCOPED_TRACE(c.name);
+    int started[2];
+    int done[2];
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      ::close(started[0]);
+      ::close(done[1]);
+      bool opened = true;
+      for (int i = 0; i < kOpened; ++i) opened = opened && ::open("/dev/null", O_RDONLY) > 0;
+      opened = opened && ::dup2(STDIN_FILENO, farAbove) == farAbove;
+      if (!opened || !loadMissingCalls(c)) ::_exit(2);
+      auto child = HelperProcess::Start("/bin/sleep", {"600"});
+      const int id = child ? child->Id() : -1;
+      char end = 0;
+      if (::write(started[1], &id, sizeof id) != sizeof id || ::read(done[0], &end, 1) < 0) ::_exit(3);
+      child.reset();
+      ::_exit(0);
+    }
+    ::close(started[1]);
+    ::close(done[0]);
+    int id = 0;
+    pollfd waiting{started[0], POLLIN, 0};
+    const bool told = ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &id, sizeof id) == sizeof id;
+    std::map<int, std::string> held;
+    std::error_code error;
+    std::filesystem::path executable;
+    if (told && id > 0) {
+      held = descriptorsOf(id);
+      executable = std::filesystem::read_symlink("/proc/" + std::to_string(id) + "/exe", error);
+    }
+    ::close(started[0]);
+    ::close(done[1]);
+    const int programEnd = reap(program);
+    ASSERT_TRUE(told) << "the program ended with " << programEnd;
+    ASSERT_GT(id, 0) << "no child was started";
+    EXPECT_EQ(programEnd, 0);
+    EXPECT_EQ(executable.filename(), "sleep") << error.message();
+    EXPECT_EQ(held.size(), 4u);
+    EXPECT_EQ(held.count(HelperProcess::kSocketDescriptor + 1), 0u);
+    EXPECT_EQ(held.count(farAbove), 0u);
+    EXPECT_EQ(held[HelperProcess::kSocketDescriptor].rfind("socket:", 0), 0u);
+  }
+}
+
 struct ChildSignalCase {
   const char* name;
   // What the program set SIGCHLD to before it started a child.
@@ -268,16 +376,19 @@ TEST(HelperProcessTest, AnEndedChildWaitsToBeReapedWhateverTheProgramDidWithSIGC
     // Left for the program: seen ended, still to be reaped (by the helper's end below).
     siginfo_t ended{};
     int waited = -1;
+    int error = 0;
     if (helper) {
-      while ((waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT)) != 0 &&
-             errno == EINTR) {
-      }
+      eventually([&] {
+        waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT | WNOHANG);
+        error = errno;
+        return waited == 0 ? ended.si_pid != 0 : error != EINTR;
+      });
     }
-    const int error = errno;
     struct sigaction after {};
     ::sigaction(SIGCHLD, &before, &after);
     ASSERT_NE(helper, nullptr);
     ASSERT_EQ(waited, 0) << std::strerror(error);
+    ASSERT_NE(ended.si_pid, 0) << "the child has not ended";
     EXPECT_EQ(ended.si_code, CLD_EXITED);
     EXPECT_EQ(ended.si_status, 7);
     EXPECT_EQ(after.sa_handler, c.action.sa_handler == SIG_IGN ? SIG_DFL : c.action.sa_handler);
@@ -305,18 +416,23 @@ TEST(ProcessLimitsTest, AnAllocationBeyondTheDataLimitSetOnAnotherProcessFailsTh
     gKept[1] = std::malloc(size_t{64} << 20);
     ::_exit(gKept[0] != nullptr && gKept[1] == nullptr ? 0 : 1);
   }
+  // The child's ends only, so that a child gone early is read as gone.
+  ::close(atRest[1]);
+  ::close(limited[0]);
   char rested = 0;
-  ASSERT_EQ(::read(atRest[0], &rested, 1), 1);
+  const bool atRestSaid = ::read(atRest[0], &rested, 1) == 1;
+  if (!atRestSaid) {
+    ::close(atRest[0]);
+    ::close(limited[1]);
+  }
+  ASSERT_TRUE(atRestSaid) << "the child ended with " << reap(child);
   const int64_t rest = fw::ProcessLimits::DataBytes(child);
   EXPECT_GT(rest, 0);
   const bool set = rest > 0 && fw::ProcessLimits::LimitData(child, rest + (16 << 20), rest + (32 << 20));
   EXPECT_TRUE(set);
-  ASSERT_EQ(::write(limited[1], set ? "l" : "x", 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  for (int end : {atRest[0], atRest[1], limited[0], limited[1]}) ::close(end);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(::write(limited[1], set ? "l" : "x", 1), 1);
+  for (int end : {atRest[0], limited[1]}) ::close(end);
+  EXPECT_EQ(reap(child), 0);
   // The calling process's own limit stays as it was.
   rlimit after{};
   ASSERT_EQ(::getrlimit(RLIMIT_DATA, &after), 0);

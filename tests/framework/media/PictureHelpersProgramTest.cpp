@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,15 @@ std::map<std::string, std::string> environmentOf(int id) {
   return variables;
 }
 
+// Whether a process is blocked in a sleep's system call. The program's Start returns once the
+// child's exec has taken its memory, which is before the kernel has laid out its environment
+// there (its executable is named before too): one that has come to its sleep has it.
+bool asleep(int id) {
+  std::ifstream file("/proc/" + std::to_string(id) + "/syscall");
+  long call = -1;
+  return file >> call && (call == SYS_clock_nanosleep || call == SYS_nanosleep);
+}
+
 // A helper takes nothing of the user's from the program: of its environment only the
 // loader's path to the program's libraries (and, in the sanitizers' builds, their options),
 // and not the folder the program was started in.
@@ -259,13 +269,15 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
   std::map<std::string, std::string> variables;
   std::error_code error;
   fs::path working;
-  if (helper > 0) {
+  const bool started = helper > 0 && eventually([&] { return asleep(helper); });
+  if (started) {
     variables = environmentOf(helper);
     working = fs::read_symlink("/proc/" + std::to_string(helper) + "/cwd", error);
   }
   killHost(host.id);
   if (helper > 0 && remains(helper, "sleep")) ::kill(helper, SIGKILL);
   ASSERT_GT(helper, 0) << host.line;
+  ASSERT_TRUE(started) << "the helper never came to its sleep";
   EXPECT_EQ(variables, expected);
   EXPECT_EQ(working, fs::path("/")) << error.message();
 }

@@ -276,7 +276,9 @@ TEST(PictureHelpersTest, AHelperStartedAheadServesTheFirstFile) {
   fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
   pool.Prepare(1);
   // Started on the pool's own thread: the caller waits for nothing.
-  while (pool.RunningIds().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       pool.RunningIds().empty() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto prepared = pool.RunningIds();
   ASSERT_EQ(prepared.size(), 1u);
   EXPECT_NE(fw::PictureHelperDecode(pool, kSide, 0).Of(FolderItem(file)), nullptr);
