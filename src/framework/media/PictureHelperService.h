@@ -45,8 +45,15 @@ public:
   static std::shared_ptr<Picture> DecodeToFit(std::string_view bytes, int32_t side,
                                               const PictureDecoder::MemoryGrant& grant);
 
+  // Qt's pool has a thread per core; a helper keeps no more than these. Its conversions of a
+  // large picture go by memory, not by the processor: one of 64 million pixels from grey to
+  // 32 bits took 118 ms on one thread, 71 ms on four and 68 ms on eight, and the program
+  // runs a helper per core of its own besides. Each thread is a process id of the machine's.
+  static constexpr int kMostPoolThreads = 8;
+
   // Loads every decoder plug-in once, so that what they take at their first use is part of
-  // the helper's size at rest rather than of a file's grant.
+  // the helper's size at rest rather than of a file's grant, and starts every thread of
+  // Qt's pool that a decode may use: none can start once the decoders are held.
   static void LoadDecoders();
 
   // The helper's exit status where it does not serve at all.
