@@ -393,12 +393,19 @@ TEST(PictureHelpersTest, AHelperStartedAheadIsHeldToItsLimitsBeforeItsFirstFile)
 
 namespace {
 
+// ThreadSanitizer starts a thread of its own beside a process's first one.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
 // A helper's decoders may start no thread (DecoderSystemCalls), and Qt waits for ever for a
 // piece of work handed to a thread it could not start: Qt's pool, which its conversions of
 // a large picture and its smooth scaling hand their pieces to, has every thread it may run
 // started before the list and kept. A grey picture converted in more pieces than the pool
-// has threads, and a JPEG that Qt's reader smooth-scales to its fit, come back from one
-// helper, which holds its own thread and the pool's and no other.
+// has threads, and a JPEG that Qt's reader smooth-scales to its fit, come back, and the
+// helper holds its own thread and the pool's and no other.
 TEST(PictureHelpersTest, AHelperDecodesOnQtsPoolThreadsStartedBeforeItsListAndHoldsNoOthers) {
   testsupport::TemporaryDirectory folder;
   const auto grey = folder / "grey.pgm";
@@ -418,7 +425,7 @@ TEST(PictureHelpersTest, AHelperDecodesOnQtsPoolThreadsStartedBeforeItsListAndHo
   const int poolThreads = std::min(QThread::idealThreadCount(), fw::PictureHelperService::kMostPoolThreads);
   std::printf("[ figures  ] an honest helper holds %s threads\n",
               testsupport::StatusLine(helpers.front(), "Threads:").c_str());
-  EXPECT_EQ(testsupport::StatusLine(helpers.front(), "Threads:"), std::to_string(1 + poolThreads));
+  EXPECT_EQ(testsupport::StatusLine(helpers.front(), "Threads:"), std::to_string(1 + poolThreads + kSanitizerThreads));
 }
 
 }  // namespace
