@@ -46,9 +46,10 @@ public:
                                               const PictureDecoder::MemoryGrant& grant);
 
   // Qt's pool has a thread per core; a helper keeps no more than these. Its conversions of a
-  // large picture go by memory, not by the processor: one of 64 million pixels from grey to
-  // 32 bits took 118 ms on one thread, 71 ms on four and 68 ms on eight, and the program
-  // runs a helper per core of its own besides. Each thread is a process id of the machine's.
+  // large picture go by memory more than by the processor: one of 64 million pixels from
+  // grey to 32 bits took about half as long on four threads as on one, and no less on eight
+  // (60 to 75 ms on a busy machine of eight cores); and the program runs a helper per core
+  // besides. Each thread is a process id of the machine's.
   static constexpr int kMostPoolThreads = 8;
 
   // Loads every decoder plug-in once, so that what they take at their first use is part of
