@@ -252,3 +252,45 @@ INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleave
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
+
+namespace {
+
+// What a helper is ever to hold: its own thread and Qt's pool's, with room to spare.
+constexpr int kMostThreads = 64;
+
+// A process's threads as /proc counts them; none once it is gone.
+int threadsOf(int id) {
+  const std::string threads = testsupport::StatusLine(id, "Threads:");
+  return threads.empty() ? 0 : std::stoi(threads);
+}
+
+// A decoder gone wrong that starts threads by the thousand, as fast as the system starts
+// them, each waiting for ever, spends the machine's process ids in a second: under the real
+// helper's list of system calls it starts no more than a few, and the next file is served.
+TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  int most = 0;
+  // Seen while it tries, should it be ended for them before it answers.
+  std::jthread sampler([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      most = std::max(most, threadsOf(helper));
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  EXPECT_EQ(open(fileNaming("threads")), nullptr);
+  sampler.request_stop();
+  sampler.join();
+  // Its threads wait for ever: a helper still there holds every one it started.
+  if (alive(helper)) {
+    most = std::max(most, threadsOf(helper));
+  } else {
+    EXPECT_TRUE(reaped(helper));
+  }
+  std::printf("[ figures  ] the helper trying 10000 threads held at most %d\n", most);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, kMostThreads);
+  expectTheirColour(open(fileNaming("fine")));
+}
+
+}  // namespace

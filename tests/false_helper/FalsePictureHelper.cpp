@@ -3,8 +3,11 @@
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
 // past its limits, takes memory that no data limit counts or stands still. "fine" answers a 2 x 2 picture of the colour in the
 // three bytes after the word (blue, green, red), any other word no picture.
+#include <linux/futex.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +19,7 @@
 
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
+#include "framework/media/DecoderSystemCalls.h"
 #include "framework/media/PictureHelperMessages.h"
 
 namespace {
@@ -75,6 +79,30 @@ void share(uint64_t most) {
     if (piece == MAP_FAILED) return;
     std::memset(piece, 1, kPiece);
   }
+}
+
+// What every thread startThreads starts waits on for ever.
+int gNeverChanges = 0;
+
+int waitForEver(void*) {
+  for (;;) ::syscall(SYS_futex, &gNeverChanges, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+}
+
+// Held to the real helper's list of system calls, as its decoders are, tries `threads`
+// threads as fast as the system starts them, with the system call itself on small stacks
+// of their own, each waiting for ever. False where it could not try: the system refused the
+// list, or memory for the stacks.
+bool startThreads(int threads) {
+  constexpr size_t kStackBytes = 1024;
+  if (!fw::DecoderSystemCalls::AllowOnly()) return false;
+  const size_t bytes = kStackBytes * static_cast<size_t>(threads);
+  void* stacks = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (stacks == MAP_FAILED) return false;
+  // Bound now, so that no thread's small stack takes the dynamic linker's binding of it.
+  ::syscall(SYS_futex, &gNeverChanges, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  constexpr int kThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
+  for (int i = 1; i <= threads; ++i) ::clone(waitForEver, static_cast<char*>(stacks) + i * kStackBytes, kThreadFlags, nullptr);
+  return true;
 }
 
 // Serves one file: false once the helper is to end.
@@ -141,6 +169,12 @@ bool serve(fw::MessageSocket& socket) {
     if (PictureHelperMessages::ReadGrant(*answer)) return sendColour(socket, word);
     if (is(word, "refusedleaves")) PictureHelperMessages::SendNoPicture(socket, false);
     return false;
+  }
+  // Starts ten thousand threads, as a decoder gone wrong might, then answers no picture and
+  // serves on; a picture as "fine" where it could not try.
+  if (is(word, "threads")) {
+    if (!startThreads(10'000)) return sendColour(socket, word);
+    return PictureHelperMessages::SendNoPicture(socket, true);
   }
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);

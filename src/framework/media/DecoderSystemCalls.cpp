@@ -80,12 +80,16 @@ void allowThreadsAndTime(Filter& filter) {
                    SCMP_SYS(rt_sigreturn), SCMP_SYS(restart_syscall), SCMP_SYS(exit),
                    SCMP_SYS(exit_group)})
     filter.Allow(call);
-  // A thread of the helper's own, should Qt's pool want one more than the helper started
-  // before the list (PictureHelperService::LoadDecoders): the C library asks clone3 first,
-  // whose flags lie in memory no rule can read; told it is missing, it asks clone, whose
-  // flags are seen. A thread of Qt's makes an eventfd to be woken by (a counter, no file).
-  filter.Allow(SCMP_SYS(clone), {bitsSet(0, CLONE_THREAD)});
+  // No new thread: every thread an honest decode uses, Qt's pool's, is started before the
+  // list (PictureHelperService::LoadDecoders), and a thread each costs the machine a process
+  // id and kernel memory, which a decoder gone wrong would start by the thousand in a
+  // second. A thread asked for is refused as the system refuses one past its limits, so
+  // that the caller goes on without it. The C library asks clone3 first, whose flags lie in
+  // memory no rule can read; told it is missing, it asks clone, whose flags are seen.
+  filter.Add(SCMP_ACT_ERRNO(EAGAIN), SCMP_SYS(clone), {bitsSet(0, CLONE_THREAD)});
   filter.Add(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
+  // What a thread started before the list asks as it begins, should it be slow to begin: a
+  // thread of Qt's makes an eventfd to be woken by (a counter, no file).
   for (int call : {SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(eventfd2)}) filter.Allow(call);
   // Its own limits read, never changed: the program sets them from outside, and a helper
   // running with the system's privilege could otherwise raise even the hard ones.

@@ -4,12 +4,14 @@ namespace fw {
 
 // What the picture helper's decoders may still ask of the system once they are loaded: to
 // read and write the descriptors the helper holds (its socket, the picture it was handed),
-// to map memory that is never executable, to wait, to tell the time, to start a thread of
-// the helper's own and to end. Nothing else: no file or socket is opened, no process is
-// started, watched or signalled, no executable code is mapped. A call to start a process
-// or to reach another one ends the helper at once, as no decoder makes one honestly; any
-// other call not on the list fails (EPERM), as a library's probe for a file it may do
-// without then fails the way a missing file does.
+// to map memory that is never executable, to wait, to tell the time and to end. Nothing
+// else: no file or socket is opened, no thread or process is started, no process is
+// watched or signalled, no executable code is mapped. A call to start a process or to reach
+// another one ends the helper at once, as no decoder makes one honestly; a new thread is
+// refused (EAGAIN, as the system answers one past its limits), so that the helper keeps
+// the few threads it started before the list; any other call not on the list fails
+// (EPERM), as a library's probe for a file it may do without then fails the way a missing
+// file does.
 class DecoderSystemCalls {
 public:
   // From now on, on every thread of the process, for good. False when the system refused

@@ -114,8 +114,8 @@ bool holdTheDecoders() {
 
 // Every thread the pool may run, started now and each held until all are there: a scaling
 // starts only as many as its pieces happen to find busy, and one started later would be
-// started under DecoderSystemCalls' list. A thread that does not come in time is not
-// waited for.
+// refused by DecoderSystemCalls' list. A thread that does not come in time is not waited
+// for; the pool counts it as its own all the same, so that it never asks for another.
 void startEveryPoolThread(QThreadPool& pool) {
   struct Meeting {
     QSemaphore arrived;
@@ -218,10 +218,14 @@ void PictureHelperService::LoadDecoders() {
     out.open(QIODevice::ReadOnly);
     QImageReader(&out, format).read();
   }
-  // Qt's smooth scaling (of a JPEG read at its fit) hands pieces to its thread pool and
-  // waits for them for ever where no thread can start, as under the memory limit: the
-  // pool's threads are started now, with small stacks, and kept for the helper's life.
+  // Qt's smooth scaling (of a JPEG read at its fit) and its conversions of a large picture
+  // hand pieces to its thread pool and wait for them for ever where no thread can start, as
+  // under the memory limit and under DecoderSystemCalls' list, which refuses every new
+  // thread: the pool's threads are started now, with small stacks, and kept for the
+  // helper's life. A pool that has all its threads and none expired hands further pieces
+  // to them in turn and never starts another.
   QThreadPool& pool = *QThreadPool::globalInstance();
+  pool.setMaxThreadCount(std::min(pool.maxThreadCount(), kMostPoolThreads));
   pool.setStackSize(kPoolThreadStackBytes);
   pool.setExpiryTimeout(-1);
   startEveryPoolThread(pool);

@@ -45,8 +45,16 @@ public:
   static std::shared_ptr<Picture> DecodeToFit(std::string_view bytes, int32_t side,
                                               const PictureDecoder::MemoryGrant& grant);
 
+  // Qt's pool has a thread per core; a helper keeps no more than these. Its conversions of a
+  // large picture go by memory more than by the processor: one of 64 million pixels from
+  // grey to 32 bits took about half as long on four threads as on one, and no less on eight
+  // (60 to 75 ms on a busy machine of eight cores); and the program runs a helper per core
+  // besides. Each thread is a process id of the machine's.
+  static constexpr int kMostPoolThreads = 8;
+
   // Loads every decoder plug-in once, so that what they take at their first use is part of
-  // the helper's size at rest rather than of a file's grant.
+  // the helper's size at rest rather than of a file's grant, and starts every thread of
+  // Qt's pool that a decode may use: none can start once the decoders are held.
   static void LoadDecoders();
 
   // The helper's exit status where it does not serve at all.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +38,11 @@ struct SystemCallCase {
   Outcome outcome;
   // Whether the call went through; for a refused one, false with errno set.
   std::function<bool()> call;
+  // What a refused call's errno says.
+  int error = EPERM;
+  // Made on a thread started before the list, as a thread of Qt's pool in the helper makes
+  // its calls, rather than on the thread that loaded the list.
+  bool onAThreadStartedBefore = false;
 };
 
 void PrintTo(const SystemCallCase& c, std::ostream* out) { *out << c.name; }
@@ -58,11 +66,29 @@ TEST_P(DecoderSystemCallsTest, LetsThroughWhatADecoderNeedsAndNothingElse) {
   if (child == 0) {
     // A child ended by the list leaves no core file.
     fw::ProcessLimits::NoCoreFiles();
+    bool went = false;
+    int error = 0;
+    const auto call = [&] {
+      errno = 0;
+      went = c.call();
+      error = errno;
+    };
+    std::binary_semaphore listed(0);
+    std::thread before;
+    if (c.onAThreadStartedBefore)
+      before = std::thread([&] {
+        listed.acquire();
+        call();
+      });
     if (!fw::DecoderSystemCalls::AllowOnly()) ::_exit(10);
-    errno = 0;
-    const bool went = c.call();
+    if (before.joinable()) {
+      listed.release();
+      before.join();
+    } else {
+      call();
+    }
     if (c.outcome == Outcome::Works) ::_exit(went ? 0 : 1);
-    ::_exit(!went && errno == EPERM ? 0 : 2);
+    ::_exit(!went && error == c.error ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -81,12 +107,30 @@ const SystemCallCase kCalls[] = {
                      gKept = std::malloc(64 << 20);
                      return gKept != nullptr && mapped(PROT_READ | PROT_WRITE);
                    }},
-    SystemCallCase{"AThreadStarted", Outcome::Works,
+    // A thread is refused as the system refuses one past its limits, however it is asked for.
+    SystemCallCase{"AThreadStarted", Outcome::Refused,
                    [] {
                      pthread_t thread;
-                     if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
-                       return false;
-                     return ::pthread_join(thread, nullptr) == 0;
+                     errno = ::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
+                     return errno == 0 && ::pthread_join(thread, nullptr) == 0;
+                   },
+                   EAGAIN},
+    SystemCallCase{"AThreadStartedByClone", Outcome::Refused,
+                   [] {
+                     alignas(16) static char stack[16 << 10];
+                     return ::clone([](void*) { return 0; }, stack + sizeof stack,
+                                    CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM,
+                                    nullptr) > 0;
+                   },
+                   EAGAIN},
+    // Told it is missing, whatever it is asked (here a size no system takes, which would
+    // otherwise be answered EINVAL).
+    SystemCallCase{"Clone3Asked", Outcome::Refused, [] { return ::syscall(SYS_clone3, nullptr, 0) == 0; }, ENOSYS},
+    // A ring's kernel workers are threads of the process.
+    SystemCallCase{"AnIORingSetUp", Outcome::Refused,
+                   [] {
+                     io_uring_params parameters{};
+                     return ::syscall(SYS_io_uring_setup, 4, &parameters) >= 0;
                    }},
     SystemCallCase{"WrittenToADescriptorItHolds", Outcome::Works,
                    [] { return ::write(STDERR_FILENO, "", 0) == 0; }},
@@ -125,12 +169,15 @@ const SystemCallCase kCalls[] = {
     // x32's numbering, which no rule reads as the call it is, made on a thread of its own
     // as a pool thread of the helper's would make it: ended alone, that thread would
     // leave the process waiting for it.
-    SystemCallCase{"ACallOfAnotherNumberingOnAThread", Outcome::Ends,
-                   [] {
-                     constexpr long kX32Call = 0x40000000;
-                     std::thread([] { ::syscall(kX32Call | SYS_getpid); }).join();
-                     return true;
-                   }},
+    SystemCallCase{.name = "ACallOfAnotherNumberingOnAThread",
+                   .outcome = Outcome::Ends,
+                   .call =
+                       [] {
+                         constexpr long kX32Call = 0x40000000;
+                         ::syscall(kX32Call | SYS_getpid);
+                         return true;
+                       },
+                   .onAThreadStartedBefore = true},
 #endif
 };
 

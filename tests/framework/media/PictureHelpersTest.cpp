@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -387,6 +389,45 @@ TEST(PictureHelpersTest, AHelperStartedAheadIsHeldToItsLimitsBeforeItsFirstFile)
     if (ids.size() == 1) data = shownLimit(ids.front(), "Max data size");
   }
   EXPECT_GT(data.hard, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ThreadSanitizer starts a thread of its own beside a process's first one.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
+// A helper's decoders may start no thread (DecoderSystemCalls), and Qt waits for ever for a
+// piece of work handed to a thread it could not start: Qt's pool, which its conversions of
+// a large picture and its smooth scaling hand their pieces to, has every thread it may run
+// started before the list and kept. A grey picture converted in more pieces than the pool
+// has threads, and a JPEG that Qt's reader smooth-scales to its fit, come back, and the
+// helper holds its own thread and the pool's and no other.
+TEST(PictureHelpersTest, AHelperDecodesOnQtsPoolThreadsStartedBeforeItsListAndHoldsNoOthers) {
+  testsupport::TemporaryDirectory folder;
+  const auto grey = folder / "grey.pgm";
+  const auto photo = folder / "photo.jpg";
+  encodedpictures::WriteFile(
+      grey, encodedpictures::Encoded(encodedpictures::Patterned(4000, 3000, QImage::Format_Grayscale8), "pgm"));
+  // Read by libjpeg at an eighth, 513 x 385, and brought to its fit by Qt's reader.
+  encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 4100, .height = 3075}));
+  endRunningHelpers();
+  for (const auto& file : {grey, photo}) {
+    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide);
+    ASSERT_NE(picture, nullptr) << file;
+    EXPECT_EQ(picture->Width(), kSide) << file;
+  }
+  const auto helpers = fw::PictureHelpers::RunningIds();
+  ASSERT_EQ(helpers.size(), 1u);
+  const int poolThreads = std::min(QThread::idealThreadCount(), fw::PictureHelperService::kMostPoolThreads);
+  std::printf("[ figures  ] an honest helper holds %s threads\n",
+              testsupport::StatusLine(helpers.front(), "Threads:").c_str());
+  EXPECT_EQ(testsupport::StatusLine(helpers.front(), "Threads:"), std::to_string(1 + poolThreads + kSanitizerThreads));
 }
 
 }  // namespace
