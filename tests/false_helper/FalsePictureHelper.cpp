@@ -1,10 +1,13 @@
 // A picture helper that breaks the conversation in the way the file it is handed names (the
 // word after the file's PNG signature), as a helper whose decoder went wrong might: it dies,
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
-// past its limits, takes memory that no data limit counts or stands still. "fine" answers a 2 x 2 picture of the colour in the
-// three bytes after the word (blue, green, red), any other word no picture.
+// past its limits, takes memory that no data limit counts, stands still, or spends the
+// program's wall-clock time and little else. "fine" answers a 2 x 2 picture of the colour in
+// the three bytes after the word (blue, green, red), any other word no picture.
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -77,6 +80,55 @@ void share(uint64_t most) {
   }
 }
 
+// Works 20 ms every two seconds, for ever: never still for long, never near its processor
+// time.
+void spinNowAndThen() {
+  for (;;) {
+    work(0.02);
+    ::sleep(2);
+  }
+}
+
+// Asks for memory as a decoder would, and once granted writes a whole picture's message, as
+// "fine" would send a larger one, a byte every 90 ms: the program sees bytes come all the
+// time, and the answer after an hour.
+bool trickle(fw::MessageSocket& socket, const std::string& word) {
+  if (!PictureHelperMessages::SendAsk(socket, kMiB)) return false;
+  const auto grant = socket.Receive(PictureHelperMessages::kLargestRequest);
+  if (!grant || !PictureHelperMessages::ReadGrant(*grant)) return false;
+  auto pair = fw::MessageSocket::NewPair();
+  if (!pair) return false;
+  fw::MessageSocket theirs{std::move(pair->Theirs)};
+  PictureHelperMessages::Pixels pixels{100, 100, {}};
+  for (int i = 0; i < 100 * 100; ++i) pixels.Bytes += word.substr(kWordBytes, 3) + std::string(1, '\0');
+  // Far less than the socket's buffer holds: sent whole without a reader.
+  if (!PictureHelperMessages::SendPicture(theirs, true, pixels)) return false;
+  std::string bytes(64 * 1024, '\0');
+  const ssize_t got = ::recv(pair->Ours.Descriptor(), bytes.data(), bytes.size(), MSG_DONTWAIT);
+  if (got <= 0) return false;
+  for (ssize_t sent = 0; sent < got; ++sent) {
+    if (::write(fw::HelperProcess::kSocketDescriptor, &bytes[static_cast<size_t>(sent)], 1) != 1) return false;
+    ::usleep(90'000);
+  }
+  return true;
+}
+
+// Starts `count` threads that wait for ever, each with a small stack (most of their memory
+// is then the kernel's, which no resident figure counts), as many as the system lets it.
+void startThreads(int count) {
+  pthread_attr_t small;
+  ::pthread_attr_init(&small);
+  ::pthread_attr_setstacksize(&small, 64 * 1024);
+  for (int i = 0; i < count; ++i) {
+    pthread_t thread;
+    if (::pthread_create(&thread, &small, [](void*) -> void* {
+          for (;;) ::pause();
+        }, nullptr) != 0)
+      break;
+  }
+  ::pthread_attr_destroy(&small);
+}
+
 // Serves one file: false once the helper is to end.
 bool serve(fw::MessageSocket& socket) {
   auto request = socket.Receive(PictureHelperMessages::kLargestRequest);
@@ -142,6 +194,14 @@ bool serve(fw::MessageSocket& socket) {
     if (is(word, "refusedleaves")) PictureHelperMessages::SendNoPicture(socket, false);
     return false;
   }
+  // Holds many threads for a while, then answers as "fine".
+  if (is(word, "threads")) {
+    startThreads(200);
+    ::usleep(500'000);
+    return sendColour(socket, word);
+  }
+  if (is(word, "spins")) spinNowAndThen();
+  if (is(word, "trickles")) return trickle(socket, word);
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);
 }
