@@ -223,6 +223,7 @@ void PictureHelperService::LoadDecoders() {
   // pool's threads are started now, with small stacks, and kept for the helper's life.
   QThreadPool& pool = *QThreadPool::globalInstance();
   pool.setStackSize(kPoolThreadStackBytes);
+  pool.setMaxThreadCount(std::min(pool.maxThreadCount(), kMostPoolThreads));
   pool.setExpiryTimeout(-1);
   startEveryPoolThread(pool);
   QImage large(kPoolWarmingSide, kPoolWarmingSide, QImage::Format_RGB32);

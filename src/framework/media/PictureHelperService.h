@@ -25,6 +25,10 @@ public:
   // decoding: the decoders' state (libjpeg's tables, zlib's window, Qt's reader objects) and
   // the header read's small allocations. The file, mapped read-only, is not counted.
   static constexpr int64_t kFixedStateBytes = int64_t{16} << 20;
+  // Qt's pool, which averages rows of a picture, runs a thread a core and no more than this,
+  // so that a helper on a machine of many cores stays well within the threads the program
+  // lets it run.
+  static constexpr int kMostPoolThreads = 32;
   // The processor time a file may take, header read and decode together: a few seconds of
   // one core, well above the largest honest picture the limits let through. The sanitizers'
   // builds run the program's own code (the row-by-row PNG reduction, the fit) several times

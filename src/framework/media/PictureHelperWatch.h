@@ -35,11 +35,14 @@ public:
   // An honest helper holds no shared memory at rest or at work, in the sanitizers' builds
   // too: a few MiB leave room for whatever a library maps so, and none for a hoard.
   static constexpr int64_t kMostSharedBytes = int64_t{4} << 20;
-  // A helper runs its main thread and Qt's pool, one a core, started before its first file.
+  // A helper runs its main thread and Qt's pool (a thread a core, at most
+  // PictureHelperService::kMostPoolThreads), all started before its first file.
   static constexpr int64_t kMostThreads = 64;
-  // The whole answer to a file, header read and decode together, all its messages: several
-  // times the slowest honest decode of the largest pictures the limits admit, on a machine
-  // loaded to four times its cores, with the helper niced as it is.
+  static_assert(PictureHelperService::kMostPoolThreads + 16 <= kMostThreads);
+  // The whole answer to a file, header read and decode together, all its messages: about
+  // twice the slowest honest answer of the largest pictures the limits admit, on a machine
+  // loaded to four times its cores by other sessions, with the helper niced as it is (16 s,
+  // a lossy WebP of 8192 x 8192 pixels of noise).
   static constexpr int32_t kAnswerSeconds = 30;
 
   // How long the program waits for a helper's answer. Tests of helpers that break it build a
