@@ -223,7 +223,7 @@ TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   auto decoding = std::async(std::launch::async, [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
   const EndsAtExit ending(patient);
   int helper = -1;
-  for (const auto end = std::chrono::steady_clock::now() + 60s; helper < 0 && std::chrono::steady_clock::now() < end;) {
+  for (const auto end = std::chrono::steady_clock::now() + 20s; helper < 0 && std::chrono::steady_clock::now() < end;) {
     const auto ids = patient.RunningIds();
     if (ids.size() == 1) {
       const auto process = testsupport::StatOf(ids.front());
@@ -233,7 +233,7 @@ TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   }
   ASSERT_GT(helper, 0) << "the helper never stopped itself";
   patient.EndAll();
-  ASSERT_EQ(decoding.wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(decoding.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(decoding.get(), nullptr);
   EXPECT_TRUE(reaped(helper));
   EXPECT_EQ(fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("fine")), nullptr);
@@ -275,6 +275,24 @@ TEST_P(FalseHelperSlow, AnAnswerNotCompleteWithinItsBoundIsEndedThere) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperSlow, testing::Values("spins", "trickles"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The bound holds a new helper's first message too: one that never says it is ready, though
+// never still for long, is ended there, and no helper is handed out.
+TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
+  const fs::path neverReady = folder.Path() / "never-ready";
+  fs::create_symlink(PictureHelpers::Executable(), neverReady);
+  fw::PictureHelperPool unready{neverReady, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}};
+
+  const auto start = std::chrono::steady_clock::now();
+  auto taking = std::async(std::launch::async, [&] { return static_cast<bool>(unready.Take()); });
+  const EndsAtExit ending(unready);
+  // A take tries a new helper twice.
+  ASSERT_EQ(taking.wait_for(2 * kAnswerBound + 20s), std::future_status::ready)
+      << "the helper was not ended at the bound";
+  EXPECT_FALSE(taking.get());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kAnswerBound);
+  EXPECT_TRUE(unready.RunningIds().empty());
+}
 
 // A stored file that is not the store's own is decoded apart from its reader, at once where
 // its decode is small; the picture is taken when it is ready.

@@ -2,7 +2,8 @@
 // word after the file's PNG signature), as a helper whose decoder went wrong might: it dies,
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
 // past its limits, takes memory that no data limit counts, stands still, or spends the
-// program's wall-clock time and little else. "fine" answers a 2 x 2 picture of the colour in
+// program's wall-clock time and little else. Started as "never-ready" it does the last
+// before its first message. "fine" answers a 2 x 2 picture of the colour in
 // the three bytes after the word (blue, green, red), any other word no picture.
 #include <pthread.h>
 #include <sys/mman.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
@@ -208,7 +210,10 @@ bool serve(fw::MessageSocket& socket) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Started under this name it never says it is ready, and spends the program's wait as
+  // "spins" does.
+  if (argc > 0 && std::string_view(argv[0]).ends_with("/never-ready")) spinNowAndThen();
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
   if (!PictureHelperMessages::SendReady(socket)) return 1;
   while (serve(socket)) {
