@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
 // Shared memory counts for no data limit: the program holds a helper's address space from
-// outside, and ends one that holds more than it was granted, however it came by it.
+// outside, and ends one that holds more shared memory than a decoder ever does, or more
+// memory than it was granted, however it came by it.
 TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
   const int helper = servingHelper();
   ASSERT_GT(helper, 0);
