@@ -51,8 +51,8 @@ bool PictureHelperLease::Begin(int64_t fileBytes) {
 bool PictureHelperLease::Grant(int64_t memory) {
   if (!mWatch) return false;
   mWatch->HoldResidentTo(PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, std::max(memory, mFileBytes)));
-  return ProcessLimits::LimitData(mHelper.Process->Id(), PictureHelperWatch::MemoryLimit(
-                                                             mHelper.RestDataBytes, std::max<int64_t>(memory - mFileBytes, 0)));
+  const int64_t decode = std::max<int64_t>(memory - mFileBytes, 0);
+  return ProcessLimits::LimitData(mHelper.Process->Id(), PictureHelperWatch::MemoryLimit(mHelper.RestDataBytes, decode));
 }
 
 std::optional<MessageSocket::Message> PictureHelperLease::Answer(size_t mostBytes) {
