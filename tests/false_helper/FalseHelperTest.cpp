@@ -20,6 +20,7 @@
 #include "framework/media/PictureHelperDecode.h"
 #include "framework/media/PictureHelperPool.h"
 #include "framework/media/PictureHelperService.h"
+#include "framework/media/PictureHelperWatch.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/StoredPictureDecodes.h"
 #include "support/ProcStatus.h"
@@ -39,6 +40,8 @@ constexpr char kPNGSignature[] = "\x89PNG\r\n\x1A\n";
 // Far below the real limits, so that the helpers that break them are ended quickly.
 constexpr auto kProcessorTime = 1000ms;
 constexpr auto kStandstill = 1000ms;
+// Far past what the helpers that break the limits above take to be ended.
+constexpr auto kAnswer = 10s;
 // What a helper's processor time may pass its limit and margin by before the program has
 // looked at it again and ended it.
 constexpr auto kLookingLate = 500ms;
@@ -56,6 +59,20 @@ bool running(fw::PictureHelperPool& pool, int id) {
   const auto ids = pool.RunningIds();
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
+
+// Ends every helper of a pool when it goes: a decode still waiting for one on another thread
+// then breaks off at once, so that a test that fails midway never waits out a patience.
+// Made after the decode's future, so that it goes first.
+class EndsAtExit {
+public:
+  explicit EndsAtExit(fw::PictureHelperPool& pool) : mPool(pool) {}
+  ~EndsAtExit() { mPool.EndAll(); }
+  EndsAtExit(const EndsAtExit&) = delete;
+  EndsAtExit& operator=(const EndsAtExit&) = delete;
+
+private:
+  fw::PictureHelperPool& mPool;
+};
 
 // The processor time a process used from the watch's start to when it was last seen, looked
 // at on a thread of its own.
@@ -123,7 +140,8 @@ protected:
 
   testsupport::TemporaryDirectory folder;
   // The false helper beside this test, waited for far below the real patience.
-  fw::PictureHelperPool pool{PictureHelpers::Executable(), {.ProcessorTime = kProcessorTime, .Standstill = kStandstill}};
+  fw::PictureHelperPool pool{PictureHelpers::Executable(),
+                             {.ProcessorTime = kProcessorTime, .Standstill = kStandstill, .Answer = kAnswer}};
 };
 
 struct WrongWay {
@@ -145,7 +163,7 @@ TEST_P(FalseHelperWays, AHelperGoneWrongGivesNoPictureIsEndedAndTheNextFileIsSer
   EXPECT_EQ(open(fileNaming(way.word)), nullptr);
   // Whatever it did, the helper used no more processor time for the file than its limit and
   // the margin past it: the program's watch or the limit the program set ended it there.
-  EXPECT_LE(watch.Used(), kProcessorTime + fw::PictureHelperPool::kProcessorMargin + kLookingLate);
+  EXPECT_LE(watch.Used(), kProcessorTime + fw::PictureHelperWatch::kProcessorMargin + kLookingLate);
   if (way.ended) {
     EXPECT_FALSE(running(pool, helper));
     EXPECT_TRUE(reaped(helper));
@@ -166,11 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
                     WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
                     WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
-                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"nopicture", false}),
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"crowds", true},
+                    WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
 // Shared memory counts for no data limit: the program holds a helper's address space from
-// outside, and ends one that holds more than it was granted, however it came by it.
+// outside, and ends one that holds more shared memory than a decoder ever does, or more
+// memory than it was granted, however it came by it.
 TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
   const int helper = servingHelper();
   ASSERT_GT(helper, 0);
@@ -202,8 +222,9 @@ TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
 TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   fw::PictureHelperPool patient{PictureHelpers::Executable(), {.ProcessorTime = 5s, .Standstill = 600s}};
   auto decoding = std::async(std::launch::async, [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
+  const EndsAtExit ending(patient);
   int helper = -1;
-  for (const auto end = std::chrono::steady_clock::now() + 60s; helper < 0 && std::chrono::steady_clock::now() < end;) {
+  for (const auto end = std::chrono::steady_clock::now() + 20s; helper < 0 && std::chrono::steady_clock::now() < end;) {
     const auto ids = patient.RunningIds();
     if (ids.size() == 1) {
       const auto process = testsupport::StatOf(ids.front());
@@ -213,11 +234,65 @@ TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   }
   ASSERT_GT(helper, 0) << "the helper never stopped itself";
   patient.EndAll();
-  ASSERT_EQ(decoding.wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(decoding.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(decoding.get(), nullptr);
   EXPECT_TRUE(reaped(helper));
   EXPECT_EQ(fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("fine")), nullptr);
   EXPECT_TRUE(patient.RunningIds().empty());
+}
+
+// A helper that is never still for long and never near its processor time, or that sends
+// its answer a byte at a time, is ended at the wall-clock bound of the whole answer,
+// counted from the moment the file was handed over, and the next file is served.
+constexpr auto kAnswerBound = 3s;
+
+class FalseHelperSlow : public FalseHelperTest, public testing::WithParamInterface<const char*> {
+protected:
+  std::shared_ptr<fw::Picture> openBounded(const fw::FolderItem& file) {
+    return fw::PictureHelperDecode(bounded, 500, 0).Of(file);
+  }
+
+  // Neither its processor time nor a standstill could end these helpers within the test.
+  fw::PictureHelperPool bounded{PictureHelpers::Executable(),
+                                {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}};
+};
+
+TEST_P(FalseHelperSlow, AnAnswerNotCompleteWithinItsBoundIsEndedThere) {
+  expectTheirColour(openBounded(fileNaming("fine")));
+  const auto ids = bounded.RunningIds();
+  ASSERT_EQ(ids.size(), 1u);
+  const int helper = ids.front();
+
+  const auto start = std::chrono::steady_clock::now();
+  auto decoding = std::async(std::launch::async, [&] { return openBounded(fileNaming(GetParam())); });
+  const EndsAtExit ending(bounded);
+  ASSERT_EQ(decoding.wait_for(kAnswerBound + 20s), std::future_status::ready) << "the helper was not ended at the bound";
+  EXPECT_EQ(decoding.get(), nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kAnswerBound);
+  EXPECT_FALSE(running(bounded, helper));
+  EXPECT_TRUE(reaped(helper));
+  expectTheirColour(openBounded(fileNaming("fine")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperSlow, testing::Values("spins", "trickles"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The bound holds a new helper's first message too: one that never says it is ready, though
+// never still for long, is ended there, and no helper is handed out.
+TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
+  const fs::path neverReady = folder.Path() / "never-ready";
+  fs::create_symlink(PictureHelpers::Executable(), neverReady);
+  fw::PictureHelperPool unready{neverReady, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}};
+
+  const auto start = std::chrono::steady_clock::now();
+  auto taking = std::async(std::launch::async, [&] { return static_cast<bool>(unready.Take()); });
+  const EndsAtExit ending(unready);
+  // A take tries a new helper twice.
+  ASSERT_EQ(taking.wait_for(2 * kAnswerBound + 20s), std::future_status::ready)
+      << "the helper was not ended at the bound";
+  EXPECT_FALSE(taking.get());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kAnswerBound);
+  EXPECT_TRUE(unready.RunningIds().empty());
 }
 
 // A stored file that is not the store's own is decoded apart from its reader, at once where

@@ -1,12 +1,16 @@
 // A picture helper that breaks the conversation in the way the file it is handed names (the
 // word after the file's PNG signature), as a helper whose decoder went wrong might: it dies,
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
-// past its limits, takes memory that no data limit counts or stands still. "fine" answers a 2 x 2 picture of the colour in the
-// three bytes after the word (blue, green, red), any other word no picture.
+// past its limits, takes memory that no data limit counts, stands still, or spends the
+// program's wall-clock time and little else. Started as "never-ready" it does the last
+// before its first message. "fine" answers a 2 x 2 picture of the colour in
+// the three bytes after the word (blue, green, red), any other word no picture.
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
@@ -105,6 +110,55 @@ bool startThreads(int threads) {
   return true;
 }
 
+// Works 20 ms every two seconds, for ever: never still for long, never near its processor
+// time.
+void spinNowAndThen() {
+  for (;;) {
+    work(0.02);
+    ::sleep(2);
+  }
+}
+
+// Asks for memory as a decoder would, and once granted writes a whole picture's message, as
+// "fine" would send a larger one, a byte every 90 ms: the program sees bytes come all the
+// time, and the answer after an hour.
+bool trickle(fw::MessageSocket& socket, const std::string& word) {
+  if (!PictureHelperMessages::SendAsk(socket, kMiB)) return false;
+  const auto grant = socket.Receive(PictureHelperMessages::kLargestRequest);
+  if (!grant || !PictureHelperMessages::ReadGrant(*grant)) return false;
+  auto pair = fw::MessageSocket::NewPair();
+  if (!pair) return false;
+  fw::MessageSocket theirs{std::move(pair->Theirs)};
+  PictureHelperMessages::Pixels pixels{100, 100, {}};
+  for (int i = 0; i < 100 * 100; ++i) pixels.Bytes += word.substr(kWordBytes, 3) + std::string(1, '\0');
+  // Far less than the socket's buffer holds: sent whole without a reader.
+  if (!PictureHelperMessages::SendPicture(theirs, true, pixels)) return false;
+  std::string bytes(64 * 1024, '\0');
+  const ssize_t got = ::recv(pair->Ours.Descriptor(), bytes.data(), bytes.size(), MSG_DONTWAIT);
+  if (got <= 0) return false;
+  for (ssize_t sent = 0; sent < got; ++sent) {
+    if (::write(fw::HelperProcess::kSocketDescriptor, &bytes[static_cast<size_t>(sent)], 1) != 1) return false;
+    ::usleep(90'000);
+  }
+  return true;
+}
+
+// Starts `count` threads that wait for ever, each with a small stack (most of their memory
+// is then the kernel's, which no resident figure counts), as many as the system lets it.
+void startWaitingThreads(int count) {
+  pthread_attr_t small;
+  ::pthread_attr_init(&small);
+  ::pthread_attr_setstacksize(&small, 64 * 1024);
+  for (int i = 0; i < count; ++i) {
+    pthread_t thread;
+    if (::pthread_create(&thread, &small, [](void*) -> void* {
+          for (;;) ::pause();
+        }, nullptr) != 0)
+      break;
+  }
+  ::pthread_attr_destroy(&small);
+}
+
 // Serves one file: false once the helper is to end.
 bool serve(fw::MessageSocket& socket) {
   auto request = socket.Receive(PictureHelperMessages::kLargestRequest);
@@ -176,13 +230,24 @@ bool serve(fw::MessageSocket& socket) {
     if (!startThreads(10'000)) return sendColour(socket, word);
     return PictureHelperMessages::SendNoPicture(socket, true);
   }
+  // Holds many threads for a while, then answers as "fine".
+  if (is(word, "crowds")) {
+    startWaitingThreads(200);
+    ::usleep(500'000);
+    return sendColour(socket, word);
+  }
+  if (is(word, "spins")) spinNowAndThen();
+  if (is(word, "trickles")) return trickle(socket, word);
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Started under this name it never says it is ready, and spends the program's wait as
+  // "spins" does.
+  if (argc > 0 && std::string_view(argv[0]).ends_with("/never-ready")) spinNowAndThen();
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
   if (!PictureHelperMessages::SendReady(socket)) return 1;
   while (serve(socket)) {

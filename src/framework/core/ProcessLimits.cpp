@@ -24,18 +24,29 @@ bool setLimits(int process, enum __rlimit_resource resource, int64_t soft, std::
   return ::prlimit(process, resource, &limit, nullptr) == 0;
 }
 
+std::ifstream statusOf(int process) {
+  return std::ifstream(process == ProcessLimits::kSelf ? std::string("/proc/self/status")
+                                                       : "/proc/" + std::to_string(process) + "/status");
+}
+
+// The number after a field's name on a line of the status; nothing for another field or
+// none.
+std::optional<int64_t> fieldValue(const std::string& line, std::string_view field) {
+  if (line.rfind(field, 0) != 0) return std::nullopt;
+  try {
+    return std::stoll(line.substr(field.size()));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 // A size in kB of the process's status, in bytes.
 int64_t statusBytes(int process, std::string_view field) {
-  std::ifstream status(process == ProcessLimits::kSelf ? std::string("/proc/self/status")
-                                                       : "/proc/" + std::to_string(process) + "/status");
+  std::ifstream status = statusOf(process);
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind(field, 0) != 0) continue;
-    try {
-      return std::stoll(line.substr(field.size())) * 1024;
-    } catch (const std::exception&) {
-      return 0;
-    }
+    return fieldValue(line, field).value_or(0) * 1024;
   }
   return 0;
 }
@@ -47,6 +58,24 @@ int64_t ProcessLimits::DataBytes(int process) { return statusBytes(process, "VmD
 int64_t ProcessLimits::AddressSpaceBytes(int process) { return statusBytes(process, "VmSize:"); }
 
 int64_t ProcessLimits::ResidentBytes(int process) { return statusBytes(process, "VmRSS:"); }
+
+std::optional<ProcessLimits::Holdings> ProcessLimits::HoldingsOf(int process) {
+  std::ifstream status = statusOf(process);
+  Holdings holdings;
+  bool threadsRead = false;
+  std::string line;
+  while (std::getline(status, line)) {
+    if (const auto resident = fieldValue(line, "VmRSS:")) holdings.ResidentBytes = *resident * 1024;
+    if (const auto shared = fieldValue(line, "RssShmem:")) holdings.SharedBytes = *shared * 1024;
+    if (const auto threads = fieldValue(line, "Threads:")) {
+      holdings.Threads = *threads;
+      threadsRead = true;
+    }
+  }
+  // Every process has threads; a status without them was not read.
+  if (!threadsRead) return std::nullopt;
+  return holdings;
+}
 
 bool ProcessLimits::LimitData(int process, int64_t soft, std::optional<int64_t> hard) {
   return setLimits(process, RLIMIT_DATA, soft, hard);

@@ -23,6 +23,15 @@ public:
   // The memory the process holds in fact, shared mappings among them, which the data limit
   // does not count; 0 where it cannot be read.
   static int64_t ResidentBytes(int process = kSelf);
+  // What the process holds now, read at once: its resident memory, how much of that is
+  // shared anonymous memory (shared mappings of no file, System V or POSIX shared memory),
+  // and its threads. Nothing where it cannot be read (the process is gone).
+  struct Holdings {
+    int64_t ResidentBytes = 0;
+    int64_t SharedBytes = 0;
+    int64_t Threads = 0;
+  };
+  static std::optional<Holdings> HoldingsOf(int process = kSelf);
   // From now on no more than `soft` bytes of data memory and, where `hard` is given, for
   // good no more than `hard`: the process itself may raise its soft limit up to the hard
   // one, but never the hard one. A soft limit above the hard one is lowered to it. Answers

@@ -39,24 +39,25 @@ void PictureHelperLease::Renew() {
 
 bool PictureHelperLease::Begin(int64_t fileBytes) {
   mHealthy = false;
-  const auto ticks = mHelper.Process->ProcessorTicks();
-  if (!ticks) return false;
-  mFileTicks = *ticks;
   mFileBytes = fileBytes;
-  mMostResident = PictureHelperPool::ResidentLimit(mHelper.RestResidentBytes, fileBytes);
+  mWatch = PictureHelperWatch::Begin(*mHelper.Process, mPool.Waiting(),
+                                     PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, fileBytes));
+  if (!mWatch) return false;
   const int id = mHelper.Process->Id();
-  return ProcessLimits::LimitProcessorSeconds(id, wholeSeconds(*ticks) + fileSeconds()) &&
-         ProcessLimits::LimitData(id, PictureHelperPool::DataLimit(mHelper.RestDataBytes, 0));
+  return ProcessLimits::LimitProcessorSeconds(id, wholeSeconds(mWatch->FromTicks()) + fileSeconds()) &&
+         ProcessLimits::LimitData(id, PictureHelperWatch::MemoryLimit(mHelper.RestDataBytes, 0));
 }
 
 bool PictureHelperLease::Grant(int64_t memory) {
-  mMostResident = PictureHelperPool::ResidentLimit(mHelper.RestResidentBytes, std::max(memory, mFileBytes));
-  return ProcessLimits::LimitData(mHelper.Process->Id(),
-                                  PictureHelperPool::DataLimit(mHelper.RestDataBytes, std::max<int64_t>(memory - mFileBytes, 0)));
+  if (!mWatch) return false;
+  mWatch->HoldResidentTo(PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, std::max(memory, mFileBytes)));
+  const int64_t decode = std::max<int64_t>(memory - mFileBytes, 0);
+  return ProcessLimits::LimitData(mHelper.Process->Id(), PictureHelperWatch::MemoryLimit(mHelper.RestDataBytes, decode));
 }
 
 std::optional<MessageSocket::Message> PictureHelperLease::Answer(size_t mostBytes) {
-  return mPool.Await(*mHelper.Process, mFileTicks, mostBytes, mMostResident);
+  if (!mWatch) return std::nullopt;
+  return mWatch->Await(mostBytes);
 }
 
 void PictureHelperLease::take() {
@@ -78,6 +79,7 @@ bool PictureHelperLease::fitForAFile() const {
 int64_t PictureHelperLease::fileSeconds() const { return (mPool.Waiting().ProcessorTime.count() + 999) / 1000; }
 
 void PictureHelperLease::end() {
+  mWatch.reset();
   mPool.End(std::move(mHelper));
   mHelper = {};
 }

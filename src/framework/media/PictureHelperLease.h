@@ -6,13 +6,15 @@
 
 #include "framework/core/MessageSocket.h"
 #include "framework/media/PictureHelperPool.h"
+#include "framework/media/PictureHelperWatch.h"
 
 namespace fw {
 
 // A helper of a pool taken for one file, ready and fit for it: given back for the next file
 // when the conversation ended as it should, ended otherwise (a crash, a limit, a
-// conversation out of shape, a helper that stood still, worked past its time or held more
-// memory than it was granted).
+// conversation out of shape, or anything its watch ends it for: a helper that stood still,
+// worked past its time, did not answer within the wall-clock bound or held more memory or
+// threads than it may).
 class PictureHelperLease {
 public:
   explicit PictureHelperLease(PictureHelperPool& pool);
@@ -30,8 +32,9 @@ public:
   // A conversation about a file of `fileBytes` begins: until it ends where the helper waits
   // for the next file (Healthy), the helper is not to be trusted with another. Its limits
   // are set for the file before it is handed over: its processor time from now on, its data
-  // memory without a grant and what it may hold, the file's pages among it. False where they
-  // cannot be set.
+  // memory without a grant and what it may hold, the file's pages among it; and its watch
+  // begins, which holds the whole answer, every message of it, to one wall-clock bound.
+  // False where they cannot be set.
   bool Begin(int64_t fileBytes);
   // The file's decode is granted `memory` in all, the file's bytes among them, which the
   // helper maps read-only and the data limit does not count: set before the grant is sent,
@@ -39,8 +42,7 @@ public:
   bool Grant(int64_t memory);
   void Healthy() { mHealthy = true; }
 
-  // The helper's next message, of at most `mostBytes`, waited for while it works on the
-  // file within its time and memory and does not stand still.
+  // The helper's next message, of at most `mostBytes`, waited for while its watch lets it.
   std::optional<MessageSocket::Message> Answer(size_t mostBytes);
 
 private:
@@ -54,11 +56,9 @@ private:
   PictureHelperPool& mPool;
   PictureHelperPool::Helper mHelper;
   bool mHealthy = false;
-  // The helper's processor time when the file began, and the file's size.
-  int64_t mFileTicks = 0;
   int64_t mFileBytes = 0;
-  // What the helper may hold resident while it works on the file.
-  int64_t mMostResident = 0;
+  // From the moment the file was handed over.
+  std::optional<PictureHelperWatch> mWatch;
 };
 
 }  // namespace fw

@@ -19,14 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The sanitizers map and keep memory of their own for every allocation (shadow, quarantine,
-// redzones) that the limits count and that they cannot do without: their builds decode
-// within limits wide enough for that, which only keep a runaway decode from taking the
-// machine. Their shadow memory is reserved address space by the terabyte, so their helpers
-// have no address space limit.
-constexpr int64_t kSanitizerRoom = int64_t{2} << 30;
-constexpr int64_t kSanitizerShare = 2;
-
 // A new helper that does not get ready is replaced once more, no more: an executable that
 // cannot start costs each file two tries, not a loop.
 constexpr int kNewHelpersPerTake = 2;
@@ -48,13 +40,6 @@ PictureHelperPool::~PictureHelperPool() {
   mChanged.notify_all();
   if (mKeeper.joinable()) mKeeper.join();
 }
-
-int64_t PictureHelperPool::DataLimit(int64_t rest, int64_t decode) {
-  if (PictureHelperService::kUnderSanitizer) return rest + kSanitizerRoom + kSanitizerShare * decode;
-  return rest + PictureHelperService::kFixedStateBytes + decode;
-}
-
-int64_t PictureHelperPool::ResidentLimit(int64_t rest, int64_t memory) { return DataLimit(rest, memory); }
 
 PictureHelperPool::Helper PictureHelperPool::Take() {
   std::unique_lock lock(mMutex);
@@ -168,20 +153,22 @@ std::unique_ptr<HelperProcess> PictureHelperPool::start() {
 // its hard limits are set from it for good before it is handed a file.
 bool PictureHelperPool::ready(Helper& helper) const {
   HelperProcess& process = *helper.Process;
-  const auto ticks = process.ProcessorTicks();
-  if (!ticks) return false;
   // Until then it holds no more than the largest decode would let it.
-  const auto message = Await(process, *ticks, PictureHelperMessages::kLargestRequest,
-                             ResidentLimit(0, Picture::kLargestDecodeMemory));
+  const auto watch =
+      PictureHelperWatch::Begin(process, mPatience, PictureHelperWatch::MemoryLimit(0, Picture::kLargestDecodeMemory));
+  if (!watch) return false;
+  const auto message = watch->Await(PictureHelperMessages::kLargestRequest);
   if (!message || !PictureHelperMessages::IsReady(*message)) return false;
   const int id = process.Id();
   const int64_t rest = ProcessLimits::DataBytes(id);
   const int64_t resident = ProcessLimits::ResidentBytes(id);
   const int64_t addressSpace = ProcessLimits::AddressSpaceBytes(id);
   if (rest <= 0 || resident <= 0 || addressSpace <= 0) return false;
-  const int64_t most = DataLimit(rest, Picture::kLargestDecodeMemory);
+  const int64_t most = PictureHelperWatch::MemoryLimit(rest, Picture::kLargestDecodeMemory);
   // The file a helper maps is part of its decode's memory, which never passes the largest.
-  const int64_t mostAddressSpace = DataLimit(addressSpace, Picture::kLargestDecodeMemory);
+  // The sanitizers reserve their shadow memory as address space by the terabyte: their
+  // helpers have no address space limit.
+  const int64_t mostAddressSpace = PictureHelperWatch::MemoryLimit(addressSpace, Picture::kLargestDecodeMemory);
   if (!ProcessLimits::NoCoreFiles(id) || !ProcessLimits::LimitData(id, most, most) ||
       (!PictureHelperService::kUnderSanitizer &&
        !ProcessLimits::LimitAddressSpace(id, mostAddressSpace, mostAddressSpace)) ||
@@ -190,27 +177,6 @@ bool PictureHelperPool::ready(Helper& helper) const {
   helper.RestDataBytes = rest;
   helper.RestResidentBytes = resident;
   return true;
-}
-
-std::optional<MessageSocket::Message> PictureHelperPool::Await(HelperProcess& helper, int64_t fromTicks,
-                                                               size_t mostBytes, int64_t mostResident) const {
-  static const int64_t ticksPerSecond = std::max<int64_t>(::sysconf(_SC_CLK_TCK), 1);
-  const int64_t mostTicks =
-      fromTicks + (mPatience.ProcessorTime + kProcessorMargin).count() * ticksPerSecond / 1000;
-  auto lastTicks = helper.ProcessorTicks();
-  auto lastChange = Clock::now();
-  const MessageSocket::Watch working{kWatchEvery, [&] {
-    const auto ticks = helper.ProcessorTicks();
-    if (!ticks || *ticks > mostTicks) return false;
-    if (ProcessLimits::ResidentBytes(helper.Id()) > mostResident) return false;
-    const auto now = Clock::now();
-    if (ticks != lastTicks) {
-      lastTicks = ticks;
-      lastChange = now;
-    }
-    return now - lastChange < mPatience.Standstill;
-  }};
-  return helper.Socket().Receive(mostBytes, working);
 }
 
 // Readies the helpers Prepare asked for, and ends those left idle for kIdleSeconds, so that

@@ -16,42 +16,30 @@
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
 #include "framework/media/PictureHelperService.h"
+#include "framework/media/PictureHelperWatch.h"
 
 namespace fw {
 
 // The picture helper processes of one program (PictureHelpers holds the program's own; a
 // test builds one of its own, with its own patience): at most Most() at once, whatever the
 // number of threads asking, started from one HelperLauncher. A helper is handed out only
-// once it has said it is ready and is held to the limits the program sets on it from
-// outside for good:
+// once it has said it is ready, watched (PictureHelperWatch) from its start to that
+// answer, and is held to the limits the program sets on it from outside for good:
 //   - memory: its data and its address space hard at its size at rest (read by the program,
-//     not told by the helper), PictureHelperService::kFixedStateBytes and
-//     Picture::kLargestDecodeMemory; the data limit counts no shared mapping, the address
-//     space limit does;
+//     not told by the helper) and what PictureHelperWatch::MemoryLimit leaves it for the
+//     largest decode; the data limit counts no shared mapping, the address space limit
+//     does;
 //   - processor time: kLifetimeProcessorSeconds in all;
 //   - no core file.
-// While the program waits for a helper's message it looks at it every kWatchEvery and ends
-// it once it has used its patience's processor time (and kProcessorMargin) or no processor
-// time for its patience's standstill, or holds more memory than it was granted.
 // One left idle for kIdleSeconds ends.
 class PictureHelperPool {
 public:
   static constexpr int32_t kIdleSeconds = 5;
-  static constexpr int32_t kStandstillSeconds = 15;
-  static constexpr std::chrono::milliseconds kProcessorMargin{500};
-  static constexpr std::chrono::milliseconds kWatchEvery{100};
   // Each file's time many times over: a helper serves hundreds of photos before it is
   // replaced, and at worst a dozen files that take all their time.
   static constexpr int64_t kLifetimeProcessorSeconds = 12 * PictureHelperService::kProcessorSeconds;
 
-  // How long the program waits for a helper at a file: until it has used its processor
-  // time for it (and kProcessorMargin past it) or none for a standstill. Tests of helpers
-  // that break it build a pool of their own with a shorter one, so as not to wait for the
-  // real one.
-  struct Patience {
-    std::chrono::milliseconds ProcessorTime{PictureHelperService::kProcessorSeconds * 1000};
-    std::chrono::milliseconds Standstill{kStandstillSeconds * 1000};
-  };
+  using Patience = PictureHelperWatch::Patience;
 
   // A helper ready for a file, and its size at rest as the program read it once it said it
   // was ready: its limits are counted from that.
@@ -91,18 +79,6 @@ public:
   const std::filesystem::path& Executable() const { return mExecutable; }
   // The process ids of the helpers running now.
   std::vector<int> RunningIds();
-
-  // The data memory a helper of `rest` bytes at rest may take with `decode` bytes granted for
-  // decoding, and the memory it may hold in all with `memory` bytes granted for a file (the
-  // file's bytes among them, as its pages count once it reads them).
-  static int64_t DataLimit(int64_t rest, int64_t decode);
-  static int64_t ResidentLimit(int64_t rest, int64_t memory);
-
-  // The helper's next message, of at most `mostBytes`, waited for while it works within the
-  // patience's processor time counted from `fromTicks`, does not stand still and holds no
-  // more than `mostResident` bytes; nothing otherwise, or once it broke off.
-  std::optional<MessageSocket::Message> Await(HelperProcess& helper, int64_t fromTicks, size_t mostBytes,
-                                              int64_t mostResident) const;
 
 private:
   struct Idle {
