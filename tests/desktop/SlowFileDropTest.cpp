@@ -453,13 +453,32 @@ TEST(CloseWhileAHelperWorksTest, TheCloseLightEndsTheHelperAtOnceAndTheProgramLe
 namespace {
 
 // A folder of as many slow files as the program runs helpers (one per core) dropped on the
-// page, and the main window closed through the window manager while the helpers work on
-// them (openbox closes the active window on Alt+F4, as a title bar's close does): the last
-// window's closing ends every helper at once, not when their processor time for the files
-// runs out, and the program ends with no helper left behind.
+// page, and the program closed while the helpers work on them: through the window manager
+// (openbox closes the active window on Alt+F4, as a title bar's close does), whose closing of
+// the last window ends the program, or with the close light, whose quit comes while the
+// stopped load waits for the files its threads began. Either way every helper is ended at
+// once, not when its processor time for its file runs out, and the program ends with no
+// helper left behind.
 constexpr int kSlowFiles = 8;
 
-TEST(CloseByTheWindowManagerTest, AltF4DuringALoadOfSlowFilesEndsEveryHelperAtOnceAndTheProgramLeavesNone) {
+struct CloseCase {
+  const char* name;
+  // Closes the program's main window: its X window id and its content area on the screen.
+  void (*close)(const std::string& window, const QRect& main);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+void altF4(const std::string& window, const QRect& /*main*/) {
+  // The drag's source took the focus: the key goes to the program's window.
+  xactions::Xdotool({"windowactivate", "--sync", window, "key", "alt+F4"});
+}
+
+void closeLight(const std::string& /*window*/, const QRect& main) { ClickAt(main.topLeft() + QPoint(12, 12)); }
+
+class CloseDuringALoadTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
   testsupport::TemporaryDirectory files;
   const fs::path folder = files / "Langsam";
@@ -484,12 +503,13 @@ TEST(CloseByTheWindowManagerTest, AltF4DuringALoadOfSlowFilesEndsEveryHelperAtOn
   ASSERT_TRUE(WaitUntil([&] { return helperAtWork(programId).has_value(); }, kHelperAtWork))
       << "no picture helper worked on the files";
 
-  // The drag's source took the focus: the key goes to the program's window.
-  xactions::Xdotool({"windowactivate", "--sync", windows.front(), "key", "alt+F4"});
-  const auto pressed = Clock::now();
   // What each helper had used when it was last seen: its processor time, not the wall's,
   // says whether it was ended or ran out its time, however busy the machine.
-  std::map<int, double> lastSeen;
+  std::map<int, double> lastSeen = helpersOf(programId);
+  ASSERT_FALSE(lastSeen.empty());
+  // Counted from before the key or the click, which take their time to arrive.
+  const auto pressed = Clock::now();
+  GetParam().close(windows.front(), *main);
   ASSERT_TRUE(WaitUntil(
       [&] {
         for (const auto& [id, seconds] : helpersOf(programId)) lastSeen[id] = seconds;
@@ -510,9 +530,13 @@ TEST(CloseByTheWindowManagerTest, AltF4DuringALoadOfSlowFilesEndsEveryHelperAtOn
       },
       kFraming))
       << "a helper outlived the program";
-  std::printf("[ figures  ] Alt+F4 to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
+  std::printf("[ figures  ] %s to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
               "time\n",
-              gone, lastSeen.size(), most);
+              GetParam().name, gone, lastSeen.size(), most);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
+                         ::testing::Values(CloseCase{"AltF4", &altF4}, CloseCase{"CloseLight", &closeLight}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
