@@ -1,19 +1,35 @@
 #include "app/Startup.h"
 
+#include <iostream>
+#include <string>
+
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "editing/fenster2.h"
+#include "framework/gui/DesktopServices.h"
 #include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
 #include "page/Window1.h"
 #include "pictures/ProjectPictures.h"
 
+namespace {
+
+// A copy that holds the lock but does not answer (one stopped, or a leftover of one killed)
+// keeps every new start from running: the user is told which process to end, never left
+// with a start that shows nothing.
+constexpr const char* kRunningButSilent =
+    "Bildseite läuft schon, antwortet aber nicht. Beenden Sie das laufende Programm und starten Sie es erneut.";
+
+}  // namespace
+
 int32_t StartApplication() {
   // One running copy per user: two would share one picture store.
   auto instance = fw::SingleInstance::Claim();
   if (!instance) {
-    fw::SingleInstance::CallRunning();
-    return 0;
+    if (fw::SingleInstance::CallRunning()) return 0;
+    std::cerr << "bildseite: " << kRunningButSilent << '\n';
+    fw::DesktopServices::Current().MessageBox(std::string("Fehler") + "\n\n" + kRunningButSilent);
+    return 1;
   }
   FileTypes1::Initialise();
   App application;

@@ -1,12 +1,21 @@
 #include "app/Startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
@@ -127,6 +136,63 @@ TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
   EXPECT_FALSE(std::filesystem::exists(desktop->trashFolder));
   // After the first copy ended, a start runs again.
   EXPECT_NE(fw::SingleInstance::Claim(), nullptr);
+}
+
+// A copy of the program left stopped (by a debugger, or kill -STOP) while it holds the lock
+// and listens on the socket beside it: the system still queues a call to it, but nothing
+// answers. A new start says so, on its error output and in a message, and ends.
+TEST(StartupTest, ANewStartAgainstAStoppedHolderOfTheLockSaysSoAndEnds) {
+  testsupport::TemporaryDirectory folder;
+  auto* desktop = new QuittingDesktop(folder.Path());
+  desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
+  const std::string lock = (desktop->temporaryFolder / "instance.lock").string();
+  const std::string socketFile = (desktop->temporaryFolder / "instance.socket").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketFile.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketFile.c_str(), socketFile.size());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int descriptor = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool holding = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0 && listening >= 0 &&
+                         ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                         ::listen(listening, 8) == 0;
+    const char answer = holding ? '1' : '0';
+    if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  char answer = 0;
+  const bool told = ::read(ready[0], &answer, 1) == 1;
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::kill(holder, SIGSTOP);
+  int32_t newStart = -1;
+  std::string errorOutput;
+  if (told && answer == '1') {
+    // Should the start run a loop of its own, this ends it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    testing::internal::CaptureStderr();
+    newStart = StartApplication();
+    errorOutput = testing::internal::GetCapturedStderr();
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_EQ(answer, '1') << "the holder could not take the lock and the socket";
+
+  EXPECT_EQ(newStart, 1);
+  const std::string said = "Bildseite läuft schon, antwortet aber nicht.";
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_NE(desktop->messages.front().find(said), std::string::npos) << desktop->messages.front();
+  EXPECT_NE(errorOutput.find(said), std::string::npos) << errorOutput;
+  EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
 }
 
 void sendToPage(Window1& window, QEvent::Type type) {

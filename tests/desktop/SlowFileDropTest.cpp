@@ -449,3 +449,94 @@ TEST(CloseWhileAHelperWorksTest, TheCloseLightEndsTheHelperAtOnceAndTheProgramLe
 }
 
 }  // namespace
+
+namespace {
+
+// A folder of as many slow files as the program runs helpers (one per core) dropped on the
+// page, and the program closed while the helpers work on them: through the window manager
+// (openbox closes the active window on Alt+F4, as a title bar's close does), whose closing of
+// the last window ends the program, or with the close light, whose quit comes while the
+// stopped load waits for the files its threads began. Either way every helper is ended at
+// once, not when its processor time for its file runs out, and the program ends with no
+// helper left behind.
+constexpr int kSlowFiles = 8;
+
+struct CloseCase {
+  const char* name;
+  // Closes the program's main window: its X window id and its content area on the screen.
+  void (*close)(const std::string& window, const QRect& main);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+void altF4(const std::string& window, const QRect& /*main*/) {
+  // The drag's source took the focus: the key goes to the program's window.
+  xactions::Xdotool({"windowactivate", "--sync", window, "key", "alt+F4"});
+}
+
+void closeLight(const std::string& /*window*/, const QRect& main) { ClickAt(main.topLeft() + QPoint(12, 12)); }
+
+class CloseDuringALoadTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
+  ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
+  testsupport::TemporaryDirectory files;
+  const fs::path folder = files / "Langsam";
+  fs::create_directory(folder);
+  const std::string slow = trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
+  for (int i = 1; i <= kSlowFiles; ++i)
+    std::ofstream(folder / ("Langsam" + std::to_string(i) + ".png"), std::ios::binary) << slow;
+  DragSource source;
+  source.setWindowTitle(QStringLiteral("Quelle"));
+  source.setGeometry(100, 650, 160, 160);
+  source.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+
+  StartedProgram program;
+  ASSERT_TRUE(program.Started());
+  const std::optional<QRect> main = program.AwaitWindow("bildseite");
+  ASSERT_TRUE(main.has_value()) << program.Output();
+  const std::vector<std::string> windows = program.VisibleWindows("bildseite");
+  ASSERT_EQ(windows.size(), 1u);
+  const int programId = program.Id();
+  source.Drag(folder, main->topLeft() + QPoint(210, 371));
+  ASSERT_TRUE(WaitUntil([&] { return helperAtWork(programId).has_value(); }, kHelperAtWork))
+      << "no picture helper worked on the files";
+
+  // What each helper had used when it was last seen: its processor time, not the wall's,
+  // says whether it was ended or ran out its time, however busy the machine.
+  std::map<int, double> lastSeen = helpersOf(programId);
+  ASSERT_FALSE(lastSeen.empty());
+  // Counted from before the key or the click, which take their time to arrive.
+  const auto pressed = Clock::now();
+  GetParam().close(windows.front(), *main);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const auto& [id, seconds] : helpersOf(programId)) lastSeen[id] = seconds;
+        return !program.Running();
+      },
+      kIdleAgain, 5ms))
+      << "the program did not end";
+  const double gone = milliseconds(Clock::now() - pressed);
+  double most = 0;
+  for (const auto& [id, seconds] : lastSeen) {
+    most = std::max(most, seconds);
+    EXPECT_LT(seconds, static_cast<double>(fw::PictureHelperService::kProcessorSeconds))
+        << "helper " << id << " ran out its time for a file instead of being ended";
+  }
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return std::all_of(lastSeen.begin(), lastSeen.end(), [](const auto& seen) { return ::kill(seen.first, 0) != 0; });
+      },
+      kFraming))
+      << "a helper outlived the program";
+  std::printf("[ figures  ] %s to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
+              "time\n",
+              GetParam().name, gone, lastSeen.size(), most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
+                         ::testing::Values(CloseCase{"AltF4", &altF4}, CloseCase{"CloseLight", &closeLight}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

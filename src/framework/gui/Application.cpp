@@ -4,15 +4,32 @@
 #include <QEventLoop>
 #include <algorithm>
 
+#include "framework/media/PictureHelpers.h"
+
 namespace fw {
 
 namespace {
+
 Application* gCurrent = nullptr;
+
+// Whatever still waits for a picture helper (a load's files on the picture threads, a store
+// file decoded apart) would hold the program's end until its helper is done.
+void endHelpers() { PictureHelpers::EndAll(); }
+
 }  // namespace
 
-Application::Application() { gCurrent = this; }
+Application::Application() {
+  gCurrent = this;
+  // The loop ends only once the handler under way returns, and a load serves events while
+  // it waits for its pictures: without this, the window manager's close of the last window
+  // would wait for every file still at a helper.
+  mLastWindowClosed = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [] {
+    if (QGuiApplication::quitOnLastWindowClosed()) endHelpers();
+  });
+}
 
 Application::~Application() {
+  QObject::disconnect(mLastWindowClosed);
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -32,7 +49,11 @@ int32_t Application::Run() {
     mOpened = true;
     Event_Open();
   }
-  return QApplication::exec();
+  const int32_t code = QApplication::exec();
+  // However the loop was ended, nothing after it (closing the windows, joining the picture
+  // threads) waits for a helper.
+  endHelpers();
+  return code;
 }
 
 }  // namespace fw

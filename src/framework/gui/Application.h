@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QMetaObject>
 #include <cstdint>
 
 namespace fw {
 
 // The program's application object. There is one; its constructor registers it (a later
 // one takes the place of an earlier). Needs Qt's application, which Runtime makes.
+// Every way its run ends ends the picture helpers first (PictureHelpers::EndAll), so that no
+// end waits for one: the last window closing with AutoQuit, and the loop's end however it
+// was asked for; Quit does the same before it ends the loop.
 class Application {
 public:
   Application();
@@ -25,7 +29,7 @@ public:
   void DoEvents(int32_t milliseconds = 0);
 
   // Raises Open (on the first call only), then runs the event loop until Quit; answers
-  // the exit code.
+  // the exit code. The program is ending then: its picture helpers are ended.
   int32_t Run();
 
 protected:
@@ -33,6 +37,7 @@ protected:
 
 private:
   bool mOpened = false;
+  QMetaObject::Connection mLastWindowClosed;
 };
 
 }  // namespace fw

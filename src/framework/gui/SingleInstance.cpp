@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cerrno>
 
 #include "framework/core/RuntimeException.h"
@@ -18,7 +20,7 @@ namespace {
 
 const char* const kLockName = "instance.lock";
 const char* const kSocketName = "instance.socket";
-// How long a later start waits for the running copy to take its call.
+// How long a later start waits for the running copy to answer its call.
 constexpr int kCallMilliseconds = 2000;
 
 // The private folder the lock lives in; empty when the services cannot name one.
@@ -77,11 +79,29 @@ void SingleInstance::listen(const std::filesystem::path& folder) {
 bool SingleInstance::CallRunning() {
   const std::filesystem::path folder = privateFolder();
   if (folder.empty()) return false;
+  // The running copy answers by closing the call once its event loop took it. The system
+  // itself takes a call into the socket's queue, also where its holder is stopped, or is a
+  // leftover that only kept a copy of the socket: taken alone, that is no answer. Events are
+  // served meanwhile, as the caller may be the running copy's own thread.
   QLocalSocket socket;
+  QEventLoop waiting;
+  bool connected = false;
+  bool answered = false;
+  QObject::connect(&socket, &QLocalSocket::connected, &waiting, [&connected] { connected = true; });
+  QObject::connect(&socket, &QLocalSocket::disconnected, &waiting, [&] {
+    answered = connected;
+    waiting.quit();
+  });
+  QObject::connect(&socket, &QLocalSocket::errorOccurred, &waiting, [&](QLocalSocket::LocalSocketError error) {
+    if (error != QLocalSocket::PeerClosedError) waiting.quit();
+  });
+  QTimer::singleShot(kCallMilliseconds, &waiting, &QEventLoop::quit);
   socket.connectToServer(socketPath(folder));
-  const bool reached = socket.waitForConnected(kCallMilliseconds);
+  if (socket.state() != QLocalSocket::UnconnectedState) waiting.exec();
+  // Our own hanging up is no answer.
+  QObject::disconnect(&socket, nullptr, &waiting, nullptr);
   socket.abort();
-  return reached;
+  return answered;
 }
 
 }  // namespace fw

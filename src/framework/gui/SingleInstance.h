@@ -24,7 +24,8 @@ public:
   // Where the private folder cannot take a lock at all, the start runs without one.
   static std::unique_ptr<SingleInstance> Claim();
   // For a start that is not the running copy: asks that one to bring its window to the
-  // front. Answers whether it was reached.
+  // front. Answers whether it answered within about two seconds: a holder of the lock that
+  // is stopped (by a debugger, or kill -STOP) never does.
   static bool CallRunning();
 
   // Raised on the event loop when a later start asks for the front.
