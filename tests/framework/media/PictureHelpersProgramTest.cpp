@@ -189,14 +189,11 @@ TEST(PictureHelpersProgramTest, AHelperIsNotDumpable) {
   ASSERT_FALSE(holding.helpers.empty());
   // The one at work on the file, which has been through its main.
   const int helper = holding.helpers.front();
-  const std::string status = "/proc/" + std::to_string(helper) + "/status";
   const std::string user = testsupport::StatusLine(helper, "Uid:");
   // A process without memory of its own (one ending) is shown as root's too: it still has
   // its memory once seen so.
   const bool handedToRoot = eventually([&] {
-    struct stat entry {};
-    return ::stat(status.c_str(), &entry) == 0 && entry.st_uid == 0 &&
-           !testsupport::StatusLine(helper, "VmSize:").empty();
+    return testsupport::EntriesOwner(helper) == uid_t{0} && !testsupport::StatusLine(helper, "VmSize:").empty();
   });
   killHost(holding.host);
   EXPECT_NE(user.substr(0, user.find_first_of(" \t")), "0");
@@ -224,17 +221,6 @@ TEST(PictureHelpersProgramTest, AHelperStoppedAtItsStartGoesWithTheProgramKilled
   EXPECT_TRUE(gone);
 }
 
-// The value of each variable in the environment a process started with.
-std::map<std::string, std::string> environmentOf(int id) {
-  std::ifstream file("/proc/" + std::to_string(id) + "/environ", std::ios::binary);
-  std::map<std::string, std::string> variables;
-  for (std::string variable; std::getline(file, variable, '\0');) {
-    const size_t equals = variable.find('=');
-    variables[variable.substr(0, equals)] = equals == std::string::npos ? "" : variable.substr(equals + 1);
-  }
-  return variables;
-}
-
 // A helper takes nothing of the user's from the program: of its environment only the
 // loader's path to the program's libraries (and, in the sanitizers' builds, their options),
 // and not the folder the program was started in.
@@ -260,8 +246,8 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
   std::error_code error;
   fs::path working;
   if (helper > 0) {
-    variables = environmentOf(helper);
-    working = fs::read_symlink("/proc/" + std::to_string(helper) + "/cwd", error);
+    variables = testsupport::EnvironmentOf(helper);
+    working = testsupport::WorkingFolderOf(helper, error);
   }
   killHost(host.id);
   if (helper > 0 && remains(helper, "sleep")) ::kill(helper, SIGKILL);
