@@ -198,6 +198,12 @@ QImage paintedButtons(const QRect& buttons) {
   return painted ? shown : QImage();
 }
 
+// Xvfb's screen shows the pointer as well. On a button it stands near the lower right
+// corner, and the button's look is read from the rest of it, which the pointer (drawn right
+// of and below its tip) leaves uncovered.
+QPoint pointerSpotOn(const QRect& button) { return button.bottomRight() - QPoint(5, 5); }
+QRect lookOf(const QRect& button) { return button.adjusted(0, 0, -12, -12); }
+
 // A part of the screen once it differs from `before` in more than kHoverPixels pixels and
 // holds still (the same pixels read twice in a row); a null picture as soon as `gone` holds
 // (the window it lies in closed), or when neither came within the bound. The look a pointer
@@ -268,10 +274,10 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
     const QImage atOpening = paintedButtons(buttons);
     ASSERT_FALSE(atOpening.isNull()) << (closed() ? "closed at once" : "the buttons were not painted");
     // The first button's hover look comes after whatever the opening brought.
-    const QRect firstButton = kFirstButtonArea.translated(tool->topLeft());
-    PointerTo(tool->topLeft() + kFirstButton);
-    const QImage hovered = changedFrom(atOpening.copy(kFirstButtonArea.translated(-kToolButtons.topLeft())),
-                                       firstButton, closed);
+    const QRect firstButton = lookOf(kFirstButtonArea.translated(tool->topLeft()));
+    PointerTo(pointerSpotOn(kFirstButtonArea.translated(tool->topLeft())));
+    const QImage hovered =
+        changedFrom(atOpening.copy(lookOf(kFirstButtonArea).translated(-kToolButtons.topLeft())), firstButton, closed);
     ASSERT_FALSE(closed()) << "closed at once";
     ASSERT_FALSE(hovered.isNull()) << "the button under the pointer shows no hover look";
     // Its plain look again once the pointer has moved on to the preview.
@@ -348,9 +354,9 @@ TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndCha
     const QImage painted = paintedButtons(kToolButtons.translated(tool->topLeft()));
     ASSERT_FALSE(painted.isNull()) << (closed() ? "a button acted and closed it" : "the buttons were not painted");
     const QRect lastButton = kLastButtonArea.translated(tool->topLeft());
-    const QImage beforeTheMove = painted.copy(kLastButtonArea.translated(-kToolButtons.topLeft()));
-    PointerTo(lastButton.center());
-    const bool hovered = !changedFrom(beforeTheMove, lastButton, closed).isNull();
+    const QImage beforeTheMove = painted.copy(lookOf(kLastButtonArea).translated(-kToolButtons.topLeft()));
+    PointerTo(pointerSpotOn(lastButton));
+    const bool hovered = !changedFrom(beforeTheMove, lookOf(lastButton), closed).isNull();
     EXPECT_FALSE(closed()) << "a button acted and closed it";
     EXPECT_TRUE(hovered || closed()) << "the crop button shows no hover look";
     PointerTo(kAwayFromTheWindows);
@@ -385,14 +391,14 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   const std::map<std::string, std::string> before = storeContents(store);
   ASSERT_EQ(before.size(), 4u);
 
-  // Onto the page beside where the next click comes: xdotool waits for a pointer that is
-  // to move onto where it stands.
   // The help button's hover look comes once the release has been handled.
   const QRect helpButton = kHelpButtonArea.translated(main->topLeft());
-  const QImage helpBefore = stillOnScreen(helpButton);
+  const QImage helpBefore = stillOnScreen(lookOf(helpButton));
+  // Onto the page beside where the next click comes: xdotool waits for a pointer that is
+  // to move onto where it stands.
   xactions::PressSlideRelease(newButton, lowerLeftPicture + QPoint(40, 0));
-  PointerTo(helpButton.center());
-  EXPECT_FALSE(changedFrom(helpBefore, helpButton, [] { return false; }).isNull())
+  PointerTo(pointerSpotOn(helpButton));
+  EXPECT_FALSE(changedFrom(helpBefore, lookOf(helpButton), [] { return false; }).isNull())
       << "the help button shows no hover look";
   // Compared whole: a listing of the bytes would say no more.
   EXPECT_TRUE(storeContents(store) == before) << "New acted on a release off it";
@@ -414,10 +420,10 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   // window went with it.
   const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
   const QRect lastButton = kLastButtonArea.translated(tool->topLeft());
-  const QImage cropBefore = stillOnScreen(lastButton);
+  const QImage cropBefore = stillOnScreen(lookOf(lastButton));
   xactions::PressSlideRelease(deleteButton, onPreview);
-  PointerTo(lastButton.center());
-  const bool hovered = !changedFrom(cropBefore, lastButton, closed).isNull();
+  PointerTo(pointerSpotOn(lastButton));
+  const bool hovered = !changedFrom(cropBefore, lookOf(lastButton), closed).isNull();
   EXPECT_TRUE(storeContents(store) == before) << "delete acted on a release off it";
   ASSERT_FALSE(closed()) << "the tool window closed";
   ASSERT_TRUE(hovered) << "the crop button shows no hover look";
