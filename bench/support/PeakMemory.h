@@ -1,21 +1,19 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <fstream>
 #include <string>
+
+#include "support/ProcStatus.h"
 
 namespace benchsupport {
 
-// A field of /proc/self/status given in kB, in bytes.
+// A field of this process's status given in kB, in bytes.
 inline int64_t StatusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1)) * 1024;
-  }
-  return 0;
+  return std::max<int64_t>(testsupport::StatusNumber(::getpid(), field + ":"), 0) * 1024;
 }
 
 // The most memory the process held during an iteration above what it held at the
@@ -24,7 +22,7 @@ inline int64_t StatusBytes(const std::string& field) {
 class PeakMemory {
 public:
   void Start() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    testsupport::ResetPeakMemory();
     mBase = StatusBytes("VmRSS");
   }
   void Stop() { mPeak = std::max(mPeak, StatusBytes("VmHWM") - mBase); }

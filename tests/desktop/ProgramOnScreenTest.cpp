@@ -113,16 +113,24 @@ TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
 }
 
 // Where the page canvas lies in the main window's content, and the tool window's buttons
-// (knopf1 to knopf6 from 78 to 341, 8 down, 48 high) and preview (from 62 down).
+// (knopf1 to knopf6 from 78 to 341, 8 down, 48 high: the first the delete, the last the crop)
+// and preview (from 62 down).
 const QPoint kPageCanvas(1, 71);
 const QRect kToolButtons(78, 8, 263, 48);
 const QPoint kFirstButton(102, 32);
+const QRect kFirstButtonArea(78, 8, 48, 48);
+const QRect kLastButtonArea(293, 8, 48, 48);
 constexpr int kPreviewTop = 62;
+// The help button's canvas in the main window's content.
+const QRect kHelpButtonArea(372, 12, 42, 50);
 // Far left on the screen: outside the main window (at the screen's right) and the tool
 // window (which lies at most 5 pixels left of the main window).
 const QPoint kAwayFromTheWindows(40, 900);
-// How long a tool window that closed at once would have taken to go.
-constexpr auto kSettling = std::chrono::milliseconds(800);
+// Beyond the desktop's double-click interval (Qt's 400 ms where none is set), after which a
+// window opened by a click takes presses.
+constexpr auto kPastTheDoubleClickInterval = std::chrono::milliseconds(800);
+// How many pixels of a button's look its hover look changes at the least.
+constexpr int kHoverPixels = 50;
 // The colour of the store's pictures, and how close, summed over the channels, the screen
 // shows it.
 const QColor kPictureColour(200, 40, 40);
@@ -190,6 +198,45 @@ QImage paintedButtons(const QRect& buttons) {
   return painted ? shown : QImage();
 }
 
+// Xvfb's screen shows the pointer as well. On a button it stands near the lower right
+// corner, and the button's look is read from the rest of it, which the pointer (drawn right
+// of and below its tip) leaves uncovered.
+QPoint pointerSpotOn(const QRect& button) { return button.bottomRight() - QPoint(5, 5); }
+QRect lookOf(const QRect& button) { return button.adjusted(0, 0, -12, -12); }
+
+// A part of the screen once it differs from `before` in more than kHoverPixels pixels and
+// holds still (the same pixels read twice in a row); a null picture as soon as `gone` holds
+// (the window it lies in closed), or when neither came within the bound. The look a pointer
+// move gives a button shows that the program has handled that move, and with it every press,
+// release and move before it: what they would have done has been done by then.
+QImage changedFrom(const QImage& before, const QRect& area, const std::function<bool()>& gone) {
+  QImage shown;
+  QImage previous;
+  const bool changed = WaitUntil(
+      [&] {
+        if (gone()) return true;
+        previous = shown;
+        shown = screenpictures::FromScreenFile(area);
+        return differingPixels(shown, previous) == 0 && differingPixels(shown, before) > kHoverPixels;
+      },
+      kAppearing);
+  return changed && !gone() ? shown : QImage();
+}
+
+// A part of the screen as it stands: the same pixels read twice in a row.
+QImage stillOnScreen(const QRect& area) {
+  QImage shown;
+  QImage previous;
+  WaitUntil(
+      [&] {
+        previous = shown;
+        shown = screenpictures::FromScreenFile(area);
+        return differingPixels(shown, previous) == 0;
+      },
+      kAppearing);
+  return shown;
+}
+
 struct PageCase {
   const char* name;
   int pictures;
@@ -219,30 +266,29 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
   for (const QPoint& click : page.clicks) {
     SCOPED_TRACE("canvas " + std::to_string(click.x()) + ", " + std::to_string(click.y()));
     ClickAt(main->topLeft() + kPageCanvas + click);
-    ASSERT_TRUE(program.AwaitToolWindow(*main, kAppearing).has_value()) << "no tool window opened\n"
-                                                                       << program.Output();
-    std::this_thread::sleep_for(kSettling);
-    EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed at once";
     const std::optional<QRect> tool = program.AwaitToolWindow(*main, kAppearing);
-    ASSERT_TRUE(tool.has_value()) << "closed at once\n" << program.Output();
+    ASSERT_TRUE(tool.has_value()) << "no tool window opened\n" << program.Output();
+    const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
 
     const QRect buttons = kToolButtons.translated(tool->topLeft());
     const QImage atOpening = paintedButtons(buttons);
-    ASSERT_FALSE(atOpening.isNull()) << "the buttons were not painted";
+    ASSERT_FALSE(atOpening.isNull()) << (closed() ? "closed at once" : "the buttons were not painted");
+    // The first button's hover look comes after whatever the opening brought.
+    const QRect firstButton = lookOf(kFirstButtonArea.translated(tool->topLeft()));
+    PointerTo(pointerSpotOn(kFirstButtonArea.translated(tool->topLeft())));
+    const QImage hovered =
+        changedFrom(atOpening.copy(lookOf(kFirstButtonArea).translated(-kToolButtons.topLeft())), firstButton, closed);
+    ASSERT_FALSE(closed()) << "closed at once";
+    ASSERT_FALSE(hovered.isNull()) << "the button under the pointer shows no hover look";
+    // Its plain look again once the pointer has moved on to the preview.
     const QPoint onPreview = tool->topLeft() + QPoint(tool->width() / 2,
                                                       (kPreviewTop + tool->height()) / 2);
     PointerTo(onPreview);
-    std::this_thread::sleep_for(kSettling);
-    const QImage normal = screenpictures::FromScreenFile(buttons);
-    EXPECT_EQ(differingPixels(atOpening, normal), 0)
+    const bool plainAgain = !changedFrom(hovered, firstButton, closed).isNull();
+    ASSERT_FALSE(closed()) << "closed with the pointer inside";
+    ASSERT_TRUE(plainAgain) << "the button keeps its hover look with the pointer away";
+    EXPECT_EQ(differingPixels(atOpening, screenpictures::FromScreenFile(buttons)), 0)
         << "a button showed its hover look at the opening";
-    PointerTo(tool->topLeft() + kFirstButton);
-    std::this_thread::sleep_for(kSettling);
-    EXPECT_GT(differingPixels(screenpictures::FromScreenFile(buttons), normal), 50)
-        << "the button under the pointer shows no hover look";
-    PointerTo(onPreview);
-    std::this_thread::sleep_for(kSettling);
-    EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "closed with the pointer inside";
 
     PointerTo(kAwayFromTheWindows);
     EXPECT_TRUE(WaitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); },
@@ -300,10 +346,19 @@ TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndCha
     const QPoint at = main->topLeft() + kPageCanvas + spot;
     xactions::Xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
                        "--repeat", "2", "--delay", "120", "1"});
-    ASSERT_TRUE(program.AwaitToolWindow(*main, kAppearing).has_value()) << "no tool window opened\n"
-                                                                       << program.Output();
-    std::this_thread::sleep_for(kSettling);
-    EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "a button acted and closed it";
+    const std::optional<QRect> tool = program.AwaitToolWindow(*main, kAppearing);
+    ASSERT_TRUE(tool.has_value()) << "no tool window opened\n" << program.Output();
+    // A move onto the crop button, which lies under none of the spots, gives its hover look
+    // once the second click has been handled.
+    const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
+    const QImage painted = paintedButtons(kToolButtons.translated(tool->topLeft()));
+    ASSERT_FALSE(painted.isNull()) << (closed() ? "a button acted and closed it" : "the buttons were not painted");
+    const QRect lastButton = kLastButtonArea.translated(tool->topLeft());
+    const QImage beforeTheMove = painted.copy(lookOf(kLastButtonArea).translated(-kToolButtons.topLeft()));
+    PointerTo(pointerSpotOn(lastButton));
+    const bool hovered = !changedFrom(beforeTheMove, lookOf(lastButton), closed).isNull();
+    EXPECT_FALSE(closed()) << "a button acted and closed it";
+    EXPECT_TRUE(hovered || closed()) << "the crop button shows no hover look";
     PointerTo(kAwayFromTheWindows);
     ASSERT_TRUE(WaitUntil([&] { return program.VisibleWindows("Ohne Titel").empty(); }, kAppearing));
     EXPECT_EQ(storeContents(store), before);
@@ -336,10 +391,15 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   const std::map<std::string, std::string> before = storeContents(store);
   ASSERT_EQ(before.size(), 4u);
 
+  // The help button's hover look comes once the release has been handled.
+  const QRect helpButton = kHelpButtonArea.translated(main->topLeft());
+  const QImage helpBefore = stillOnScreen(lookOf(helpButton));
   // Onto the page beside where the next click comes: xdotool waits for a pointer that is
   // to move onto where it stands.
   xactions::PressSlideRelease(newButton, lowerLeftPicture + QPoint(40, 0));
-  std::this_thread::sleep_for(kSettling);
+  PointerTo(pointerSpotOn(helpButton));
+  EXPECT_FALSE(changedFrom(helpBefore, lookOf(helpButton), [] { return false; }).isNull())
+      << "the help button shows no hover look";
   // Compared whole: a listing of the bytes would say no more.
   EXPECT_TRUE(storeContents(store) == before) << "New acted on a release off it";
   ASSERT_TRUE(program.Running()) << program.Output();
@@ -348,7 +408,7 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   ASSERT_TRUE(program.AwaitToolWindow(*main, kAppearing).has_value())
       << "no tool window opened\n" << program.Output();
   // Past the double-click interval, the window's buttons take presses.
-  std::this_thread::sleep_for(kSettling);
+  std::this_thread::sleep_for(kPastTheDoubleClickInterval);
   const std::optional<QRect> tool = program.AwaitToolWindow(*main, kAppearing);
   ASSERT_TRUE(tool.has_value()) << program.Output();
   ASSERT_FALSE(paintedButtons(kToolButtons.translated(tool->topLeft())).isNull())
@@ -356,10 +416,17 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   const QPoint deleteButton = tool->topLeft() + kFirstButton;
   const QPoint onPreview =
       tool->topLeft() + QPoint(tool->width() / 2, (kPreviewTop + tool->height()) / 2);
+  // The crop button's hover look comes once the release has been handled, unless the
+  // window went with it.
+  const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
+  const QRect lastButton = kLastButtonArea.translated(tool->topLeft());
+  const QImage cropBefore = stillOnScreen(lookOf(lastButton));
   xactions::PressSlideRelease(deleteButton, onPreview);
-  std::this_thread::sleep_for(kSettling);
+  PointerTo(pointerSpotOn(lastButton));
+  const bool hovered = !changedFrom(cropBefore, lookOf(lastButton), closed).isNull();
   EXPECT_TRUE(storeContents(store) == before) << "delete acted on a release off it";
-  EXPECT_EQ(program.VisibleWindows("Ohne Titel").size(), 1u) << "the tool window closed";
+  ASSERT_FALSE(closed()) << "the tool window closed";
+  ASSERT_TRUE(hovered) << "the crop button shows no hover look";
 
   ClickAt(deleteButton);
   EXPECT_TRUE(WaitUntil([&] { return storeContents(store).size() == 3; }, kAppearing))

@@ -16,7 +16,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <system_error>
@@ -28,6 +27,7 @@
 #include "desktop/XActions.h"
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/TrickPictures.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 // One slow file dropped alone on a page of 30 pictures: a 16 x 16 PNG whose image data goes
@@ -105,27 +105,11 @@ double milliseconds(Clock::duration duration) {
 std::map<int, double> helpersOf(int program) {
   static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
   std::map<int, double> helpers;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string id = entry.path().filename().string();
-    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream commandLine(entry.path() / "cmdline");
-    std::string executable;
-    if (!std::getline(commandLine, executable, '\0') || fs::path(executable).filename() != kHelperName) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    // After the name in parentheses: the state, the parent, seven fields, then the user and
-    // system times in clock ticks.
-    const size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) continue;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string state, skipped;
-    int parent = 0;
-    fields >> state >> parent;
-    for (int field = 0; field < 9; ++field) fields >> skipped;
-    int64_t user = 0, system = 0;
-    if (!(fields >> user >> system) || parent != program || state == "Z") continue;
-    helpers[std::stoi(id)] = static_cast<double>(user + system) / ticksPerSecond;
+  for (int id : testsupport::ProcessIds()) {
+    if (fs::path(testsupport::CommandOf(id)).filename() != kHelperName) continue;
+    const auto process = testsupport::StatOf(id);
+    if (!process || process->parent != program || process->state == 'Z') continue;
+    helpers[id] = static_cast<double>(process->ticks) / ticksPerSecond;
   }
   return helpers;
 }

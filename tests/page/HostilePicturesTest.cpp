@@ -66,16 +66,6 @@ void writePhoto(const fs::path& path, Color colour) {
   ASSERT_TRUE(pagetest::solidPicture(1600, 1200, colour)->SaveAsJPEG(fw::FolderItem(path)));
 }
 
-// A number of a /proc file's line, as "Pss:" of smaps_rollup in kB; -1 where there is none
-// (the process gone).
-int64_t procNumber(const std::string& file, const std::string& key) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
-  return -1;
-}
-
 // On a thread of its own, the sum of the proportional set sizes of this process and of the
 // picture helpers running, at its largest, and the processor time each helper has used since
 // the watch began, as last seen; an action may be handed every helper seen (to end one).
@@ -111,9 +101,9 @@ private:
   }
 
   void sample() {
-    int64_t kib = procNumber("/proc/self/smaps_rollup", "Pss:");
+    int64_t kib = testsupport::ProportionalKiB(::getpid());
     for (int pid : fw::PictureHelpers::RunningIds()) {
-      const int64_t helper = procNumber("/proc/" + std::to_string(pid) + "/smaps_rollup", "Pss:");
+      const int64_t helper = testsupport::ProportionalKiB(pid);
       if (helper > 0) kib += helper;
       const auto process = testsupport::StatOf(pid);
       if (!process) continue;

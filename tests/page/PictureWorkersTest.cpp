@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include "framework/media/Picture.h"
 #include "page/AfterTheNextPicture.h"
 #include "page/Window1.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 // The pictures are opened and fitted on worker threads ahead of the loops that show them;
@@ -56,15 +58,8 @@ constexpr bool kSanitizer = false;
 #endif
 
 // The process's peak resident memory in MiB since the kernel's peak was reset to the
-// present (resetPeak).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-int64_t peakMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) / 1024;
-  return -1;
-}
+// present (testsupport::ResetPeakMemory).
+int64_t peakMiB() { return testsupport::StatusNumber(::getpid(), "VmHWM:") / 1024; }
 
 // A picture of `width` x `height`, flat in halves so that it makes a small file.
 void writeLarge(const fs::path& path, const char* format, int32_t width, int32_t height,
@@ -338,7 +333,7 @@ TEST_F(PictureWorkersTest, AFolderWithSmallProgressiveJPEGsClaimingHugeSidesStor
   writeProgressiveClaim(dropped() / "IMG_1a.jpg");
   window.UseWorkers(8);
   window.f = std::make_shared<fw::FolderItem>(dropped());
-  resetPeak();
+  testsupport::ResetPeakMemory();
   window.laden();
   EXPECT_EQ(window.z, 3);
   if (kSanitizer) GTEST_SKIP() << "the sanitizers' own memory counts in the peak";

@@ -219,13 +219,10 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   for (int32_t number : {0, 1, 2}) EXPECT_EQ(PictureStore::Load(&mStore, number), nullptr) << number;
   expectLoads(3, 3);
 
+  ASSERT_TRUE(fw::PictureHelpers::AwaitStoredDecoded(std::chrono::seconds(60)));
   std::map<fs::path, fw::PictureHelpers::StoredPicture> decoded;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (decoded.size() < 3 && std::chrono::steady_clock::now() < deadline) {
-    for (auto& stored : fw::PictureHelpers::TakeStoredDecoded())
-      if (stored.Path.parent_path() == mStore.Path()) decoded[stored.Path] = std::move(stored);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (auto& stored : fw::PictureHelpers::TakeStoredDecoded())
+    if (stored.Path.parent_path() == mStore.Path()) decoded[stored.Path] = std::move(stored);
   ASSERT_EQ(decoded.size(), 3u);
 
   const std::map<int32_t, bool> writtenBack = {{0, false}, {1, true}, {2, true}};

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+
+#include "support/ProcStatus.h"
 
 namespace testsupport {
 
@@ -16,12 +17,8 @@ constexpr size_t kKeptBlock = size_t{1} << 20;
 // Beyond any heap a test leaves behind; only a guard against a heap that never says no.
 constexpr int kMostKeptBlocks = 16384;
 
-rlim_t mappedBytes() {
-  std::ifstream statm("/proc/self/statm");
-  rlim_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
+// The address space the process has mapped, which the limit counts.
+rlim_t mappedBytes() { return static_cast<rlim_t>(StatusNumber(::getpid(), "VmSize:")) * 1024; }
 
 }  // namespace
 

@@ -47,6 +47,10 @@ void PictureHelpers::WhenStoredDecoded(std::function<void()> listener) {
 
 std::vector<PictureHelpers::StoredPicture> PictureHelpers::TakeStoredDecoded() { return program().storedDecodes.Take(); }
 
+bool PictureHelpers::AwaitStoredDecoded(std::chrono::milliseconds patience) {
+  return program().storedDecodes.AwaitDecoded(patience);
+}
+
 int64_t PictureHelpers::StoredDecodesAsked() { return program().storedDecodes.AskedSoFar(); }
 
 void PictureHelpers::Prepare(int32_t files) { program().pool.Prepare(files); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,9 +35,10 @@ public:
   // nullptr at once and is decoded apart (StoredPictureDecodes): a picture is handed to the
   // WhenStoredDecoded listener, a failure is not tried again.
   static std::shared_ptr<Picture> OpenStored(const FolderItem& file, int32_t side);
-  // See StoredPictureDecodes::Listen and Take.
+  // See StoredPictureDecodes::Listen, Take and AwaitDecoded.
   static void WhenStoredDecoded(std::function<void()> listener);
   static std::vector<StoredPicture> TakeStoredDecoded();
+  static bool AwaitStoredDecoded(std::chrono::milliseconds patience);
   // How many store files OpenStored has handed to a helper so far, for measuring and
   // testing.
   static int64_t StoredDecodesAsked();

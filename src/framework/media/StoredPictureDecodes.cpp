@@ -52,6 +52,11 @@ std::vector<StoredPictureDecodes::StoredPicture> StoredPictureDecodes::Take() {
   return std::exchange(mDecoded, {});
 }
 
+bool StoredPictureDecodes::AwaitDecoded(std::chrono::milliseconds patience) {
+  std::unique_lock lock(mMutex);
+  return mDone.wait_for(lock, patience, [&] { return mQueue.empty() && !mDecoding; });
+}
+
 void StoredPictureDecodes::Close() {
   {
     std::lock_guard lock(mMutex);
@@ -59,6 +64,7 @@ void StoredPictureDecodes::Close() {
     mQueue.clear();
   }
   mChanged.notify_all();
+  mDone.notify_all();
 }
 
 void StoredPictureDecodes::decode(std::stop_token stop) {
@@ -69,16 +75,22 @@ void StoredPictureDecodes::decode(std::stop_token stop) {
       if (!mChanged.wait(lock, stop, [&] { return !mQueue.empty(); })) return;
       asked = std::move(mQueue.front());
       mQueue.pop_front();
+      mDecoding = true;
     }
     const int64_t pixels = int64_t{asked.side} * asked.side;
     const PictureHelperDecode decode(mPool, asked.side, pixels * Picture::kSmallPictureBytesPerPixel);
     auto picture = decode.Of(FolderItem(asked.key.path));
-    if (!picture) continue;
+    const bool decoded = picture != nullptr;
+    bool closed = false;
     {
       std::lock_guard lock(mMutex);
-      if (mClosed) return;
-      mDecoded.push_back({asked.key.path, asked.key.stamp, std::move(picture)});
+      mDecoding = false;
+      closed = mClosed;
+      if (decoded && !closed) mDecoded.push_back({asked.key.path, asked.key.stamp, std::move(picture)});
     }
+    mDone.notify_all();
+    if (closed) return;
+    if (!decoded) continue;
     std::lock_guard lock(mListening);
     if (mListener) mListener();
   }

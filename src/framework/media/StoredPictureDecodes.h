@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -49,6 +50,9 @@ public:
   void Listen(std::function<void()> listener);
   // The pictures decoded since the last call, oldest first.
   std::vector<StoredPicture> Take();
+  // Waits until every file asked for so far has been decoded or has failed, at most
+  // `patience`: whether none is left, for testing.
+  bool AwaitDecoded(std::chrono::milliseconds patience);
   // No file is decoded from now on: the program is closing.
   void Close();
 
@@ -72,6 +76,10 @@ private:
   std::deque<Request> mQueue;
   int64_t mAsked = 0;
   bool mClosed = false;
+  // A file taken from the queue and not yet done with.
+  bool mDecoding = false;
+  // Told each time a decode ends and when the queue is dropped.
+  std::condition_variable mDone;
   // Handed over under mMutex, which the taker's thread holds too.
   std::vector<StoredPicture> mDecoded;
   // Held while the listener runs, so that one taken away is no longer called once Listen

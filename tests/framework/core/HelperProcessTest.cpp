@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -184,17 +183,6 @@ TEST(HelperProcessTest, TheChildServesOnItsSocketDescriptorAndAnEndedChildAnswer
   EXPECT_EQ(HelperProcess::Start("/nonexistent/helper"), nullptr);
 }
 
-// The descriptors a process holds, each with what it names.
-std::map<int, std::string> descriptorsOf(int id) {
-  std::map<int, std::string> held;
-  const std::string folder = "/proc/" + std::to_string(id) + "/fd";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::error_code error;
-    held[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), error).string();
-  }
-  return held;
-}
-
 // The program ignores a signal, blocks another on the thread that starts the child and holds
 // a file open that is not marked close-at-exec, as a library of its own might: the child
 // gets none of it, and its own session, with no terminal and no group of the program's.
@@ -223,7 +211,9 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   ASSERT_NE(helper, nullptr);
   const int id = helper->Id();
 
-  auto held = descriptorsOf(id);
+  std::error_code error;
+  auto held = testsupport::DescriptorsOf(id, error);
+  ASSERT_FALSE(error) << error.message();
   EXPECT_EQ(held.count(kept.Get()), 0u);
   EXPECT_EQ(held.size(), 4u);
   EXPECT_EQ(held[0], "/dev/null");
@@ -232,19 +222,12 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(held[HelperProcess::kSocketDescriptor].rfind("socket:", 0), 0u);
   EXPECT_EQ(testsupport::StatusLine(id, "SigBlk:"), "0000000000000000");
   EXPECT_EQ(testsupport::StatusLine(id, "SigIgn:"), "0000000000000000");
-  // The process group and the session (the 5th and 6th fields) are its own.
-  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-  std::string line;
-  ASSERT_TRUE(std::getline(stat, line));
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string state;
-  int parent = 0;
-  int group = 0;
-  int session = 0;
-  fields >> state >> parent >> group >> session;
-  EXPECT_EQ(parent, ::getpid());
-  EXPECT_EQ(group, id);
-  EXPECT_EQ(session, id);
+  // The process group and the session are its own.
+  const auto stat = testsupport::StatOf(id);
+  ASSERT_TRUE(stat.has_value());
+  EXPECT_EQ(stat->parent, ::getpid());
+  EXPECT_EQ(stat->group, id);
+  EXPECT_EQ(stat->session, id);
 }
 
 // Whether `holds` came true within `patience`, as a busy machine may take a while.
@@ -333,8 +316,8 @@ TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeI
     std::error_code error;
     std::filesystem::path executable;
     if (told && id > 0) {
-      held = descriptorsOf(id);
-      executable = std::filesystem::read_symlink("/proc/" + std::to_string(id) + "/exe", error);
+      held = testsupport::DescriptorsOf(id, error);
+      executable = testsupport::ExecutableOf(id, error);
     }
     ::close(started[0]);
     ::close(done[1]);

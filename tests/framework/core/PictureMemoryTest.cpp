@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/ProcStatus.h"
 
 namespace {
 
@@ -59,22 +61,8 @@ bool hugePagesOffered() {
 }
 
 // The kernel's verdict on the mapping holding `address`: may it be laid in huge pages?
-int hugePageEligible(const void* address) {
-  std::ifstream maps("/proc/self/smaps");
-  const auto at = reinterpret_cast<uintptr_t>(address);
-  bool inside = false;
-  for (std::string line; std::getline(maps, line);) {
-    uintptr_t from = 0;
-    uintptr_t to = 0;
-    char dash = 0;
-    std::istringstream range(line);
-    if (range >> std::hex >> from >> dash >> to && dash == '-') {
-      inside = from <= at && at < to;
-    } else if (inside && line.rfind("THPeligible:", 0) == 0) {
-      return std::stoi(line.substr(12));
-    }
-  }
-  return -1;
+int64_t hugePageEligible(const void* address) {
+  return testsupport::MappingNumber(::getpid(), address, "THPeligible:");
 }
 
 TEST(PictureMemoryTest, ALargePicturesMemoryIsLaidInHugePagesWhereTheSystemHasThem) {

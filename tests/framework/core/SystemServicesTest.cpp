@@ -1,12 +1,14 @@
 #include "framework/core/SystemServices.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -46,7 +48,7 @@ TEST(SystemServices, TheResourceFolderLiesBesideTheExecutablesFolder) {
 
 TEST(SystemServices, TheRunningProgramsResourceFolderIsFoundFromItsExecutable) {
   std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto executable = testsupport::ExecutableOf(::getpid(), error);
   ASSERT_FALSE(error);
   SystemServices services;
   std::filesystem::path folder;

@@ -10,9 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 // Each way the program can end ends every picture helper first, so that nothing still
@@ -55,18 +54,9 @@ struct HelperState {
 
 std::optional<HelperState> stateOf(int helper) {
   static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  std::ifstream file("/proc/" + std::to_string(helper) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return std::nullopt;
-  // After the name: the state, then ten fields, then the user and system times in ticks.
-  std::istringstream fields(stat.substr(nameEnd + 1));
-  std::string state, skipped;
-  fields >> state;
-  for (int field = 0; field < 10; ++field) fields >> skipped;
-  int64_t user = 0, system = 0;
-  if (!(fields >> user >> system)) return std::nullopt;
-  return HelperState{static_cast<double>(user + system) / ticksPerSecond, state != "Z" && state != "X"};
+  const auto stat = testsupport::StatOf(helper);
+  if (!stat) return std::nullopt;
+  return HelperState{static_cast<double>(stat->ticks) / ticksPerSecond, stat->state != 'Z' && stat->state != 'X'};
 }
 
 // A store file in another format than the store's, which takes a helper long: handed to a

@@ -15,15 +15,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <semaphore>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "framework/core/ProcessLimits.h"
 #include "framework/media/DecoderSystemCalls.h"
+#include "support/ProcStatus.h"
 
 // The list of system calls a picture helper's decoders are held to, tried in a child process
 // of the test's own that takes it on: what a decoder needs goes through, a probe for a file
@@ -186,18 +185,6 @@ INSTANTIATE_TEST_SUITE_P(Calls, DecoderSystemCallsTest, testing::ValuesIn(kCalls
                            return std::string(info.param.name);
                          });
 
-// The permissions /proc shows for the mapping of `process` that begins at `address` ("r--p",
-// "r-xp"); empty where there is none.
-std::string permissionsOf(int process, const void* address) {
-  std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
-  std::ostringstream start;
-  start << std::hex << reinterpret_cast<uintptr_t>(address) << '-';
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.rfind(start.str(), 0) == 0) return line.substr(line.find(' ') + 1, 4);
-  return {};
-}
-
 // Under an inherited READ_IMPLIES_EXEC personality the system would make every readable
 // mapping executable as well, behind the rules that let mmap through only without
 // PROT_EXEC: memory mapped once the list holds is not executable, whatever the personality.
@@ -224,7 +211,7 @@ TEST(DecoderSystemCallsPersonalityTest, MemoryMappedToBeReadIsNotExecutableUnder
   }
   void* address = nullptr;
   const bool told = ::read(mapped[0], &address, sizeof address) == sizeof address;
-  const std::string permissions = told ? permissionsOf(child, address) : "";
+  const std::string permissions = told ? testsupport::MappingPermissions(child, address) : "";
   ASSERT_EQ(::write(seen[1], "s", 1), 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

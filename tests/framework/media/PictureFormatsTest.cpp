@@ -8,13 +8,13 @@
 #include <QImageWriter>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "framework/media/Color.h"
 #include "framework/media/EncodedPictures.h"
 #include "framework/media/Picture.h"
+#include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -190,17 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The process's peak resident memory while the action runs, above what it held before, in
 // MiB: the kernel's peak is reset to the present first.
 int64_t peakGrowthMiB(const std::function<void()>& action) {
-  auto peakKiB = [] {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("VmHWM:", 0) == 0) return static_cast<int64_t>(std::stoll(line.substr(6)));
-    return int64_t{-1};
-  };
-  {
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5";
-  }
+  const auto peakKiB = [] { return testsupport::StatusNumber(::getpid(), "VmHWM:"); };
+  testsupport::ResetPeakMemory();
   const int64_t before = peakKiB();
   action();
   const int64_t after = peakKiB();

@@ -190,14 +190,11 @@ TEST(PictureHelpersProgramTest, AHelperIsNotDumpable) {
   ASSERT_FALSE(holding.helpers.empty());
   // The one at work on the file, which has been through its main.
   const int helper = holding.helpers.front();
-  const std::string status = "/proc/" + std::to_string(helper) + "/status";
   const std::string user = testsupport::StatusLine(helper, "Uid:");
   // A process without memory of its own (one ending) is shown as root's too: it still has
   // its memory once seen so.
   const bool handedToRoot = eventually([&] {
-    struct stat entry {};
-    return ::stat(status.c_str(), &entry) == 0 && entry.st_uid == 0 &&
-           !testsupport::StatusLine(helper, "VmSize:").empty();
+    return testsupport::EntriesOwner(helper) == uid_t{0} && !testsupport::StatusLine(helper, "VmSize:").empty();
   });
   killHost(holding.host);
   EXPECT_NE(user.substr(0, user.find_first_of(" \t")), "0");
@@ -225,24 +222,12 @@ TEST(PictureHelpersProgramTest, AHelperStoppedAtItsStartGoesWithTheProgramKilled
   EXPECT_TRUE(gone);
 }
 
-// The value of each variable in the environment a process started with.
-std::map<std::string, std::string> environmentOf(int id) {
-  std::ifstream file("/proc/" + std::to_string(id) + "/environ", std::ios::binary);
-  std::map<std::string, std::string> variables;
-  for (std::string variable; std::getline(file, variable, '\0');) {
-    const size_t equals = variable.find('=');
-    variables[variable.substr(0, equals)] = equals == std::string::npos ? "" : variable.substr(equals + 1);
-  }
-  return variables;
-}
-
 // Whether a process is blocked in a sleep's system call. The program's Start returns once the
 // child's exec has taken its memory, which is before the kernel has laid out its environment
 // there (its executable is named before too): one that has come to its sleep has it.
 bool asleep(int id) {
-  std::ifstream file("/proc/" + std::to_string(id) + "/syscall");
-  long call = -1;
-  return file >> call && (call == SYS_clock_nanosleep || call == SYS_nanosleep);
+  const auto call = testsupport::SystemCallOf(id);
+  return call && (*call == SYS_clock_nanosleep || *call == SYS_nanosleep);
 }
 
 // A helper takes nothing of the user's from the program: of its environment only the
@@ -271,8 +256,8 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
   fs::path working;
   const bool started = helper > 0 && eventually([&] { return asleep(helper); });
   if (started) {
-    variables = environmentOf(helper);
-    working = fs::read_symlink("/proc/" + std::to_string(helper) + "/cwd", error);
+    variables = testsupport::EnvironmentOf(helper);
+    working = testsupport::WorkingFolderOf(helper, error);
   }
   killHost(host.id);
   if (helper > 0 && remains(helper, "sleep")) ::kill(helper, SIGKILL);

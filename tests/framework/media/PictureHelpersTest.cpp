@@ -166,14 +166,11 @@ namespace {
 // Whether a process has ended with all its threads, and so closed its files: only its
 // first thread is left, waiting to be reaped.
 bool closedDown(int process) {
-  const std::string proc = "/proc/" + std::to_string(process);
   const auto stat = testsupport::StatOf(process);
   if (!stat) return true;
   if (stat->state != 'Z') return false;
-  std::error_code error;
-  const auto threads = std::distance(std::filesystem::directory_iterator(proc + "/task", error),
-                                     std::filesystem::directory_iterator());
-  return error || threads <= 1;
+  const auto threads = testsupport::ThreadCount(process);
+  return !threads || *threads <= 1;
 }
 
 // A helper ended while it rests (by the system, a person, a tool) costs no file its picture:
@@ -249,11 +246,8 @@ TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListO
 
   // A helper that is not dumpable lets only a process with the right to trace any other
   // see its descriptors.
-  const std::string descriptors = "/proc/" + std::to_string(helper) + "/fd";
   std::error_code error;
-  std::map<int, std::string> held;
-  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error))
-    held[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), error).string();
+  auto held = testsupport::DescriptorsOf(helper, error);
   if (error && error.value() == EACCES && ::geteuid() != 0) GTEST_SKIP() << "only root sees a helper's descriptors";
   ASSERT_FALSE(error) << error.message();
   EXPECT_EQ(held[0], "/dev/null");
@@ -303,33 +297,12 @@ TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
   const auto started = fw::PictureHelpers::RunningIds();
   ASSERT_EQ(started.size(), 1u);
   // Gone from the process's threads, its end has been told to the processes it started.
-  const std::string task = "/proc/self/task/" + std::to_string(thread);
-  for (int wait = 0; wait < 500 && std::filesystem::exists(task); ++wait)
+  for (int wait = 0; wait < 500 && testsupport::ThreadOfThisProcessRuns(thread); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(std::filesystem::exists(task));
+  ASSERT_FALSE(testsupport::ThreadOfThisProcessRuns(thread));
 
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
   EXPECT_EQ(fw::PictureHelpers::RunningIds(), started);
-}
-
-// A limit's soft and hard values as /proc/<pid>/limits shows them; -1 for "unlimited".
-struct ShownLimit {
-  int64_t soft = -2;
-  int64_t hard = -2;
-};
-
-ShownLimit shownLimit(int process, const std::string& name) {
-  std::ifstream limits("/proc/" + std::to_string(process) + "/limits");
-  std::string line;
-  while (std::getline(limits, line)) {
-    if (line.rfind(name, 0) != 0) continue;
-    std::istringstream values(line.substr(name.size()));
-    std::string soft, hard;
-    values >> soft >> hard;
-    const auto number = [](const std::string& value) { return value == "unlimited" ? -1 : std::stoll(value); };
-    return {number(soft), number(hard)};
-  }
-  return {};
 }
 
 // The limits are the program's, set on the helper from outside: hard ones the helper cannot
@@ -351,26 +324,26 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
   const int64_t room = fw::PictureHelperService::kUnderSanitizer
                            ? (int64_t{2} << 30) + 2 * Picture::kLargestDecodeMemory
                            : fw::PictureHelperService::kFixedStateBytes + Picture::kLargestDecodeMemory;
-  const ShownLimit data = shownLimit(helper, "Max data size");
+  const testsupport::ShownLimit data = testsupport::LimitOf(helper, "Max data size");
   EXPECT_GT(data.hard, 0);
   EXPECT_LE(data.hard, now + room);
   EXPECT_GE(data.soft, 0);
   EXPECT_LE(data.soft, data.hard);
 
-  const ShownLimit processor = shownLimit(helper, "Max cpu time");
+  const testsupport::ShownLimit processor = testsupport::LimitOf(helper, "Max cpu time");
   EXPECT_EQ(processor.hard, fw::PictureHelperPool::kLifetimeProcessorSeconds);
   // Set for the file served: its time from where the helper stood.
   EXPECT_GE(processor.soft, fw::PictureHelperService::kProcessorSeconds);
   EXPECT_LT(processor.soft, processor.hard);
 
-  const ShownLimit core = shownLimit(helper, "Max core file size");
+  const testsupport::ShownLimit core = testsupport::LimitOf(helper, "Max core file size");
   EXPECT_EQ(core.soft, 0);
   EXPECT_EQ(core.hard, 0);
 
   // Its whole address space too, which counts the shared mappings the data limit leaves
   // out; the sanitizers reserve theirs by the terabyte.
   if (!fw::PictureHelperService::kUnderSanitizer) {
-    const ShownLimit addressSpace = shownLimit(helper, "Max address space");
+    const testsupport::ShownLimit addressSpace = testsupport::LimitOf(helper, "Max address space");
     EXPECT_GT(addressSpace.hard, 0);
     EXPECT_LE(addressSpace.hard, fw::ProcessLimits::AddressSpaceBytes(helper) + room);
   }
@@ -381,12 +354,12 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
 TEST(PictureHelpersTest, AHelperStartedAheadIsHeldToItsLimitsBeforeItsFirstFile) {
   fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
   pool.Prepare(1);
-  ShownLimit data;
+  testsupport::ShownLimit data;
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
        data.hard <= 0 && std::chrono::steady_clock::now() < end;
        std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
     const auto ids = pool.RunningIds();
-    if (ids.size() == 1) data = shownLimit(ids.front(), "Max data size");
+    if (ids.size() == 1) data = testsupport::LimitOf(ids.front(), "Max data size");
   }
   EXPECT_GT(data.hard, 0);
 }
