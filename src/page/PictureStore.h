@@ -29,9 +29,12 @@ public:
   static constexpr int32_t kMostPictures = 245;
 
   // neuerOrdner: the entry "Tempo" of the temporary folder, made as a folder when it does
-  // not exist; an existing folder keeps its files. nullptr when there is no temporary
-  // folder to be had.
-  static std::shared_ptr<fw::FolderItem> Open();
+  // not exist; an existing folder keeps its files, less the new files a run ended during a
+  // write left. "Tempo" is held to what the temporary folder is held to: a folder of the
+  // user's own, private, not a link. nullptr when there is no such folder to be had, and
+  // then `unusable`, when given, names the folder that could not be used (nothing when
+  // there is no temporary folder at all).
+  static std::shared_ptr<fw::FolderItem> Open(std::filesystem::path* unusable = nullptr);
 
   // "Bild" followed by the number in decimal.
   static std::string FileName(int32_t number);

@@ -148,6 +148,9 @@ public:
 
   // The picture store.
   void neuerOrdner();
+  // Tells the user that no picture can be kept, where the store's folder cannot be used;
+  // answers whether it had to.
+  bool StoreUnusableSaid();
   // Answers whether the picture reached the store.
   bool sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n);
   std::shared_ptr<fw::Picture> skalieren(const std::shared_ptr<fw::Picture>& p, int32_t w,
