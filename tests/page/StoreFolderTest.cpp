@@ -157,11 +157,12 @@ TEST_P(StoreOnFileSystems, AFileFromOutsideIsShownOnceDecoded) {
   EXPECT_EQ(namesIn(tempo()), std::set<std::string>{"Bild0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, StoreOnFileSystems,
-                         testing::Values(RenamingFileSystem{"Local", [](const FlaggedRenames::Call&) { return 0; }, true},
-                                         RenamingFileSystem{"NoExchange", FlaggedRenames::WithoutExchange, false},
-                                         RenamingFileSystem{"NoFlags", FlaggedRenames::WithoutFlags, false}),
-                         [](const testing::TestParamInfo<RenamingFileSystem>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, StoreOnFileSystems,
+    testing::Values(RenamingFileSystem{"Local", [](const FlaggedRenames::Call&) { return 0; }, true},
+                    RenamingFileSystem{"NoExchange", FlaggedRenames::WithoutExchange, false},
+                    RenamingFileSystem{"NoFlags", FlaggedRenames::WithoutFlags, false}),
+    [](const testing::TestParamInfo<RenamingFileSystem>& info) { return std::string(info.param.name); });
 
 // --- Where the store may lie ---
 

@@ -89,7 +89,8 @@ bool replaceableEntry(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 // stamp included: a write that put the modification time back still moved the change time.
 bool stillAsRead(const std::filesystem::path& entry, const FolderItem::ContentStamp& read) {
   struct stat status {};
-  return ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode) && FolderItem::ContentStamp::Of(status) == read;
+  return ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         FolderItem::ContentStamp::Of(status) == read;
 }
 
 // Whether a file renamed out of an entry is the regular file that was stamped. Renaming it

@@ -555,7 +555,8 @@ TEST_P(LeftoverRemoval, RemovesOnlyTheProgramsOwnNewFiles) {
   std::set<std::string> others = namesIn(mStore);
   others.erase(leftover.filename().string());
 
-  FileReplacement::RemoveLeftovers(FolderItem(mStore), [](std::string_view target) { return target.starts_with("Bild"); });
+  FileReplacement::RemoveLeftovers(FolderItem(mStore),
+                                   [](std::string_view target) { return target.starts_with("Bild"); });
 
   EXPECT_EQ(namesIn(mStore), others);
   EXPECT_EQ(contentOf(mUserFile), "the user's photo");
@@ -573,7 +574,9 @@ INSTANTIATE_TEST_SUITE_P(
         BesideALeftover{"WithoutTheLeadingDot",
                         [](const auto& store, const auto&) { return writeFile(store / "Bild1.abcdefghijkl.new"); }},
         BesideALeftover{"ForAnotherTarget",
-                        [](const auto& store, const auto&) { return writeFile(store / ".holiday.jpg.abcdefghijkl.new"); }},
+                        [](const auto& store, const auto&) {
+                          return writeFile(store / ".holiday.jpg.abcdefghijkl.new");
+                        }},
         BesideALeftover{"ALinkNamedAsOne",
                         [](const auto& store, const auto& user) {
                           std::filesystem::create_symlink(user, store / ".Bild2.abcdefghijkl.new");
@@ -591,7 +594,9 @@ INSTANTIATE_TEST_SUITE_P(
                           return writeFile(foreign) && ::chown(foreign.c_str(), ::geteuid() + 1, ::getegid()) == 0;
                         }},
         BesideALeftover{"OneInAFolderBelow",
-                        [](const auto& store, const auto&) { return writeFile(store / "sub" / ".Bild6.abcdefghijkl.new"); }}),
+                        [](const auto& store, const auto&) {
+                          return writeFile(store / "sub" / ".Bild6.abcdefghijkl.new");
+                        }}),
     [](const testing::TestParamInfo<BesideALeftover>& info) { return std::string(info.param.name); });
 
 TEST_F(EntryReplacementTest, LeftoversAreNotRemovedThroughALinkedFolder) {
