@@ -6,10 +6,15 @@
 #include <seccomp.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace testsupport {
@@ -21,8 +26,20 @@ bool entryExists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// Answers the filtered thread's calls until `stop` is readable. The filtered thread shares
-// this one's memory, so the paths are read where it passed them.
+// A path the filtered thread passed. It is copied through the kernel, as the thread wrote
+// it before a call that stopped it there, an order a race detector cannot see.
+std::filesystem::path pathAt(uint64_t address) {
+  std::string path(PATH_MAX, '\0');
+  const iovec into{path.data(), path.size()};
+  const iovec from{reinterpret_cast<void*>(address), path.size()};
+  // A path near the end of its memory is copied in part, up to where that ends.
+  const ssize_t copied = ::process_vm_readv(::getpid(), &into, 1, &from, 1, 0);
+  path.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  path.resize(std::min(path.size(), path.find('\0')));
+  return path;
+}
+
+// Answers the filtered thread's calls until `stop` is readable.
 void answerCalls(int notifications, int stop, const FlaggedRenames::Answer& answer) {
   seccomp_notif* request = nullptr;
   seccomp_notif_resp* response = nullptr;
@@ -40,8 +57,8 @@ void answerCalls(int notifications, int stop, const FlaggedRenames::Answer& answ
     if (seccomp_notify_receive(notifications, request) != 0) continue;
     FlaggedRenames::Call call;
     call.flags = static_cast<unsigned>(request->data.args[4]);
-    call.from = reinterpret_cast<const char*>(request->data.args[1]);
-    call.to = reinterpret_cast<const char*>(request->data.args[3]);
+    call.from = pathAt(request->data.args[1]);
+    call.to = pathAt(request->data.args[3]);
     const int error = answer(call);
     response->id = request->id;
     response->val = 0;
