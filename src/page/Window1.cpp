@@ -184,7 +184,8 @@ void Window1::Event_Open() {
   fw::DesktopServices& desktop = fw::DesktopServices::Current();
   Left(desktop.MainScreenLeft() + desktop.MainScreenWidth() - kScreenMargin - Width());
   neuerOrdner();
-  StoreUnusableSaid();
+  // Said over the window once it shows, rather than before it.
+  if (StoreUnusable()) Later([this] { sayStoreUnusable(); });
   // A store left by a run that did not end through the close button shows again, and new
   // drops follow its pictures instead of overwriting them.
   z = PictureStore::CountPictures(ff.get());
@@ -252,12 +253,10 @@ int32_t Window1::PicturesAhead() const { return mThreads.Ahead(); }
 
 void Window1::neuerOrdner() { ff = PictureStore::Open(&unusableStore); }
 
-bool Window1::StoreUnusableSaid() {
-  if (ff || unusableStore.empty()) return false;
+void Window1::sayStoreUnusable() {
   fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
                                             "Kann den Bildspeicher nicht benutzen: " + unusableStore.string() +
                                             ". Gehört der Ordner einem anderen Benutzer oder ist er ein Verweis ?");
-  return true;
 }
 
 bool Window1::sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n) {
@@ -285,8 +284,12 @@ void Window1::bild_sichern(const std::shared_ptr<fw::Picture>& p) {
 }
 
 void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) {
-  // A drop would lose its pictures without a word.
-  if (StoreUnusableSaid()) return;
+  // A drop would lose its pictures without a word. Said once the drag's source has its
+  // answer, which a dialog would keep waiting.
+  if (StoreUnusable()) {
+    Later([this] { sayStoreUnusable(); });
+    return;
+  }
   mLoader->Drop(obj);
 }
 

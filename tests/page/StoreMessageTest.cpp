@@ -78,6 +78,8 @@ protected:
   void expectToldAndUsable(testsupport::FakeDesktop& told, const fs::path& unusable) {
     Window1& window = Window1::instance();
     EXPECT_EQ(window.ff, nullptr);
+    EXPECT_TRUE(told.messages.empty()) << "said once the window shows";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(told.messages, std::vector<std::string>{toldOf(unusable)});
     drop(window, dropped());
     drop(window, dropped());
@@ -128,6 +130,7 @@ TEST_F(StoreMessageTest, ATemporaryFolderOfAnotherUsersIsToldOfAndNothingIsWritt
 TEST_F(StoreMessageTest, AUsableStoreIsNotToldOf) {
   makePictures();
   Window1& window = Window1::instance();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   drop(window, dropped());
   EXPECT_EQ(window.z, 1);
   EXPECT_TRUE(desktop->messages.empty());
