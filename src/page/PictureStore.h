@@ -73,8 +73,10 @@ public:
   // so that the page reads it as its own from now on: only where the file is in `folder`
   // and its entry is still the very regular file that was read (its content stamp, as the
   // replacement found it). Answers whether it was written. One that is not written (the
-  // entry is a link, which is replaced only by an edit, never written through) is kept in
-  // memory instead, and Load answers it while the file stays as it was read.
+  // entry is a link, which is replaced only by an edit, never written through, or a file
+  // system without an exchange cannot show what the rename would replace) is kept in memory
+  // instead, for store files Bild0 to Bild244 of the one store in use, and Load answers it
+  // while the file stays as it was read, until that store is opened anew or discarded.
   static bool KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
                           const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background
