@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct PageState {
   std::shared_ptr<fw::FolderItem> f;
   // The store folder and how many pictures it holds.
   std::shared_ptr<fw::FolderItem> ff;
+  // Without a store folder: the folder that could not be used, which the user is told of.
+  std::filesystem::path unusableStore;
   int32_t z = 0;
   // The captions, indexed by picture number.
   std::vector<std::string> t = std::vector<std::string>(PicturePlaces::kArrayUpperBound + 1);

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
+#include "framework/core/FileReplacement.h"
 #include "framework/core/RuntimeException.h"
 #include "framework/core/SystemServices.h"
 #include "framework/gui/DesktopServices.h"
@@ -42,9 +45,26 @@ std::string freeDiscardName(const fw::FolderItem& folder, const std::string& dat
   }
 }
 
+// The number of a store file's name ("Bild" and a number without leading zeros, within
+// the pictures a page holds), or nothing for any other name.
+std::optional<int32_t> storeNumber(std::string_view name) {
+  if (!name.starts_with(kFilePrefix)) return std::nullopt;
+  name.remove_prefix(std::string_view(kFilePrefix).size());
+  if (name.empty() || name.size() > 3 || (name.size() > 1 && name.front() == '0')) return std::nullopt;
+  int32_t number = 0;
+  for (char digit : name) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  if (number >= PictureStore::kMostPictures) return std::nullopt;
+  return number;
+}
+
 // Store pictures a helper decoded whose file could not take them in the store's format (a
 // link to a file elsewhere, which is never written through): the page shows them from
-// here for as long as their file stays as it was decoded. A lookup holds the lock for no
+// here for as long as their file stays as it was decoded. They belong to the one store in
+// use: at most one picture for each of its files, all gone when the store is opened anew
+// or discarded, or when another store holds one of its own. A lookup holds the lock for no
 // more than the search, as the render threads and the window's ask at once.
 class HeldDecodes {
 public:
@@ -53,27 +73,39 @@ public:
     return held;
   }
 
-  void Hold(const std::filesystem::path& path, const fw::FolderItem::ContentStamp& stamp,
+  void Hold(const std::filesystem::path& store, int32_t number, const fw::FolderItem::ContentStamp& stamp,
             std::shared_ptr<fw::Picture> picture) {
     std::lock_guard lock(mMutex);
-    mHeld[path] = {stamp, std::move(picture)};
+    if (store != mStore) {
+      mHeld.clear();
+      mStore = store;
+    }
+    mHeld[number] = {stamp, std::move(picture)};
   }
 
   // A picture of its own for every caller, as editors change what they load in place; its
   // pixels are shared until one of them does.
-  std::shared_ptr<fw::Picture> Find(const fw::FolderItem& file) {
+  std::shared_ptr<fw::Picture> Find(const fw::FolderItem& store, int32_t number, const fw::FolderItem& file) {
     Held found;
     {
       std::lock_guard lock(mMutex);
-      const auto entry = mHeld.find(file.Path());
+      if (store.Path() != mStore) return nullptr;
+      const auto entry = mHeld.find(number);
       if (entry == mHeld.end()) return nullptr;
       found = entry->second;
     }
     if (file.Stamp() != found.stamp) {
-      forget(file.Path(), found);
+      forget(store.Path(), number, found);
       return nullptr;
     }
     return std::make_shared<fw::Picture>(*found.picture);
+  }
+
+  void Forget(const std::filesystem::path& store) {
+    std::lock_guard lock(mMutex);
+    if (store != mStore) return;
+    mHeld.clear();
+    mStore.clear();
   }
 
 private:
@@ -84,31 +116,43 @@ private:
 
   // The file changed: its own read or decode answers from now on. A picture held anew
   // meanwhile stays.
-  void forget(const std::filesystem::path& path, const Held& stale) {
+  void forget(const std::filesystem::path& store, int32_t number, const Held& stale) {
     std::lock_guard lock(mMutex);
-    const auto entry = mHeld.find(path);
+    if (store != mStore) return;
+    const auto entry = mHeld.find(number);
     if (entry != mHeld.end() && entry->second.picture == stale.picture) mHeld.erase(entry);
   }
 
   std::mutex mMutex;
-  std::map<std::filesystem::path, Held> mHeld;
+  std::filesystem::path mStore;
+  std::map<int32_t, Held> mHeld;
 };
 
 }  // namespace
 
-std::shared_ptr<fw::FolderItem> PictureStore::Open() {
+std::shared_ptr<fw::FolderItem> PictureStore::Open(std::filesystem::path* unusable) {
+  if (unusable) unusable->clear();
   std::filesystem::path temporary;
   try {
     temporary = fw::SystemServices::Current().TemporaryFolder();
   } catch (const fw::RuntimeException&) {
+    if (unusable) *unusable = fw::SystemServices::TemporaryFolderPlace();
     return nullptr;
   }
   if (temporary.empty()) return nullptr;
   auto store = fw::FolderItem(temporary).Child(kStoreFolderName);
-  if (!store->Exists()) store->CreateAsFolder();
-  // A file of that name, or a temporary folder that cannot take a new folder, leaves the
-  // program without a store; every store operation then reads nothing and writes nothing.
-  if (!store->Directory()) return nullptr;
+  // A link there, a file, a folder of another user's or one that cannot be made leaves the
+  // program without a store: every store operation then reads nothing and writes nothing,
+  // so nothing of the user's is ever written as a store file.
+  try {
+    fw::SystemServices::MakePrivateFolder(store->Path());
+  } catch (const fw::RuntimeException&) {
+    if (unusable) *unusable = store->Path();
+    return nullptr;
+  }
+  HeldDecodes::Instance().Forget(store->Path());
+  // The new files of a run ended during a write: no store file ever names them.
+  fw::FileReplacement::RemoveLeftovers(*store, [](std::string_view target) { return storeNumber(target).has_value(); });
   return store;
 }
 
@@ -157,7 +201,7 @@ std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, in
   // memory budget; a store picture is small and never queues behind them. A file put
   // there from outside is decoded by a picture helper as a dropped one is, apart from
   // every reader here.
-  if (auto held = HeldDecodes::Instance().Find(*file)) return held;
+  if (auto held = HeldDecodes::Instance().Find(*folder, number, *file)) return held;
   return fw::PictureHelpers::OpenStored(*file, kStoreSide);
 }
 
@@ -166,13 +210,14 @@ bool PictureStore::KeepDecoded(const fw::FolderItem* folder, const std::filesyst
                                const std::shared_ptr<fw::Picture>& picture) {
   if (!picture || folder == nullptr || !folder->Directory()) return false;
   const auto inStore = folder->Child(path.filename().string());
-  if (!inStore || inStore->Path() != path) return false;
+  const std::optional<int32_t> number = storeNumber(path.filename().string());
+  if (!inStore || inStore->Path() != path || !number) return false;
   // Changed, moved or replaced since the helper read it, or a link whose target the helper
   // read: the file stays as it is.
   if (picture->SaveInStoreOver(*inStore, stamp)) return true;
   // Shown all the same while the file stays as the helper read it; a changed one is read
   // or decoded afresh.
-  HeldDecodes::Instance().Hold(path, stamp, picture);
+  HeldDecodes::Instance().Hold(folder->Path(), *number, stamp, picture);
   return false;
 }
 
@@ -197,7 +242,9 @@ std::string PictureStore::DiscardName(const fw::Date& moment) {
 }
 
 void PictureStore::Discard(const fw::FolderItem* folder) {
-  if (folder == nullptr || !folder->Directory()) return;
+  if (folder == nullptr) return;
+  HeldDecodes::Instance().Forget(folder->Path());
+  if (!folder->Directory()) return;
   // A store without pictures holds nothing to get back: it would only fill the Trash with
   // empty folders, one for each close or "New" of an empty page. Only an empty folder
   // goes this way.

@@ -29,9 +29,12 @@ public:
   static constexpr int32_t kMostPictures = 245;
 
   // neuerOrdner: the entry "Tempo" of the temporary folder, made as a folder when it does
-  // not exist; an existing folder keeps its files. nullptr when there is no temporary
-  // folder to be had.
-  static std::shared_ptr<fw::FolderItem> Open();
+  // not exist; an existing folder keeps its files, less the new files a run ended during a
+  // write left. "Tempo" is held to what the temporary folder is held to: a folder of the
+  // user's own, private, not a link. nullptr when there is no such folder to be had, and
+  // then `unusable`, when given, names the folder that could not be used (nothing when
+  // there is no temporary folder at all).
+  static std::shared_ptr<fw::FolderItem> Open(std::filesystem::path* unusable = nullptr);
 
   // "Bild" followed by the number in decimal.
   static std::string FileName(int32_t number);
@@ -70,8 +73,10 @@ public:
   // so that the page reads it as its own from now on: only where the file is in `folder`
   // and its entry is still the very regular file that was read (its content stamp, as the
   // replacement found it). Answers whether it was written. One that is not written (the
-  // entry is a link, which is replaced only by an edit, never written through) is kept in
-  // memory instead, and Load answers it while the file stays as it was read.
+  // entry is a link, which is replaced only by an edit, never written through, or a file
+  // system without an exchange cannot show what the rename would replace) is kept in memory
+  // instead, for store files Bild0 to Bild244 of the one store in use, and Load answers it
+  // while the file stays as it was read, until that store is opened anew or discarded.
   static bool KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
                           const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background

@@ -76,7 +76,7 @@ void ToolbarButtons::NewUp() {
   mLoader.Stop();
   PictureStore::Discard(mPage.ff.get());
   // A new, empty store at once: a picture dropped before the timer's render lands in it.
-  mPage.ff = PictureStore::Open();
+  mPage.ff = PictureStore::Open(&mPage.unusableStore);
   for (int32_t i = 0; i <= mPage.z && i < static_cast<int32_t>(mPage.t.size()); ++i)
     mPage.t[static_cast<size_t>(i)] = "";
   // The page shows the old pictures until the timer makes a new store and renders it.

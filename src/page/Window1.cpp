@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kDragStripBottom = 119;
 constexpr int32_t kToolbarLine = 70;
 constexpr int32_t kScreenMargin = 50;
+const char* const kEndOfLine = "\n";
 }  // namespace
 
 Window1::Window1() = default;
@@ -183,6 +184,8 @@ void Window1::Event_Open() {
   fw::DesktopServices& desktop = fw::DesktopServices::Current();
   Left(desktop.MainScreenLeft() + desktop.MainScreenWidth() - kScreenMargin - Width());
   neuerOrdner();
+  // Said over the window once it shows, rather than before it.
+  if (StoreUnusable()) Later([this] { sayStoreUnusable(); });
   // A store left by a run that did not end through the close button shows again, and new
   // drops follow its pictures instead of overwriting them.
   z = PictureStore::CountPictures(ff.get());
@@ -248,7 +251,13 @@ void Window1::UseWorkers(int32_t count) { mThreads.Use(count); }
 
 int32_t Window1::PicturesAhead() const { return mThreads.Ahead(); }
 
-void Window1::neuerOrdner() { ff = PictureStore::Open(); }
+void Window1::neuerOrdner() { ff = PictureStore::Open(&unusableStore); }
+
+void Window1::sayStoreUnusable() {
+  fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
+                                            "Kann den Bildspeicher nicht benutzen: " + unusableStore.string() +
+                                            ". Gehört der Ordner einem anderen Benutzer oder ist er ein Verweis ?");
+}
 
 bool Window1::sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n) {
   return PictureStore::SaveShrunk(ff.get(), p, n);
@@ -274,7 +283,15 @@ void Window1::bild_sichern(const std::shared_ptr<fw::Picture>& p) {
   PictureStore::Save(ff.get(), p, wo - 1);
 }
 
-void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) { mLoader->Drop(obj); }
+void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) {
+  // A drop would lose its pictures without a word. Said once the drag's source has its
+  // answer, which a dialog would keep waiting.
+  if (StoreUnusable()) {
+    Later([this] { sayStoreUnusable(); });
+    return;
+  }
+  mLoader->Drop(obj);
+}
 
 void Window1::laden() { mLoader->Load(); }
 

@@ -148,6 +148,8 @@ public:
 
   // The picture store.
   void neuerOrdner();
+  // Whether the store's folder cannot be used, so that no picture can be kept.
+  bool StoreUnusable() const { return !ff && !unusableStore.empty(); }
   // Answers whether the picture reached the store.
   bool sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n);
   std::shared_ptr<fw::Picture> skalieren(const std::shared_ptr<fw::Picture>& p, int32_t w,
@@ -169,6 +171,8 @@ private:
   // The store files' pictures that helpers decoded meanwhile: kept in the store's format,
   // and shown.
   void storeDecoded();
+  // Tells the user that the store's folder cannot be used, and names it.
+  void sayStoreUnusable();
 
   PictureThreads mThreads;
   std::unique_ptr<PageOutput> mOutput;

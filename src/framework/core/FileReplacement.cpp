@@ -1,5 +1,6 @@
 #include "framework/core/FileReplacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace fw {
@@ -21,13 +23,34 @@ constexpr int kNameAttempts = 100;
 // Keeps the new file's name within the 255 bytes a file name may have.
 constexpr size_t kLongestTargetNamePart = 200;
 
+// A new file is named ".<target>.<random part>.new".
+constexpr char kRandomDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr size_t kRandomLength = 12;
+constexpr std::string_view kNewFileEnd = ".new";
+
 std::string randomPart() {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::random_device source;
-  std::uniform_int_distribution<size_t> pick(0, sizeof kDigits - 2);
+  std::uniform_int_distribution<size_t> pick(0, sizeof kRandomDigits - 2);
   std::string part;
-  for (int i = 0; i < 12; ++i) part += kDigits[pick(source)];
+  for (size_t i = 0; i < kRandomLength; ++i) part += kRandomDigits[pick(source)];
   return part;
+}
+
+// The target of a file named as a new file is, or nothing for any other name.
+std::optional<std::string_view> targetOfNewFile(std::string_view name) {
+  if (name.size() < 1 + 1 + 1 + kRandomLength + kNewFileEnd.size() || name.front() != '.' ||
+      !name.ends_with(kNewFileEnd))
+    return std::nullopt;
+  name.remove_prefix(1);
+  name.remove_suffix(kNewFileEnd.size());
+  const std::string_view random = name.substr(name.size() - kRandomLength);
+  if (random.find_first_not_of(std::string_view(kRandomDigits, sizeof kRandomDigits - 1)) != std::string_view::npos)
+    return std::nullopt;
+  name.remove_suffix(kRandomLength);
+  if (!name.ends_with('.')) return std::nullopt;
+  name.remove_suffix(1);
+  if (name.empty() || name.size() > kLongestTargetNamePart) return std::nullopt;
+  return name;
 }
 
 // As many links as the system itself follows in one path.
@@ -62,27 +85,12 @@ bool writtenStraightThrough(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode
 // What an entry of the program's own folder may be for a new file to take its place.
 bool replaceableEntry(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 
-constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-int64_t nanoseconds(const struct timespec& time) {
-  return static_cast<int64_t>(time.tv_sec) * kNanosecondsPerSecond + static_cast<int64_t>(time.tv_nsec);
-}
-
-FolderItem::ContentStamp stampOf(const struct stat& status) {
-  FolderItem::ContentStamp stamp;
-  stamp.device = static_cast<uint64_t>(status.st_dev);
-  stamp.entry = static_cast<uint64_t>(status.st_ino);
-  stamp.size = static_cast<int64_t>(status.st_size);
-  stamp.modifiedNanoseconds = nanoseconds(status.st_mtim);
-  stamp.changedNanoseconds = nanoseconds(status.st_ctim);
-  return stamp;
-}
-
 // Whether the entry as it stands is the regular file that was stamped, every time in the
 // stamp included: a write that put the modification time back still moved the change time.
 bool stillAsRead(const std::filesystem::path& entry, const FolderItem::ContentStamp& read) {
   struct stat status {};
-  return ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode) && stampOf(status) == read;
+  return ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         FolderItem::ContentStamp::Of(status) == read;
 }
 
 // Whether a file renamed out of an entry is the regular file that was stamped. Renaming it
@@ -90,7 +98,7 @@ bool stillAsRead(const std::filesystem::path& entry, const FolderItem::ContentSt
 bool displacedAsRead(const std::filesystem::path& displaced, const FolderItem::ContentStamp& read) {
   struct stat status {};
   if (::lstat(displaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  FolderItem::ContentStamp stamp = stampOf(status);
+  FolderItem::ContentStamp stamp = FolderItem::ContentStamp::Of(status);
   stamp.changedNanoseconds = read.changedNanoseconds;
   return stamp == read;
 }
@@ -176,7 +184,7 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
   namePart.append(targetName, 0, kLongestTargetNamePart);
   namePart.append(".");
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::filesystem::path newFile = folder / (namePart + randomPart() + ".new");
+    std::filesystem::path newFile = folder / (namePart + randomPart() + std::string(kNewFileEnd));
     int descriptor =
         ::open(newFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {
@@ -259,6 +267,10 @@ bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>
       if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
       return true;
     }
+    // The kernel answers a missing entry's exchange itself, before the file system is
+    // asked; one that takes no flags at all (NFS, 9p, FUSE without rename2) only refuses
+    // this second rename.
+    if (errno == EINVAL) return replaceEntryAfterALook();
     if (errno != EEXIST) break;
   }
   ::unlink(mNewFile.c_str());
@@ -287,6 +299,30 @@ void FileReplacement::putBack() {
   if (::lstat(mNewFile.c_str(), &status) == 0 && static_cast<uint64_t>(status.st_dev) == mNewDevice &&
       static_cast<uint64_t>(status.st_ino) == mNewInode)
     ::unlink(mNewFile.c_str());
+}
+
+void FileReplacement::RemoveLeftovers(const FolderItem& folder,
+                                      const std::function<bool(std::string_view target)>& ofTarget) {
+  const int descriptor = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return;
+  // The entries are looked at and removed inside the folder that was opened, never through
+  // a name that could meanwhile lead elsewhere.
+  DIR* entries = ::fdopendir(descriptor);
+  if (entries == nullptr) {
+    ::close(descriptor);
+    return;
+  }
+  const uid_t user = ::geteuid();
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::optional<std::string_view> target = targetOfNewFile(entry->d_name);
+    if (!target || !ofTarget(*target)) continue;
+    struct stat status {};
+    if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != user)
+      continue;
+    ::unlinkat(descriptor, entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 void FileReplacement::discard() {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Durability.h"
@@ -57,6 +59,12 @@ public:
   // keeps its place, a missing entry stays missing, and the new file is removed. After
   // Begin it writes nothing and answers False.
   bool CommitOver(const FolderItem::ContentStamp& read);
+
+  // Removes the new files that replacements in the folder left when their process ended
+  // before the commit (a kill -9 during a write): regular files of the current user's,
+  // named exactly as a new file is named, for the targets `ofTarget` accepts. A folder that
+  // is a link removes nothing.
+  static void RemoveLeftovers(const FolderItem& folder, const std::function<bool(std::string_view target)>& ofTarget);
 
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;

@@ -119,19 +119,24 @@ int64_t FolderItem::Length() const {
   return status.st_size;
 }
 
-std::optional<FolderItem::ContentStamp> FolderItem::Stamp() const {
-  struct stat status {};
-  if (::stat(mPath.c_str(), &status) != 0) return std::nullopt;
+FolderItem::ContentStamp FolderItem::ContentStamp::Of(const struct stat& status) {
   constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+  const auto nanoseconds = [](const struct timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * kNanosecondsPerSecond + static_cast<int64_t>(time.tv_nsec);
+  };
   ContentStamp stamp;
   stamp.device = static_cast<uint64_t>(status.st_dev);
   stamp.entry = static_cast<uint64_t>(status.st_ino);
   stamp.size = static_cast<int64_t>(status.st_size);
-  stamp.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_sec) * kNanosecondsPerSecond +
-                              static_cast<int64_t>(status.st_mtim.tv_nsec);
-  stamp.changedNanoseconds = static_cast<int64_t>(status.st_ctim.tv_sec) * kNanosecondsPerSecond +
-                             static_cast<int64_t>(status.st_ctim.tv_nsec);
+  stamp.modifiedNanoseconds = nanoseconds(status.st_mtim);
+  stamp.changedNanoseconds = nanoseconds(status.st_ctim);
   return stamp;
+}
+
+std::optional<FolderItem::ContentStamp> FolderItem::Stamp() const {
+  struct stat status {};
+  if (::stat(mPath.c_str(), &status) != 0) return std::nullopt;
+  return ContentStamp::Of(status);
 }
 
 bool FolderItem::Delete() const { return std::remove(mPath.c_str()) == 0; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace fw {
 
 class BinaryStream;
@@ -37,6 +39,8 @@ public:
     int64_t modifiedNanoseconds = 0;
     int64_t changedNanoseconds = 0;
     bool operator==(const ContentStamp&) const = default;
+    // The stamp of what `stat`, `lstat` or `fstat` found.
+    static ContentStamp Of(const struct stat& status);
   };
   // None for a missing item.
   std::optional<ContentStamp> Stamp() const;

@@ -37,7 +37,7 @@ std::filesystem::path temporaryBase() {
 
 [[noreturn]] void refuseFolder(const std::filesystem::path& folder, const std::string& reason,
                                int errorNumber = 0) {
-  throw RuntimeException("The temporary folder " + folder.string() + " " + reason, errorNumber);
+  throw RuntimeException("The private folder " + folder.string() + " " + reason, errorNumber);
 }
 
 }  // namespace
@@ -53,8 +53,17 @@ LocalDateTime SystemServices::Now() {
 }
 
 std::filesystem::path SystemServices::TemporaryFolder() {
+  const std::filesystem::path folder = TemporaryFolderPlace();
+  MakePrivateFolder(folder);
+  return folder;
+}
+
+std::filesystem::path SystemServices::TemporaryFolderPlace() {
+  return temporaryBase() / ("bildseite-" + std::to_string(::geteuid()));
+}
+
+void SystemServices::MakePrivateFolder(const std::filesystem::path& folder) {
   const uid_t user = ::geteuid();
-  std::filesystem::path folder = temporaryBase() / ("bildseite-" + std::to_string(user));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     refuseFolder(folder, std::string("cannot be created: ") + std::strerror(errno), errno);
 
@@ -76,7 +85,6 @@ std::filesystem::path SystemServices::TemporaryFolder() {
   }
   ::close(descriptor);
   if (!problem.empty()) refuseFolder(folder, problem);
-  return folder;
 }
 
 int64_t SystemServices::Ticks() {

@@ -29,6 +29,12 @@ public:
   // or /tmp, created with mode 0700. Raises RuntimeException when that name is taken by a
   // symbolic link, something other than a folder, or a folder of another user.
   virtual std::filesystem::path TemporaryFolder();
+  // Where TemporaryFolder makes its folder, whether or not it can: for naming it.
+  static std::filesystem::path TemporaryFolderPlace();
+  // The folder made with mode 0700 when it does not exist, and held to what TemporaryFolder
+  // asks of its own: a folder (not a link to one) of the current user's, made private when
+  // it is not. Raises RuntimeException when it is not such a folder.
+  static void MakePrivateFolder(const std::filesystem::path& folder);
   // The tick counter: kTicksPerSecond ticks a second since an arbitrary start, never going
   // backwards.
   static constexpr int64_t kTicksPerSecond = 60;

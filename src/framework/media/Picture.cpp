@@ -215,20 +215,18 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
   return replacement->Commit();
 }
 
-bool Picture::SaveInStore(const FolderItem& entry) const {
-  if (mImage.isNull()) return false;
-  auto replacement = FileReplacement::BeginEntry(entry);
-  if (!replacement) return false;
-  writeStoreFormat(replacement->Stream());
-  return replacement->Commit();
-}
+bool Picture::SaveInStore(const FolderItem& entry) const { return saveInStore(entry, std::nullopt); }
 
 bool Picture::SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const {
+  return saveInStore(entry, read);
+}
+
+bool Picture::saveInStore(const FolderItem& entry, const std::optional<FolderItem::ContentStamp>& read) const {
   if (mImage.isNull()) return false;
   auto replacement = FileReplacement::BeginEntry(entry);
   if (!replacement) return false;
   writeStoreFormat(replacement->Stream());
-  return replacement->CommitOver(read);
+  return read ? replacement->CommitOver(*read) : replacement->Commit();
 }
 
 void Picture::writeStoreFormat(BinaryStream& stream) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -155,6 +156,8 @@ public:
   static bool OnWindowThread();
 
 private:
+  // SaveInStore, or SaveInStoreOver with `read`.
+  bool saveInStore(const FolderItem& entry, const std::optional<FolderItem::ContentStamp>& read) const;
   // Binary PPM: a short text header, then the raw samples, which is quick to write and read.
   void writeStoreFormat(BinaryStream& stream) const;
 

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "support/FlaggedRenames.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -390,6 +394,218 @@ TEST_F(EntryReplacementTest, CommitOverIsOnlyForAnEntry) {
   EXPECT_FALSE(replacement->CommitOver(*read));
   EXPECT_EQ(contentOf(entry()), "read");
   EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+}
+
+// --- File systems whose rename takes fewer flags ---
+
+using testsupport::FlaggedRenames;
+
+struct RenamingFileSystem {
+  const char* name;
+  FlaggedRenames::Answer answer;
+  // Whether the very file that was read is replaced there: without an exchange, what the
+  // rename would displace cannot be seen, so it is never replaced.
+  bool replacesTheFileRead;
+};
+
+const RenamingFileSystem kRenamingFileSystems[] = {
+    {"Local", [](const FlaggedRenames::Call&) { return 0; }, true},
+    {"NoExchange", FlaggedRenames::WithoutExchange, false},
+    {"NoFlags", FlaggedRenames::WithoutFlags, false},
+};
+
+void PrintTo(const RenamingFileSystem& c, std::ostream* out) { *out << c.name; }
+
+struct EntryBefore {
+  const char* name;
+  bool exists;
+};
+
+void PrintTo(const EntryBefore& c, std::ostream* out) { *out << c.name; }
+
+using RenamingCase = std::tuple<RenamingFileSystem, EntryBefore>;
+
+class EntryReplacementOnFileSystems : public EntryReplacementTest,
+                                      public testing::WithParamInterface<RenamingCase> {
+protected:
+  const RenamingFileSystem& fileSystem() const { return std::get<0>(GetParam()); }
+  const EntryBefore& entryBefore() const { return std::get<1>(GetParam()); }
+
+  // Runs `work` under the file system's renames; skipped where the system takes no filter.
+  void onTheFileSystem(const std::function<void()>& work) {
+    if (!FlaggedRenames::Run(fileSystem().answer, work)) GTEST_SKIP() << "this system takes no seccomp filter";
+  }
+};
+
+TEST_P(EntryReplacementOnFileSystems, CommitPutsTheNewFileInTheEntry) {
+  if (entryBefore().exists) std::ofstream(entry(), std::ios::binary) << "old";
+  bool committed = false;
+  onTheFileSystem([&] {
+    auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+    if (!replacement) return;
+    replacement->Stream().Write("P6 new");
+    committed = replacement->Commit();
+  });
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(contentOf(entry()), "P6 new");
+  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, EntryReplacementOnFileSystems,
+    testing::Combine(testing::ValuesIn(kRenamingFileSystems),
+                     testing::Values(EntryBefore{"NewEntry", false}, EntryBefore{"ExistingEntry", true})),
+    [](const testing::TestParamInfo<RenamingCase>& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+class EntryReplacementOverOnFileSystems : public EntryReplacementTest,
+                                          public testing::WithParamInterface<RenamingFileSystem> {};
+
+TEST_P(EntryReplacementOverOnFileSystems, ReplacesOnlyWhereItCanSeeTheFileRead) {
+  std::ofstream(entry(), std::ios::binary) << "read";
+  const auto read = FolderItem(entry()).Stamp();
+  ASSERT_TRUE(read.has_value());
+  bool committed = false;
+  const bool filtered = FlaggedRenames::Run(GetParam().answer, [&] {
+    auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+    if (!replacement) return;
+    replacement->Stream().Write("decoded");
+    committed = replacement->CommitOver(*read);
+  });
+  if (!filtered) GTEST_SKIP() << "this system takes no seccomp filter";
+  EXPECT_EQ(committed, GetParam().replacesTheFileRead);
+  EXPECT_EQ(contentOf(entry()), GetParam().replacesTheFileRead ? "decoded" : "read");
+  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems, testing::ValuesIn(kRenamingFileSystems),
+                         [](const testing::TestParamInfo<RenamingFileSystem>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// What the exchange took out of the entry is put back; should a third party put a file
+// into the entry meanwhile, that file comes out under the new file's name and stays.
+TEST_F(EntryReplacementTest, PuttingBackRemovesOnlyTheProgramsOwnFile) {
+  std::ofstream(entry()) << "old";
+  auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+  ASSERT_NE(replacement, nullptr);
+  replacement->Stream().Write("new");
+  std::filesystem::remove(entry());
+  ASSERT_TRUE(makeFifo(entry()));
+  const std::filesystem::path thirdParty = mFolder / "third";
+  std::ofstream(thirdParty, std::ios::binary) << "the third party's";
+  int exchanges = 0;
+  bool committed = true;
+  const bool filtered = FlaggedRenames::Run(
+      [&](const FlaggedRenames::Call& call) {
+        // The second exchange is the one that puts back what the first took out.
+        if ((call.flags & RENAME_EXCHANGE) != 0 && ++exchanges == 2) std::filesystem::rename(thirdParty, entry());
+        return 0;
+      },
+      [&] { committed = replacement->Commit(); });
+  if (!filtered) GTEST_SKIP() << "this system takes no seccomp filter";
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(exchanges, 2);
+  EXPECT_TRUE(S_ISFIFO(entryKind(entry())));
+  std::vector<std::string> contents;
+  for (const auto& name : namesIn(mStore))
+    if (name != "Bild0") contents.push_back(contentOf(mStore / name));
+  EXPECT_EQ(contents, std::vector<std::string>{"the third party's"});
+}
+
+// --- What a replacement ended before its commit leaves ---
+
+// An entry of the store folder beside the leftovers; false when this system cannot make it.
+struct BesideALeftover {
+  const char* name;
+  std::function<bool(const std::filesystem::path& store, const std::filesystem::path& userFile)> make;
+};
+
+void PrintTo(const BesideALeftover& c, std::ostream* out) { *out << c.name; }
+
+class LeftoverRemoval : public EntryReplacementTest, public testing::WithParamInterface<BesideALeftover> {};
+
+bool writeFile(const std::filesystem::path& path) {
+  std::ofstream(path, std::ios::binary) << "someone's";
+  return std::filesystem::exists(path);
+}
+
+// The new file of a process killed (kill -9) while it wrote a store entry.
+std::filesystem::path leaveANewFile(const std::filesystem::path& entry) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto replacement = FileReplacement::BeginEntry(FolderItem(entry));
+    if (replacement) replacement->Stream().Write("half a picture");
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return {};
+  for (const auto& item : std::filesystem::directory_iterator(entry.parent_path()))
+    if (item.path().filename().string().ends_with(".new")) return item.path();
+  return {};
+}
+
+TEST_P(LeftoverRemoval, RemovesOnlyTheProgramsOwnNewFiles) {
+  std::filesystem::create_directory(mStore / "sub");
+  const std::filesystem::path leftover = leaveANewFile(mStore / "Bild125");
+  ASSERT_FALSE(leftover.empty());
+  if (!GetParam().make(mStore, mUserFile)) GTEST_SKIP() << "this system makes no such entry here";
+  std::set<std::string> others = namesIn(mStore);
+  others.erase(leftover.filename().string());
+
+  FileReplacement::RemoveLeftovers(FolderItem(mStore),
+                                   [](std::string_view target) { return target.starts_with("Bild"); });
+
+  EXPECT_EQ(namesIn(mStore), others);
+  EXPECT_EQ(contentOf(mUserFile), "the user's photo");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LeftoverRemoval,
+    testing::Values(
+        BesideALeftover{"Nothing", [](const auto&, const auto&) { return true; }},
+        BesideALeftover{"AStoreFile", [](const auto& store, const auto&) { return writeFile(store / "Bild0"); }},
+        BesideALeftover{"ANameTooShortForARandomPart",
+                        [](const auto& store, const auto&) { return writeFile(store / ".Bild1.abc.new"); }},
+        BesideALeftover{"ARandomPartOfCapitals",
+                        [](const auto& store, const auto&) { return writeFile(store / ".Bild1.ABCDEFGHIJKL.new"); }},
+        BesideALeftover{"WithoutTheLeadingDot",
+                        [](const auto& store, const auto&) { return writeFile(store / "Bild1.abcdefghijkl.new"); }},
+        BesideALeftover{"ForAnotherTarget",
+                        [](const auto& store, const auto&) {
+                          return writeFile(store / ".holiday.jpg.abcdefghijkl.new");
+                        }},
+        BesideALeftover{"ALinkNamedAsOne",
+                        [](const auto& store, const auto& user) {
+                          std::filesystem::create_symlink(user, store / ".Bild2.abcdefghijkl.new");
+                          return true;
+                        }},
+        BesideALeftover{"AFolderNamedAsOne",
+                        [](const auto& store, const auto&) {
+                          return std::filesystem::create_directory(store / ".Bild3.abcdefghijkl.new");
+                        }},
+        BesideALeftover{"AFifoNamedAsOne",
+                        [](const auto& store, const auto&) { return makeFifo(store / ".Bild4.abcdefghijkl.new"); }},
+        BesideALeftover{"OneOfAnotherUsers",
+                        [](const auto& store, const auto&) {
+                          const std::filesystem::path foreign = store / ".Bild5.abcdefghijkl.new";
+                          return writeFile(foreign) && ::chown(foreign.c_str(), ::geteuid() + 1, ::getegid()) == 0;
+                        }},
+        BesideALeftover{"OneInAFolderBelow",
+                        [](const auto& store, const auto&) {
+                          return writeFile(store / "sub" / ".Bild6.abcdefghijkl.new");
+                        }}),
+    [](const testing::TestParamInfo<BesideALeftover>& info) { return std::string(info.param.name); });
+
+TEST_F(EntryReplacementTest, LeftoversAreNotRemovedThroughALinkedFolder) {
+  const std::filesystem::path leftover = leaveANewFile(mStore / "Bild0");
+  ASSERT_FALSE(leftover.empty());
+  const std::filesystem::path link = mFolder / "linked";
+  std::filesystem::create_directory_symlink(mStore, link);
+  FileReplacement::RemoveLeftovers(FolderItem(link), [](std::string_view) { return true; });
+  EXPECT_TRUE(std::filesystem::exists(leftover));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace testsupport {
+
+// Runs work on a thread of its own whose renames with flags (renameat2's RENAME_EXCHANGE,
+// RENAME_NOREPLACE) are each answered first by a function on another thread, through a
+// seccomp filter that hands the call over: so a test stands in for a file system that takes
+// fewer rename flags than the local one, or does something of a third party's between two
+// renames. Only that thread is filtered; it ends with the work.
+class FlaggedRenames {
+public:
+  struct Call {
+    unsigned flags = 0;
+    std::filesystem::path from;
+    std::filesystem::path to;
+  };
+  // An error number the call fails with, or 0 to let the kernel do it.
+  using Answer = std::function<int(const Call&)>;
+
+  // False when the system took no such filter; `work` then did not run.
+  static bool Run(const Answer& answer, const std::function<void()>& work);
+
+  // As the kernel and a file system without an exchange (NFS, 9p, ...) answer: a missing
+  // entry's exchange fails with ENOENT before the file system is asked, any other with
+  // EINVAL. Other renames are done.
+  static int WithoutExchange(const Call& call);
+  // As a file system whose rename takes no flags at all: also RENAME_NOREPLACE fails,
+  // with EEXIST over an entry (the kernel's own answer), else EINVAL.
+  static int WithoutFlags(const Call& call);
+};
+
+}  // namespace testsupport
