@@ -22,6 +22,7 @@
 #include "framework/media/Picture.h"
 #include "gui_support/DesktopMouse.h"
 #include "page/Window1.h"
+#include "support/FileContents.h"
 
 // Many people open things with a double-click. On a picture of the page's top row the tool
 // window opens over the pointer, held 75 pixels below the main window's top, so the second
@@ -29,13 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Milliseconds between the two clicks of a person's double-click, as in the trial.
 constexpr int32_t kBetweenClicks = 120;
@@ -52,7 +46,7 @@ protected:
   std::vector<std::string> storeBytes() const {
     std::vector<std::string> bytes;
     for (const auto& entry : fs::directory_iterator(store()))
-      bytes.push_back(entry.path().filename().string() + ":" + bytesOf(entry.path()));
+      bytes.push_back(entry.path().filename().string() + ":" + testsupport::BytesOf(entry.path()));
     std::sort(bytes.begin(), bytes.end());
     return bytes;
   }

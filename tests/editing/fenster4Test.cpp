@@ -22,19 +22,13 @@
 #include "gui_support/Pointer.h"
 #include "page/MainWindowFixture.h"
 #include "page/Window1.h"
+#include "support/FileContents.h"
 
 namespace {
 
 using fw::Color;
 using fw::Picture;
 namespace fx = ImagePlayEffectsLibrary;
-
-std::string bytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // Every pixel different, and no channel at either end, so that each effect shows.
 std::shared_ptr<Picture> patterned(int32_t width, int32_t height) {
@@ -103,7 +97,7 @@ protected:
     window.bild = main.fbild;
     window.Show();
     eventTo(window.Widget(), QEvent::WindowActivate);
-    storedBytes = bytesOf(storeFile(0));
+    storedBytes = testsupport::BytesOf(storeFile(0));
   }
 
   void open() { openWith(patterned(40, 30)); }
@@ -251,7 +245,7 @@ TEST_P(KnobStops, BackAtTheDesignPlaceGiveZero) {
   drag(knob, {pointerFor(slider, 30), pointerFor(slider, 0)});
   EXPECT_EQ(knob.Left(), slider.designLeft);
   leaveWindow();
-  EXPECT_EQ(bytesOf(storeFile(0)), storedBytes);
+  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), storedBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(fenster4, KnobStops,
@@ -271,7 +265,7 @@ TEST_F(ColourWindowTest, ADragAtThePressXChangesNothing) {
   EXPECT_EQ(w.Canvas1().Grab(), before);
   mouseOn(knob.Widget(), QEvent::MouseButtonRelease, {9, 300}, Qt::NoButton);
   leaveWindow();
-  EXPECT_EQ(bytesOf(storeFile(0)), storedBytes);
+  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), storedBytes);
 }
 
 TEST_F(ColourWindowTest, ADragPreviewsOnTheCanvasAndTheReleaseKeepsItInThePreviewPicture) {
@@ -332,7 +326,7 @@ TEST_F(ColourWindowTest, LeavingWithoutAnyDragWritesTheStoreFileBackByteForByte)
   open();
   ASSERT_FALSE(storedBytes.empty());
   leaveWindow();
-  EXPECT_EQ(bytesOf(storeFile(0)), storedBytes);
+  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), storedBytes);
   EXPECT_EQ(fw::Window::Open<fenster4>(), nullptr);
 }
 
@@ -357,7 +351,7 @@ TEST_F(ColourWindowTest, UndoReturnsKnobsAmountsAndPreview) {
   EXPECT_NE(fw::Window::Open<fenster4>(), nullptr);
 
   leaveWindow();
-  EXPECT_EQ(bytesOf(storeFile(0)), storedBytes);
+  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), storedBytes);
 }
 
 TEST_F(ColourWindowTest, AStoreFileThatDoesNotLoadIsLeftAsItWasAndTheWindowStillCloses) {
@@ -366,7 +360,7 @@ TEST_F(ColourWindowTest, AStoreFileThatDoesNotLoadIsLeftAsItWasAndTheWindowStill
   const std::string broken = "P6\n40 30\n255\nnot enough pixels";
   std::ofstream(storeFile(0), std::ios::binary) << broken;
   leaveWindow();
-  EXPECT_EQ(bytesOf(storeFile(0)), broken);
+  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), broken);
   EXPECT_EQ(fw::Window::Open<fenster4>(), nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/media/Picture.h"
 #include "page/Window1.h"
+#include "support/FileContents.h"
 
 namespace {
 
@@ -60,11 +61,6 @@ std::shared_ptr<fw::Picture> pattern(int32_t width, int32_t height) {
 }
 
 std::string caption(int32_t k) { return "p" + std::to_string(k); }
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class StoreEditingTest : public pagetest::MainWindowFixture {
 protected:
@@ -360,16 +356,16 @@ class StoreEditingUnreadable : public StoreEditingTest,
 TEST_P(StoreEditingUnreadable, TurningChangesNothing) {
   fillStore(1, 1);
   if (GetParam().bytes != nullptr) std::ofstream(storeFile(1), std::ios::binary) << GetParam().bytes;
-  const std::string storedBytes = bytesOf(storeFile(0));
+  const std::string storedBytes = testsupport::BytesOf(storeFile(0));
 
   window().drehen_R(1);
   window().drehen_L(1);
 
   EXPECT_EQ(fs::exists(storeFile(1)), GetParam().bytes != nullptr);
   if (GetParam().bytes != nullptr) {
-    EXPECT_EQ(bytesOf(storeFile(1)), GetParam().bytes);
+    EXPECT_EQ(testsupport::BytesOf(storeFile(1)), GetParam().bytes);
   }
-  EXPECT_EQ(bytesOf(storeFile(0)), storedBytes);
+  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), storedBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,7 +396,7 @@ TEST_F(StoreEditingTest, TurningALinkedEntryLeavesTheUserFile) {
   const fs::path userFolder = folder / "Pictures";
   fs::create_directory(userFolder);
   ASSERT_TRUE(withCorners(5, 3)->SaveAsPicture(fw::FolderItem(userFolder / "scan.ppm")));
-  const std::string userBytes = bytesOf(userFolder / "scan.ppm");
+  const std::string userBytes = testsupport::BytesOf(userFolder / "scan.ppm");
   fs::remove(storeFile(0));
   fs::remove(storeFile(1));
   fs::create_symlink(userFolder / "scan.ppm", storeFile(0));
@@ -409,7 +405,7 @@ TEST_F(StoreEditingTest, TurningALinkedEntryLeavesTheUserFile) {
   window().drehen_R(0);
   window().drehen_L(1);
 
-  EXPECT_EQ(bytesOf(userFolder / "scan.ppm"), userBytes);
+  EXPECT_EQ(testsupport::BytesOf(userFolder / "scan.ppm"), userBytes);
   for (int32_t number : {0, 1}) {
     SCOPED_TRACE(number);
     EXPECT_FALSE(fs::is_symlink(storeFile(number)));
@@ -425,7 +421,7 @@ TEST_F(StoreEditingTest, DeletingMovesALinkedEntryAsItIs) {
   fillStore(3, 3);
   const fs::path userFile = folder / "scan.ppm";
   ASSERT_TRUE(pagetest::solidPicture(5, 3, tagColour(7))->SaveAsPicture(fw::FolderItem(userFile)));
-  const std::string userBytes = bytesOf(userFile);
+  const std::string userBytes = testsupport::BytesOf(userFile);
   fs::remove(storeFile(1));
   fs::create_symlink(userFile, storeFile(1));
 
@@ -434,7 +430,7 @@ TEST_F(StoreEditingTest, DeletingMovesALinkedEntryAsItIs) {
   EXPECT_TRUE(fs::is_symlink(storeFile(0)));
   EXPECT_EQ(fs::read_symlink(storeFile(0)), userFile);
   EXPECT_EQ(contents(), filesHolding({7, 2}));
-  EXPECT_EQ(bytesOf(userFile), userBytes);
+  EXPECT_EQ(testsupport::BytesOf(userFile), userBytes);
 }
 
 }  // namespace

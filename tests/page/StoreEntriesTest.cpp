@@ -19,6 +19,7 @@
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelpers.h"
 #include "page/PictureStore.h"
+#include "support/FileContents.h"
 #include "support/TemporaryDirectory.h"
 
 // The store writes only its own entries: files put into it from outside as links keep
@@ -39,13 +40,8 @@ std::shared_ptr<fw::Picture> solid(int id, int32_t width = 6, int32_t height = 4
   return picture;
 }
 
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool isStoreFormat(const fs::path& file) {
-  return fs::is_regular_file(fs::symlink_status(file)) && bytesOf(file).starts_with("P6\n");
+  return fs::is_regular_file(fs::symlink_status(file)) && testsupport::BytesOf(file).starts_with("P6\n");
 }
 
 Color middleOf(fw::Picture& picture) {
@@ -99,7 +95,7 @@ TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
   ASSERT_TRUE(read.has_value());
   GetParam().change(entry(0));
   const bool link = fs::is_symlink(entry(0));
-  const std::string changed = bytesOf(entry(0));
+  const std::string changed = testsupport::BytesOf(entry(0));
 
   EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, solid(2)), GetParam().writtenBack);
 
@@ -110,7 +106,7 @@ TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(middleOf(*stored), colourOf(2));
   } else {
-    EXPECT_EQ(bytesOf(entry(0)), changed);
+    EXPECT_EQ(testsupport::BytesOf(entry(0)), changed);
   }
 }
 
@@ -133,14 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoreEntriesTest, ADecodedLinkedEntryIsShownFromMemoryWhileItsFileStaysAsItWas) {
   savePNG(1, userFile("holiday.jpg"));
-  const std::string userBytes = bytesOf(userFile("holiday.jpg"));
+  const std::string userBytes = testsupport::BytesOf(userFile("holiday.jpg"));
   fs::create_symlink(userFile("holiday.jpg"), entry(0));
   const auto read = FolderItem(entry(0)).Stamp();
   ASSERT_TRUE(read.has_value());
 
   EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, solid(1)));
   EXPECT_TRUE(fs::is_symlink(entry(0)));
-  EXPECT_EQ(bytesOf(userFile("holiday.jpg")), userBytes);
+  EXPECT_EQ(testsupport::BytesOf(userFile("holiday.jpg")), userBytes);
   expectLoads(0, 1);
 
   // An editor changes what it loaded in place; the next load is the picture as decoded.
@@ -177,7 +173,7 @@ class StoreEntriesSave : public StoreEntriesTest, public testing::WithParamInter
 // A turn, a crop and a colour edit save with Save, a drop with SaveShrunk.
 TEST_P(StoreEntriesSave, ReplacesTheLinkedEntryAndLeavesTheUserFile) {
   savePPM(1, userFile("scan.ppm"));
-  const std::string userBytes = bytesOf(userFile("scan.ppm"));
+  const std::string userBytes = testsupport::BytesOf(userFile("scan.ppm"));
   GetParam().make(userFile("scan.ppm"), entry(0));
   GetParam().make(userFile("scan.ppm"), entry(1));
   expectLoads(0, 1);
@@ -185,7 +181,7 @@ TEST_P(StoreEntriesSave, ReplacesTheLinkedEntryAndLeavesTheUserFile) {
   EXPECT_TRUE(PictureStore::Save(&mStore, solid(2), 0));
   EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, solid(3, 900, 600), 1));
 
-  EXPECT_EQ(bytesOf(userFile("scan.ppm")), userBytes);
+  EXPECT_EQ(testsupport::BytesOf(userFile("scan.ppm")), userBytes);
   EXPECT_TRUE(isStoreFormat(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(1)));
   expectLoads(0, 2);
@@ -210,7 +206,8 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   savePNG(1, userFile("family.png"));
   savePPM(3, userFile("scan.ppm"));
   std::map<fs::path, std::string> userBytes;
-  for (const char* name : {"holiday.jpg", "family.png", "scan.ppm"}) userBytes[userFile(name)] = bytesOf(userFile(name));
+  for (const char* name : {"holiday.jpg", "family.png", "scan.ppm"})
+    userBytes[userFile(name)] = testsupport::BytesOf(userFile(name));
   fs::create_symlink(userFile("holiday.jpg"), entry(0));
   fs::create_hard_link(userFile("family.png"), entry(1));
   savePNG(2, entry(2));
@@ -240,7 +237,7 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   EXPECT_TRUE(PictureStore::Save(&mStore, solid(4), 3));
   EXPECT_TRUE(isStoreFormat(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(3)));
-  for (const auto& [file, bytes] : userBytes) EXPECT_EQ(bytesOf(file), bytes) << file;
+  for (const auto& [file, bytes] : userBytes) EXPECT_EQ(testsupport::BytesOf(file), bytes) << file;
 }
 
 }  // namespace

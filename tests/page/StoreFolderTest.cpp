@@ -24,6 +24,7 @@
 #include "framework/media/Picture.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/PictureStore.h"
+#include "support/FileContents.h"
 #include "support/FlaggedRenames.h"
 #include "support/TemporaryDirectory.h"
 
@@ -44,19 +45,6 @@ std::shared_ptr<fw::Picture> solid(int id, int32_t width = 6, int32_t height = 4
   const Color colour = colourOf(id);
   picture->Image().fill(qRgb(colour.Red, colour.Green, colour.Blue));
   return picture;
-}
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every file below the folder, with its bytes.
-std::map<fs::path, std::string> filesBelow(const fs::path& folder) {
-  std::map<fs::path, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    files[entry.path()] = entry.is_regular_file() ? bytesOf(entry.path()) : std::string("(not a file)");
-  return files;
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {
@@ -179,7 +167,7 @@ class StoreFolderRefused : public StoreFolderTest, public testing::WithParamInte
 TEST_P(StoreFolderRefused, WritesNothingAndNamesTheFolder) {
   makeUserPictures();
   if (!GetParam().make(tempo(), userFolder())) GTEST_SKIP() << "this system makes no such folder here";
-  const auto before = filesBelow(root.Path());
+  const auto before = testsupport::FilesBelow(root.Path());
 
   fs::path unusable = "something earlier";
   auto store = PictureStore::Open(&unusable);
@@ -190,7 +178,7 @@ TEST_P(StoreFolderRefused, WritesNothingAndNamesTheFolder) {
   EXPECT_FALSE(PictureStore::Save(store.get(), solid(7), 1));
   EXPECT_EQ(PictureStore::Load(store.get(), 0), nullptr);
 
-  EXPECT_EQ(filesBelow(root.Path()), before);
+  EXPECT_EQ(testsupport::FilesBelow(root.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,7 +284,7 @@ TEST_F(StoreFolderTest, ADecodeHeldInMemoryEndsWithItsStore) {
   auto again = PictureStore::Open();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(PictureStore::Load(again.get(), 0), nullptr);
-  EXPECT_EQ(bytesOf(userFolder() / "Bild0"), bytesOf(tempo() / "Bild0"));
+  EXPECT_EQ(testsupport::BytesOf(userFolder() / "Bild0"), testsupport::BytesOf(tempo() / "Bild0"));
 }
 
 TEST_F(StoreFolderTest, OnlyTheStoresOwnFilesHaveDecodesHeld) {

@@ -23,6 +23,7 @@
 #include "help/Hilfefenster.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
+#include "support/FileContents.h"
 
 // Where the store's folder cannot be used, the program keeps no picture: it says so, and
 // writes nothing.
@@ -30,18 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::map<fs::path, std::string> filesBelow(const fs::path& folder) {
-  std::map<fs::path, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    files[entry.path()] = entry.is_regular_file() ? bytesOf(entry.path()) : std::string("(not a file)");
-  return files;
-}
 
 std::string toldOf(const fs::path& folder) {
   return "Fehler\n\nKann den Bildspeicher nicht benutzen: " + folder.string() +
@@ -101,11 +90,11 @@ protected:
 TEST_F(StoreMessageTest, ATempoLinkedToAUsersFolderIsToldOfAndItsFilesKeepTheirBytes) {
   makePictures();
   fs::create_directory_symlink(userFolder(), store());
-  const auto before = filesBelow(folder.Path());
+  const auto before = testsupport::FilesBelow(folder.Path());
 
   expectToldAndUsable(*desktop, store());
 
-  EXPECT_EQ(filesBelow(folder.Path()), before);
+  EXPECT_EQ(testsupport::FilesBelow(folder.Path()), before);
 }
 
 class OtherUsersTemporaryFolder : public testsupport::FakeDesktop {
@@ -120,11 +109,11 @@ TEST_F(StoreMessageTest, ATemporaryFolderOfAnotherUsersIsToldOfAndNothingIsWritt
   refusing->resourceFolder = desktop->resourceFolder;
   refusing->tickStep = desktop->tickStep;
   fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(refusing)};
-  const auto before = filesBelow(folder.Path());
+  const auto before = testsupport::FilesBelow(folder.Path());
 
   expectToldAndUsable(*refusing, fw::SystemServices::TemporaryFolderPlace());
 
-  EXPECT_EQ(filesBelow(folder.Path()), before);
+  EXPECT_EQ(testsupport::FilesBelow(folder.Path()), before);
 }
 
 TEST_F(StoreMessageTest, AUsableStoreIsNotToldOf) {

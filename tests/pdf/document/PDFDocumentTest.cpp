@@ -17,6 +17,7 @@
 #include "pdf/document/PDFDocumentException.h"
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFPage.h"
+#include "support/FileContents.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -24,11 +25,6 @@ namespace {
 using document_test::TestImage;
 
 std::shared_ptr<PDFPage> newPage() { return std::make_shared<PDFPage>(100.0, 100.0, 0, 0, 0, 0); }
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The offset after "startxref" and every in-use entry of the cross-reference section,
 // read back from the text.
@@ -182,7 +178,7 @@ TEST(PDFDocumentTest, ADocumentWithoutPagesIsNotWritten) {
   const fw::FolderItem file(folder / "Seite.pdf");
   std::ofstream(file.Path(), std::ios::binary) << "the earlier file";
   EXPECT_FALSE(doc->SavePDF(file));
-  EXPECT_EQ(readFile(file.Path()), "the earlier file");
+  EXPECT_EQ(testsupport::BytesOf(file.Path()), "the earlier file");
   const std::filesystem::directory_iterator entries(folder.Path());
   EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing beside the file";
 }
@@ -271,14 +267,14 @@ TEST(PDFDocumentTest, AfterASavedWriteEveryPageIsEmptyAndTheDocumentIsNotWritten
   ASSERT_TRUE(doc->SavePDF(file));
   EXPECT_EQ(first->Count(), 0);
   EXPECT_EQ(second->Count(), 0);
-  const std::string bytes = readFile(file.Path());
+  const std::string bytes = testsupport::BytesOf(file.Path());
   EXPECT_EQ(bytes.substr(0, 9), "%PDF-1.5\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 5), "%%EOF");
 
   // Written again, the pages would be blank: the file of the first write stays as it is.
   EXPECT_FALSE(doc->SavePDF(file));
   EXPECT_EQ(doc->GeneratePDFCode(), "");
-  EXPECT_EQ(readFile(file.Path()), bytes);
+  EXPECT_EQ(testsupport::BytesOf(file.Path()), bytes);
   const std::filesystem::directory_iterator entries(folder.Path());
   EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing beside the file";
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace testsupport {
+
+// A file's bytes as they stand; empty where it cannot be read.
+std::string BytesOf(const std::filesystem::path& file);
+
+// Every entry below the folder with its bytes, "(not a file)" for what is not a regular
+// file: compared before and after, it shows that nothing there was written, added or taken.
+std::map<std::filesystem::path, std::string> FilesBelow(const std::filesystem::path& folder);
+
+}  // namespace testsupport
