@@ -26,6 +26,7 @@
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
 #include "framework/core/ProcessLimits.h"
+#include "support/Eventually.h"
 #include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
@@ -230,21 +231,11 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   EXPECT_EQ(stat->session, id);
 }
 
-// Whether `holds` came true within `patience`, as a busy machine may take a while.
-bool eventually(const std::function<bool()>& holds, std::chrono::milliseconds patience = 10s) {
-  const auto until = std::chrono::steady_clock::now() + patience;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 // A child of the test's reaped: its exit code, or -1 where it had to be killed at the end
 // of `patience` or was killed by a signal.
 int reap(pid_t child, std::chrono::milliseconds patience = 10s) {
   int status = 0;
-  if (!eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }, patience)) {
+  if (!testsupport::Eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }, patience)) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     return -1;
@@ -361,7 +352,7 @@ TEST(HelperProcessTest, AnEndedChildWaitsToBeReapedWhateverTheProgramDidWithSIGC
     int waited = -1;
     int error = 0;
     if (helper) {
-      eventually([&] {
+      testsupport::Eventually([&] {
         waited = ::waitid(P_PID, static_cast<id_t>(helper->Id()), &ended, WEXITED | WNOWAIT | WNOHANG);
         error = errno;
         return waited == 0 ? ended.si_pid != 0 : error != EINTR;

@@ -28,6 +28,7 @@
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/Eventually.h"
 #include "support/ProcStatus.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
@@ -47,16 +48,6 @@ const fs::path kHost = PICTURE_HELPER_HOST;
 bool remains(int id, const std::string& name = "bildseite-picture-helper") {
   const auto process = testsupport::StatOf(id);
   return process && process->state != 'Z' && !process->name.empty() && name.rfind(process->name, 0) == 0;
-}
-
-// Whether `holds` came true within `patience`, as a busy machine may take a while.
-bool eventually(const std::function<bool()>& holds, std::chrono::seconds patience = 10s) {
-  const auto until = std::chrono::steady_clock::now() + patience;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 // The host started with `arguments`, in `folder` with `environment` where given (else in
@@ -154,7 +145,7 @@ TEST(PictureHelpersProgramTest, AProgramKilledLeavesNoHelperBehindAtWorkOrStoppe
   // Stopped as soon as the host names it, which may well be before its main has run.
   const int stopped = holding.helpers[1];
   ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(testsupport::Eventually([&] {
     const auto process = testsupport::StatOf(stopped);
     return process && process->state == 'T';
   }));
@@ -166,7 +157,7 @@ TEST(PictureHelpersProgramTest, AProgramKilledLeavesNoHelperBehindAtWorkOrStoppe
       if (remains(helper)) left.push_back(helper);
     return left;
   };
-  eventually([&] { return remaining().empty(); }, 5s);
+  testsupport::Eventually([&] { return remaining().empty(); }, 5s);
   const auto left = remaining();
   for (int helper : left) ::kill(helper, SIGKILL);
   EXPECT_TRUE(left.empty()) << left.size() << " helpers remain, the first " << left.front();
@@ -193,7 +184,7 @@ TEST(PictureHelpersProgramTest, AHelperIsNotDumpable) {
   const std::string user = testsupport::StatusLine(helper, "Uid:");
   // A process without memory of its own (one ending) is shown as root's too: it still has
   // its memory once seen so.
-  const bool handedToRoot = eventually([&] {
+  const bool handedToRoot = testsupport::Eventually([&] {
     return testsupport::EntriesOwner(helper) == uid_t{0} && !testsupport::StatusLine(helper, "VmSize:").empty();
   });
   killHost(holding.host);
@@ -211,13 +202,13 @@ TEST(PictureHelpersProgramTest, AHelperStoppedAtItsStartGoesWithTheProgramKilled
   if (helper <= 0) killHost(host.id);
   ASSERT_GT(helper, 0) << host.line;
   ASSERT_EQ(::kill(helper, SIGSTOP), 0);
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(testsupport::Eventually([&] {
     const auto process = testsupport::StatOf(helper);
     return process && process->state == 'T';
   }));
 
   killHost(host.id);
-  const bool gone = eventually([&] { return !remains(helper, "sleep"); }, 5s);
+  const bool gone = testsupport::Eventually([&] { return !remains(helper, "sleep"); }, 5s);
   if (!gone) ::kill(helper, SIGKILL);
   EXPECT_TRUE(gone);
 }
@@ -254,7 +245,7 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
   std::map<std::string, std::string> variables;
   std::error_code error;
   fs::path working;
-  const bool started = helper > 0 && eventually([&] { return asleep(helper); });
+  const bool started = helper > 0 && testsupport::Eventually([&] { return asleep(helper); });
   if (started) {
     variables = testsupport::EnvironmentOf(helper);
     working = testsupport::WorkingFolderOf(helper, error);
