@@ -1,6 +1,7 @@
 #include "support/ProcStatus.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -168,6 +169,11 @@ std::optional<long> SystemCallOf(int id) {
   long call = -1;
   if (!(file >> call) || call < 0) return std::nullopt;
   return call;
+}
+
+bool Asleep(int id) {
+  const auto call = SystemCallOf(id);
+  return call && (*call == SYS_clock_nanosleep || *call == SYS_nanosleep);
 }
 
 std::filesystem::path WorkingFolderOf(int id, std::error_code& error) {

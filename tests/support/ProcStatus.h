@@ -76,6 +76,12 @@ std::map<std::string, std::string> EnvironmentOf(int id);
 // it runs, or cannot be read.
 std::optional<long> SystemCallOf(int id);
 
+// Whether the process is blocked in a sleep's system call. A child started through the
+// program's Start runs on from its exec before the kernel has laid out its environment and
+// closed its descriptors marked close-on-exec, and its program's loader then opens its
+// libraries: a `sleep` that has come to its sleep is past all that.
+bool Asleep(int id);
+
 // The folder the process works in, and the executable it runs.
 std::filesystem::path WorkingFolderOf(int id, std::error_code& error);
 std::filesystem::path ExecutableOf(int id, std::error_code& error);

@@ -212,6 +212,7 @@ TEST(HelperProcessTest, TheChildHoldsOnlyItsSocketInASessionOfItsOwnWithEverySig
   ASSERT_NE(helper, nullptr);
   const int id = helper->Id();
 
+  ASSERT_TRUE(testsupport::Eventually([&] { return testsupport::Asleep(id); })) << "the child never came to its sleep";
   std::error_code error;
   auto held = testsupport::DescriptorsOf(id, error);
   ASSERT_FALSE(error) << error.message();
@@ -306,7 +307,9 @@ TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeI
     std::map<int, std::string> held;
     std::error_code error;
     std::filesystem::path executable;
-    if (told && id > 0) {
+    // Read once it sleeps: before, its loader may hold a library open.
+    const bool asleep = told && id > 0 && testsupport::Eventually([&] { return testsupport::Asleep(id); });
+    if (asleep) {
       held = testsupport::DescriptorsOf(id, error);
       executable = testsupport::ExecutableOf(id, error);
     }
@@ -315,6 +318,7 @@ TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeI
     const int programEnd = reap(program);
     ASSERT_TRUE(told) << "the program ended with " << programEnd;
     ASSERT_GT(id, 0) << "no child was started";
+    EXPECT_TRUE(asleep) << "the child never came to its sleep";
     EXPECT_EQ(programEnd, 0);
     EXPECT_EQ(executable.filename(), "sleep") << error.message();
     EXPECT_EQ(held.size(), 4u);

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,14 +212,6 @@ TEST(PictureHelpersProgramTest, AHelperStoppedAtItsStartGoesWithTheProgramKilled
   EXPECT_TRUE(gone);
 }
 
-// Whether a process is blocked in a sleep's system call. The program's Start returns once the
-// child's exec has taken its memory, which is before the kernel has laid out its environment
-// there (its executable is named before too): one that has come to its sleep has it.
-bool asleep(int id) {
-  const auto call = testsupport::SystemCallOf(id);
-  return call && (*call == SYS_clock_nanosleep || *call == SYS_nanosleep);
-}
-
 // A helper takes nothing of the user's from the program: of its environment only the
 // loader's path to the program's libraries (and, in the sanitizers' builds, their options),
 // and not the folder the program was started in.
@@ -245,7 +236,7 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
   std::map<std::string, std::string> variables;
   std::error_code error;
   fs::path working;
-  const bool started = helper > 0 && testsupport::Eventually([&] { return asleep(helper); });
+  const bool started = helper > 0 && testsupport::Eventually([&] { return testsupport::Asleep(helper); });
   if (started) {
     variables = testsupport::EnvironmentOf(helper);
     working = testsupport::WorkingFolderOf(helper, error);
