@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
                     WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
                     WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
-                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"crowds", true},
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"holdsalittle", true}, WrongWay{"crowds", true},
                     WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 

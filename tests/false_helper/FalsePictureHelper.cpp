@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <cstdint>
@@ -80,9 +81,10 @@ void liftSoftLimits() {
 void share(uint64_t most) {
   constexpr uint64_t kPiece = 64 * kMiB;
   for (uint64_t taken = 0; taken < most; taken += kPiece) {
-    void* piece = ::mmap(nullptr, kPiece, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    const uint64_t bytes = std::min(kPiece, most - taken);
+    void* piece = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (piece == MAP_FAILED) return;
-    std::memset(piece, 1, kPiece);
+    std::memset(piece, 1, bytes);
   }
 }
 
@@ -196,6 +198,14 @@ bool serve(fw::MessageSocket& socket) {
   }
   if (is(word, "holds")) {
     share(256 * kMiB);
+    ::usleep(500'000);
+    return sendColour(socket, word);
+  }
+  // The same with 8 MiB: more than a decoder ever holds, less than the resident memory a
+  // helper may take beyond its size at rest, so that only the look at its shared memory
+  // ends it.
+  if (is(word, "holdsalittle")) {
+    share(8 * kMiB);
     ::usleep(500'000);
     return sendColour(socket, word);
   }

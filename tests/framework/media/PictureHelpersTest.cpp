@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <future>
 #include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -89,6 +94,80 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"LosslessWebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_ARGB32), "webp", 100); }},
         FormatCase{"PGM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
         FormatCase{"StorePPM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Random pixels, which no encoder makes much smaller than they are.
+QImage noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  std::mt19937 random(20240607);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+  }
+  return image;
+}
+
+std::string progressiveJPEG(const QImage& image) {
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  QImageWriter writer(&out, "jpeg");
+  writer.setQuality(100);
+  writer.setProgressiveScanWrite(true);
+  EXPECT_TRUE(writer.write(image));
+  return bytes.toStdString();
+}
+
+bool onATmpfs(const std::filesystem::path& folder) {
+  struct statfs system {};
+  return ::statfs(folder.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC;
+}
+
+class PictureHelpersLargeFiles : public testing::TestWithParam<FormatCase> {};
+
+// A helper maps the file it is handed, and the pages of a file on a tmpfs (/dev/shm, /tmp
+// on many systems, the runtime folder that holds the store) show as the helper's shared
+// memory: a large picture is decoded there as it is from any other file system.
+TEST_P(PictureHelpersLargeFiles, AreDecodedTheSameOnATmpfsAsInTheBuildFolder) {
+  if (!onATmpfs("/dev/shm")) GTEST_SKIP() << "/dev/shm is no tmpfs here";
+  const std::string bytes = GetParam().bytes();
+  ASSERT_GT(bytes.size(), size_t{8} << 20);
+  const testsupport::TemporaryDirectory shared("/dev/shm");
+  const testsupport::TemporaryDirectory built(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  encodedpictures::WriteFile(shared / "picture", bytes);
+  encodedpictures::WriteFile(built / "picture", bytes);
+
+  const auto fromTheBuildFolder = fw::PictureHelpers::OpenToFit(FolderItem(built / "picture"), kSide);
+  ASSERT_NE(fromTheBuildFolder, nullptr);
+  EXPECT_EQ(fromTheBuildFolder->Width(), kSide);
+  // Timed with a helper running, as the two decodes in turn.
+  const auto decodeTime = [](const std::filesystem::path& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide);
+    const auto took = std::chrono::steady_clock::now() - start;
+    return std::pair{picture, std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
+  };
+  const auto [fromTheTmpfs, tmpfsTime] = decodeTime(shared / "picture");
+  const auto [again, buildFolderTime] = decodeTime(built / "picture");
+  std::printf("[ figures  ] %zu bytes decoded in %lld ms from /dev/shm, %lld ms from the build folder\n", bytes.size(),
+              static_cast<long long>(tmpfsTime), static_cast<long long>(buildFolderTime));
+  ASSERT_NE(fromTheTmpfs, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(fromTheTmpfs->Image() == fromTheBuildFolder->Image());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureHelpersLargeFiles,
+    // Large enough that their decodes last for several of the watch's looks: a photo's size
+    // in noise, progressive, and a PNG of 16 bits a sample stored as it is.
+    testing::Values(FormatCase{"JPEG", [] { return progressiveJPEG(noise(3200, 2400)); }},
+                    FormatCase{"PNG", [] {
+                      return encodedpictures::Encoded(noise(3000, 2000).convertToFormat(QImage::Format_RGBA64), "png", 100);
+                    }}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
