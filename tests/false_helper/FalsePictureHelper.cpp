@@ -247,6 +247,17 @@ bool serve(fw::MessageSocket& socket) {
     return sendColour(socket, word);
   }
   if (is(word, "spins")) spinNowAndThen();
+  // Asks for memory two seconds after the file came, as a slow header read might, and sends
+  // its picture two seconds after the grant: each message within three seconds of the one
+  // before, the whole answer not.
+  if (is(word, "askslate")) {
+    ::sleep(2);
+    if (!PictureHelperMessages::SendAsk(socket, kMiB)) return false;
+    const auto grant = socket.Receive(PictureHelperMessages::kLargestRequest);
+    if (!grant || !PictureHelperMessages::ReadGrant(*grant)) return false;
+    ::sleep(2);
+    return sendColour(socket, word);
+  }
   if (is(word, "trickles")) return trickle(socket, word);
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);
