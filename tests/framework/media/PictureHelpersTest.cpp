@@ -38,6 +38,7 @@
 #include "framework/media/PictureHelperPool.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/Eventually.h"
 #include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
@@ -263,9 +264,7 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
   ASSERT_FALSE(resting.empty());
   for (int helper : resting) {
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
-    for (int wait = 0; wait < 500 && !closedDown(helper); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(closedDown(helper));
+    ASSERT_TRUE(testsupport::Eventually([&] { return closedDown(helper); }));
   }
 
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
@@ -281,9 +280,7 @@ namespace {
 void endRunningHelpers() {
   for (int helper : fw::PictureHelpers::RunningIds()) {
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
-    for (int wait = 0; wait < 500 && !closedDown(helper); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(closedDown(helper));
+    ASSERT_TRUE(testsupport::Eventually([&] { return closedDown(helper); }));
   }
 }
 
@@ -351,9 +348,7 @@ TEST(PictureHelpersTest, AHelperStartedAheadServesTheFirstFile) {
   fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
   pool.Prepare(1);
   // Started on the pool's own thread: the caller waits for nothing.
-  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       pool.RunningIds().empty() && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !pool.RunningIds().empty(); }));
   const auto prepared = pool.RunningIds();
   ASSERT_EQ(prepared.size(), 1u);
   EXPECT_NE(fw::PictureHelperDecode(pool, kSide, 0).Of(FolderItem(file)), nullptr);
@@ -376,9 +371,7 @@ TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
   const auto started = fw::PictureHelpers::RunningIds();
   ASSERT_EQ(started.size(), 1u);
   // Gone from the process's threads, its end has been told to the processes it started.
-  for (int wait = 0; wait < 500 && testsupport::ThreadOfThisProcessRuns(thread); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(testsupport::ThreadOfThisProcessRuns(thread));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !testsupport::ThreadOfThisProcessRuns(thread); }));
 
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
   EXPECT_EQ(fw::PictureHelpers::RunningIds(), started);
@@ -433,14 +426,12 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
 TEST(PictureHelpersTest, AHelperStartedAheadIsHeldToItsLimitsBeforeItsFirstFile) {
   fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
   pool.Prepare(1);
-  testsupport::ShownLimit data;
-  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       data.hard <= 0 && std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-    const auto ids = pool.RunningIds();
-    if (ids.size() == 1) data = testsupport::LimitOf(ids.front(), "Max data size");
-  }
-  EXPECT_GT(data.hard, 0);
+  EXPECT_TRUE(testsupport::Eventually(
+      [&] {
+        const auto ids = pool.RunningIds();
+        return ids.size() == 1 && testsupport::LimitOf(ids.front(), "Max data size").hard > 0;
+      },
+      std::chrono::seconds(60)));
 }
 
 }  // namespace
