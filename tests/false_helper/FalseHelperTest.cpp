@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
                     WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
                     WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
-                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"crowds", true},
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"holdsalittle", true}, WrongWay{"crowds", true},
                     WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
@@ -241,10 +242,15 @@ TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   EXPECT_TRUE(patient.RunningIds().empty());
 }
 
-// A helper that is never still for long and never near its processor time, or that sends
-// its answer a byte at a time, is ended at the wall-clock bound of the whole answer,
-// counted from the moment the file was handed over, and the next file is served.
+// A helper that is never still for long and never near its processor time, that sends its
+// answer a byte at a time, or that asks for memory late and sends its picture later still,
+// is ended at the wall-clock bound of the whole answer, counted from the moment the file was
+// handed over, and the next file is served.
 constexpr auto kAnswerBound = 3s;
+// How late past its bound a helper may end: the program looks at it every
+// PictureHelperWatch::kEvery, and may be a look late on a busy machine; then the helper is
+// killed and reaped.
+constexpr auto kEndedWithin = kAnswerBound + 2 * fw::PictureHelperWatch::kEvery + 1s;
 
 class FalseHelperSlow : public FalseHelperTest, public testing::WithParamInterface<const char*> {
 protected:
@@ -268,13 +274,15 @@ TEST_P(FalseHelperSlow, AnAnswerNotCompleteWithinItsBoundIsEndedThere) {
   const EndsAtExit ending(bounded);
   ASSERT_EQ(decoding.wait_for(kAnswerBound + 20s), std::future_status::ready) << "the helper was not ended at the bound";
   EXPECT_EQ(decoding.get(), nullptr);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, kAnswerBound);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, kAnswerBound);
+  EXPECT_LE(took, kEndedWithin);
   EXPECT_FALSE(running(bounded, helper));
   EXPECT_TRUE(reaped(helper));
   expectTheirColour(openBounded(fileNaming("fine")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperSlow, testing::Values("spins", "trickles"),
+INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperSlow, testing::Values("spins", "trickles", "askslate"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The bound holds a new helper's first message too: one that never says it is ready, though
@@ -284,6 +292,15 @@ TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
   fs::create_symlink(PictureHelpers::Executable(), neverReady);
   fw::PictureHelperPool unready{neverReady, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}};
 
+  // Each helper the pool runs, from when it was first seen to when it was last seen.
+  std::map<int, std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>> lives;
+  std::jthread sampler([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      const auto now = std::chrono::steady_clock::now();
+      for (const int id : unready.RunningIds()) lives.try_emplace(id, now, now).first->second.second = now;
+      std::this_thread::sleep_for(5ms);
+    }
+  });
   const auto start = std::chrono::steady_clock::now();
   auto taking = std::async(std::launch::async, [&] { return static_cast<bool>(unready.Take()); });
   const EndsAtExit ending(unready);
@@ -293,6 +310,10 @@ TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
   EXPECT_FALSE(taking.get());
   EXPECT_GE(std::chrono::steady_clock::now() - start, kAnswerBound);
   EXPECT_TRUE(unready.RunningIds().empty());
+  sampler.request_stop();
+  sampler.join();
+  EXPECT_FALSE(lives.empty());
+  for (const auto& [id, life] : lives) EXPECT_LE(life.second - life.first, kEndedWithin) << "helper " << id;
 }
 
 // A stored file that is not the store's own is decoded apart from its reader, at once where

@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <cstdint>
@@ -80,9 +81,10 @@ void liftSoftLimits() {
 void share(uint64_t most) {
   constexpr uint64_t kPiece = 64 * kMiB;
   for (uint64_t taken = 0; taken < most; taken += kPiece) {
-    void* piece = ::mmap(nullptr, kPiece, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    const uint64_t bytes = std::min(kPiece, most - taken);
+    void* piece = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (piece == MAP_FAILED) return;
-    std::memset(piece, 1, kPiece);
+    std::memset(piece, 1, bytes);
   }
 }
 
@@ -199,6 +201,14 @@ bool serve(fw::MessageSocket& socket) {
     ::usleep(500'000);
     return sendColour(socket, word);
   }
+  // The same with 8 MiB: more than a decoder ever holds, less than the resident memory a
+  // helper may take beyond its size at rest, so that only the look at its shared memory
+  // ends it.
+  if (is(word, "holdsalittle")) {
+    share(8 * kMiB);
+    ::usleep(500'000);
+    return sendColour(socket, word);
+  }
   // Stops itself midway, after some work, as a debugger or a signal would.
   if (is(word, "stops")) {
     work(0.3);
@@ -237,6 +247,17 @@ bool serve(fw::MessageSocket& socket) {
     return sendColour(socket, word);
   }
   if (is(word, "spins")) spinNowAndThen();
+  // Asks for memory two seconds after the file came, as a slow header read might, and sends
+  // its picture two seconds after the grant: each message within three seconds of the one
+  // before, the whole answer not.
+  if (is(word, "askslate")) {
+    ::sleep(2);
+    if (!PictureHelperMessages::SendAsk(socket, kMiB)) return false;
+    const auto grant = socket.Receive(PictureHelperMessages::kLargestRequest);
+    if (!grant || !PictureHelperMessages::ReadGrant(*grant)) return false;
+    ::sleep(2);
+    return sendColour(socket, word);
+  }
   if (is(word, "trickles")) return trickle(socket, word);
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);

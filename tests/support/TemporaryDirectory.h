@@ -4,11 +4,12 @@
 
 namespace testsupport {
 
-// A new private directory under the system's temporary folder, removed with everything
-// in it when the object goes.
+// A new private directory under the system's temporary folder, or under `within`, removed
+// with everything in it when the object goes.
 class TemporaryDirectory {
 public:
   TemporaryDirectory();
+  explicit TemporaryDirectory(const std::filesystem::path& within);
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

@@ -41,7 +41,7 @@ bool PictureHelperLease::Begin(int64_t fileBytes) {
   mHealthy = false;
   mFileBytes = fileBytes;
   mWatch = PictureHelperWatch::Begin(*mHelper.Process, mPool.Waiting(),
-                                     PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, fileBytes));
+                                     PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, fileBytes), fileBytes);
   if (!mWatch) return false;
   const int id = mHelper.Process->Id();
   return ProcessLimits::LimitProcessorSeconds(id, wholeSeconds(mWatch->FromTicks()) + fileSeconds()) &&

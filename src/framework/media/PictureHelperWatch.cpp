@@ -21,6 +21,12 @@ int64_t ticksPerSecond() {
   return perSecond;
 }
 
+// The pages a mapping of `bytes` of a file takes, the last one whole.
+int64_t pagesOf(int64_t bytes) {
+  static const int64_t page = std::max<int64_t>(::sysconf(_SC_PAGESIZE), 1);
+  return (std::max<int64_t>(bytes, 0) + page - 1) / page * page;
+}
+
 }  // namespace
 
 int64_t PictureHelperWatch::MemoryLimit(int64_t rest, int64_t granted) {
@@ -29,18 +35,22 @@ int64_t PictureHelperWatch::MemoryLimit(int64_t rest, int64_t granted) {
 }
 
 std::optional<PictureHelperWatch> PictureHelperWatch::Begin(HelperProcess& helper, const Patience& patience,
-                                                            int64_t mostResident) {
+                                                            int64_t mostResident, int64_t handedBytes) {
   const auto ticks = helper.ProcessorTicks();
   if (!ticks) return std::nullopt;
-  return PictureHelperWatch(helper, patience, *ticks, mostResident);
+  // The handed file's pages are counted, wherever it lies, as part of the resident memory
+  // its grant holds; a helper that made shared memory of its own in their place would
+  // have to do without the file.
+  return PictureHelperWatch(helper, patience, *ticks, mostResident, kMostSharedBytes + pagesOf(handedBytes));
 }
 
 PictureHelperWatch::PictureHelperWatch(HelperProcess& helper, const Patience& patience, int64_t fromTicks,
-                                       int64_t mostResident)
+                                       int64_t mostResident, int64_t mostShared)
     : mHelper(&helper),
       mPatience(patience),
       mFromTicks(fromTicks),
       mMostResident(mostResident),
+      mMostShared(mostShared),
       mDeadline(Clock::now() + patience.Answer) {}
 
 std::optional<MessageSocket::Message> PictureHelperWatch::Await(size_t mostBytes) const {
@@ -52,7 +62,7 @@ std::optional<MessageSocket::Message> PictureHelperWatch::Await(size_t mostBytes
     const auto ticks = mHelper->ProcessorTicks();
     if (!ticks || *ticks > mostTicks) return false;
     const auto holdings = ProcessLimits::HoldingsOf(mHelper->Id());
-    if (!holdings || holdings->ResidentBytes > mMostResident || holdings->SharedBytes > kMostSharedBytes ||
+    if (!holdings || holdings->ResidentBytes > mMostResident || holdings->SharedBytes > mMostShared ||
         holdings->Threads > kMostThreads)
       return false;
     const auto now = Clock::now();

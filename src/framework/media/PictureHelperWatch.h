@@ -21,8 +21,10 @@ namespace fw {
 //   - has not answered within its patience's wall-clock bound, however it spends its time
 //     (a byte now and then, a little work every few seconds),
 //   - holds more memory than it was granted (resident, the file's pages among it),
-//   - holds more than kMostSharedBytes of shared memory, which no data limit counts and a
-//     decoder has no use for,
+//   - holds more than kMostSharedBytes of shared memory of its own, which no data limit
+//     counts and a decoder has no use for (the pages of the file it answers, which show as
+//     shared memory where the file lies on a tmpfs, are the program's gift and allowed on
+//     top; the resident hold counts them wherever the file lies),
 //   - or runs more than kMostThreads threads, each of which takes a process id and a kernel
 //     stack, and none of which any resident figure shows.
 // These looks hold any code the helper runs, as its own list of system calls holds only the
@@ -62,10 +64,10 @@ public:
   // from taking the machine.
   static int64_t MemoryLimit(int64_t rest, int64_t granted);
 
-  // A watch from now on, for a helper whose resident memory is held to `mostResident`;
-  // none where the helper is gone.
+  // A watch from now on, for a helper whose resident memory is held to `mostResident` and
+  // that was handed a file of `handedBytes` to answer; none where the helper is gone.
   static std::optional<PictureHelperWatch> Begin(HelperProcess& helper, const Patience& patience,
-                                                 int64_t mostResident);
+                                                 int64_t mostResident, int64_t handedBytes = 0);
 
   // The helper's processor time when the watch began.
   int64_t FromTicks() const { return mFromTicks; }
@@ -77,12 +79,14 @@ public:
   std::optional<MessageSocket::Message> Await(size_t mostBytes) const;
 
 private:
-  PictureHelperWatch(HelperProcess& helper, const Patience& patience, int64_t fromTicks, int64_t mostResident);
+  PictureHelperWatch(HelperProcess& helper, const Patience& patience, int64_t fromTicks, int64_t mostResident,
+                     int64_t mostShared);
 
   HelperProcess* mHelper;
   Patience mPatience;
   int64_t mFromTicks;
   int64_t mMostResident;
+  int64_t mMostShared;
   std::chrono::steady_clock::time_point mDeadline;
 };
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <future>
 #include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -33,6 +38,7 @@
 #include "framework/media/PictureHelperPool.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/Eventually.h"
 #include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
@@ -89,6 +95,80 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"LosslessWebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_ARGB32), "webp", 100); }},
         FormatCase{"PGM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
         FormatCase{"StorePPM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Random pixels, which no encoder makes much smaller than they are.
+QImage noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  std::mt19937 random(20240607);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+  }
+  return image;
+}
+
+std::string progressiveJPEG(const QImage& image) {
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  QImageWriter writer(&out, "jpeg");
+  writer.setQuality(100);
+  writer.setProgressiveScanWrite(true);
+  EXPECT_TRUE(writer.write(image));
+  return bytes.toStdString();
+}
+
+bool onATmpfs(const std::filesystem::path& folder) {
+  struct statfs system {};
+  return ::statfs(folder.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC;
+}
+
+class PictureHelpersLargeFiles : public testing::TestWithParam<FormatCase> {};
+
+// A helper maps the file it is handed, and the pages of a file on a tmpfs (/dev/shm, /tmp
+// on many systems, the runtime folder that holds the store) show as the helper's shared
+// memory: a large picture is decoded there as it is from any other file system.
+TEST_P(PictureHelpersLargeFiles, AreDecodedTheSameOnATmpfsAsInTheBuildFolder) {
+  if (!onATmpfs("/dev/shm")) GTEST_SKIP() << "/dev/shm is no tmpfs here";
+  const std::string bytes = GetParam().bytes();
+  ASSERT_GT(bytes.size(), size_t{8} << 20);
+  const testsupport::TemporaryDirectory shared("/dev/shm");
+  const testsupport::TemporaryDirectory built(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  encodedpictures::WriteFile(shared / "picture", bytes);
+  encodedpictures::WriteFile(built / "picture", bytes);
+
+  const auto fromTheBuildFolder = fw::PictureHelpers::OpenToFit(FolderItem(built / "picture"), kSide);
+  ASSERT_NE(fromTheBuildFolder, nullptr);
+  EXPECT_EQ(fromTheBuildFolder->Width(), kSide);
+  // Timed with a helper running, as the two decodes in turn.
+  const auto decodeTime = [](const std::filesystem::path& file) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide);
+    const auto took = std::chrono::steady_clock::now() - start;
+    return std::pair{picture, std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
+  };
+  const auto [fromTheTmpfs, tmpfsTime] = decodeTime(shared / "picture");
+  const auto [again, buildFolderTime] = decodeTime(built / "picture");
+  std::printf("[ figures  ] %zu bytes decoded in %lld ms from /dev/shm, %lld ms from the build folder\n", bytes.size(),
+              static_cast<long long>(tmpfsTime), static_cast<long long>(buildFolderTime));
+  ASSERT_NE(fromTheTmpfs, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(fromTheTmpfs->Image() == fromTheBuildFolder->Image());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureHelpersLargeFiles,
+    // Large enough that their decodes last for several of the watch's looks: a photo's size
+    // in noise, progressive, and a PNG of 16 bits a sample stored as it is.
+    testing::Values(FormatCase{"JPEG", [] { return progressiveJPEG(noise(3200, 2400)); }},
+                    FormatCase{"PNG", [] {
+                      return encodedpictures::Encoded(noise(3000, 2000).convertToFormat(QImage::Format_RGBA64), "png", 100);
+                    }}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -184,9 +264,7 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
   ASSERT_FALSE(resting.empty());
   for (int helper : resting) {
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
-    for (int wait = 0; wait < 500 && !closedDown(helper); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(closedDown(helper));
+    ASSERT_TRUE(testsupport::Eventually([&] { return closedDown(helper); }));
   }
 
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
@@ -202,9 +280,7 @@ namespace {
 void endRunningHelpers() {
   for (int helper : fw::PictureHelpers::RunningIds()) {
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
-    for (int wait = 0; wait < 500 && !closedDown(helper); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(closedDown(helper));
+    ASSERT_TRUE(testsupport::Eventually([&] { return closedDown(helper); }));
   }
 }
 
@@ -272,9 +348,7 @@ TEST(PictureHelpersTest, AHelperStartedAheadServesTheFirstFile) {
   fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
   pool.Prepare(1);
   // Started on the pool's own thread: the caller waits for nothing.
-  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       pool.RunningIds().empty() && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !pool.RunningIds().empty(); }));
   const auto prepared = pool.RunningIds();
   ASSERT_EQ(prepared.size(), 1u);
   EXPECT_NE(fw::PictureHelperDecode(pool, kSide, 0).Of(FolderItem(file)), nullptr);
@@ -297,9 +371,7 @@ TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
   const auto started = fw::PictureHelpers::RunningIds();
   ASSERT_EQ(started.size(), 1u);
   // Gone from the process's threads, its end has been told to the processes it started.
-  for (int wait = 0; wait < 500 && testsupport::ThreadOfThisProcessRuns(thread); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(testsupport::ThreadOfThisProcessRuns(thread));
+  ASSERT_TRUE(testsupport::Eventually([&] { return !testsupport::ThreadOfThisProcessRuns(thread); }));
 
   EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
   EXPECT_EQ(fw::PictureHelpers::RunningIds(), started);
@@ -354,14 +426,12 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
 TEST(PictureHelpersTest, AHelperStartedAheadIsHeldToItsLimitsBeforeItsFirstFile) {
   fw::PictureHelperPool pool(fw::PictureHelpers::Executable());
   pool.Prepare(1);
-  testsupport::ShownLimit data;
-  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       data.hard <= 0 && std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-    const auto ids = pool.RunningIds();
-    if (ids.size() == 1) data = testsupport::LimitOf(ids.front(), "Max data size");
-  }
-  EXPECT_GT(data.hard, 0);
+  EXPECT_TRUE(testsupport::Eventually(
+      [&] {
+        const auto ids = pool.RunningIds();
+        return ids.size() == 1 && testsupport::LimitOf(ids.front(), "Max data size").hard > 0;
+      },
+      std::chrono::seconds(60)));
 }
 
 }  // namespace
