@@ -313,9 +313,11 @@ struct MissingCallsStart {
 };
 
 // The program is a child of the test's, forked to load the list of `c` (which it cannot take
-// back). It holds enough descriptors that /proc names them in several reads, and one far
-// above the rest; then it starts a child with the program's own Start, and the test reads
-// the child's descriptors once it sleeps.
+// back). It holds enough descriptors that /proc names them in several reads, one far above
+// the rest, and one not marked close-on-exec at the child's socket + 1, the lowest number the
+// child must close (a pipe end there would be closed by the exec anyway), held by no child
+// it starts; then it starts a child with the program's own Start, and the test reads the
+// child's descriptors once it sleeps.
 void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& seen) {
   constexpr int kOpened = 100;
   constexpr int kAboveTheChildsOwn = HelperProcess::kSocketDescriptor + 2;
@@ -330,15 +332,16 @@ void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& see
   const pid_t program = ::fork();
   ASSERT_GE(program, 0);
   if (program == 0) {
-    // Its own pipe ends away from the child's numbers.
+    // Its own pipe ends away from the number taken below.
     const int tell = ::fcntl(started[1], F_DUPFD_CLOEXEC, kAboveTheChildsOwn);
     const int hear = ::fcntl(done[0], F_DUPFD_CLOEXEC, kAboveTheChildsOwn);
     for (const int end : {started[0], started[1], done[0], done[1]}) ::close(end);
     const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     bool opened = tell >= 0 && hear >= 0 && null >= 0;
     for (int i = 0; i < kOpened; ++i) opened = opened && ::open("/dev/null", O_RDONLY) > 0;
-    // dup2 leaves the copy unmarked.
-    opened = opened && ::dup2(null, farAbove) == farAbove;
+    // dup2 leaves the copies unmarked.
+    opened = opened && ::dup2(null, farAbove) == farAbove &&
+             ::dup2(null, HelperProcess::kSocketDescriptor + 1) == HelperProcess::kSocketDescriptor + 1;
     ProgramTold told;
     told.descriptorLimit = static_cast<int64_t>(c.raisedLimit ? raiseDescriptorLimit() : descriptors.rlim_cur);
     if (!opened || !loadMissingCalls(c)) ::_exit(2);
