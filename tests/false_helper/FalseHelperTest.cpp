@@ -24,6 +24,7 @@
 #include "framework/media/PictureHelperWatch.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/StoredPictureDecodes.h"
+#include "support/Eventually.h"
 #include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
@@ -387,6 +388,58 @@ TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
   EXPECT_GT(most, 0);
   EXPECT_LE(most, kMostThreads);
   expectTheirColour(open(fileNaming("fine")));
+}
+
+}  // namespace
+
+namespace {
+
+// Helpers made ready ahead for a load that never say they are ready are each ended at one
+// bound from their own start, side by side, not one bound after another: the load goes on
+// with a helper that gets ready within about one bound, however many did not.
+TEST_F(FalseHelperTest, HelpersThatNeverGetReadyHoldALoadForOneBoundWhateverTheirNumber) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kReadyBound = 2s;
+  const fs::path readyWhenUnmarked = folder.Path() / "ready-when-unmarked";
+  fs::create_symlink(PictureHelpers::Executable(), readyWhenUnmarked);
+  fw::PictureHelperPool unready{readyWhenUnmarked, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kReadyBound}};
+  const int32_t helpers = std::min(unready.Most(), 8);
+  // Fewer, awaited one after another, would not take much longer than is allowed below.
+  if (helpers < 4) GTEST_SKIP() << "a load prepares no more than " << helpers << " helpers here";
+  std::future<fw::PictureHelperPool::Helper> taking;
+  const EndsAtExit ending(unready);
+
+  // What a new helper takes here to start and say it is ready.
+  auto start = Clock::now();
+  auto first = unready.Take();
+  const auto aStart = Clock::now() - start;
+  ASSERT_TRUE(first);
+  unready.End(std::move(first));
+
+  const fs::path marks = readyWhenUnmarked.string() + ".marks";
+  fs::create_directory(marks);
+  start = Clock::now();
+  unready.Prepare(helpers);
+  const auto marked = [&] {
+    std::error_code error;
+    return std::distance(fs::directory_iterator(marks, error), fs::directory_iterator());
+  };
+  ASSERT_TRUE(testsupport::Eventually([&] { return marked() == helpers; }))
+      << marked() << " of " << helpers << " helpers started";
+  fs::remove_all(marks);
+  // The load's first file.
+  taking = std::async(std::launch::async, [&] { return unready.Take(); });
+  const auto allowed = kReadyBound + 2 * aStart + 2 * fw::PictureHelperWatch::kEvery + 1s;
+  ASSERT_EQ(taking.wait_until(start + allowed), std::future_status::ready)
+      << "the load still waits "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(allowed).count() << " ms after " << helpers
+      << " helpers were prepared";
+  const auto wentOn = Clock::now() - start;
+  auto helper = taking.get();
+  EXPECT_TRUE(helper);
+  unready.End(std::move(helper));
+  std::printf("[ figures  ] %d helpers that never got ready, bound %.0f s: the load went on after %.1f s\n", helpers,
+              std::chrono::duration<double>(kReadyBound).count(), std::chrono::duration<double>(wentOn).count());
 }
 
 }  // namespace

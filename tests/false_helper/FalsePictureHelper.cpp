@@ -5,6 +5,7 @@
 // program's wall-clock time and little else. Started as "never-ready" it does the last
 // before its first message. "fine" answers a 2 x 2 picture of the colour in
 // the three bytes after the word (blue, green, red), any other word no picture.
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -269,6 +270,16 @@ int main(int argc, char** argv) {
   // Started under this name it never says it is ready, and spends the program's wait as
   // "spins" does.
   if (argc > 0 && std::string_view(argv[0]).ends_with("/never-ready")) spinNowAndThen();
+  // Started under this name while a folder of the name with ".marks" after it is there, it
+  // leaves a file named by its id in it and then does as "never-ready"; once the folder is
+  // gone it serves as any other.
+  if (argc > 0 && std::string_view(argv[0]).ends_with("/ready-when-unmarked")) {
+    const std::string marks = std::string(argv[0]) + ".marks";
+    if (::access(marks.c_str(), F_OK) == 0) {
+      ::close(::open((marks + "/" + std::to_string(::getpid())).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+      spinNowAndThen();
+    }
+  }
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
   if (!PictureHelperMessages::SendReady(socket)) return 1;
   while (serve(socket)) {

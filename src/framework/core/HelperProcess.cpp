@@ -5,13 +5,11 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -79,8 +77,18 @@ UniqueDescriptor aboveTheChildsOwn(UniqueDescriptor descriptor) {
   return UniqueDescriptor(::fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, HelperProcess::kSocketDescriptor + 1));
 }
 
+// Where /proc cannot be read, the child learns how far its own table of descriptors reaches
+// (every descriptor it holds lies below that) and closes the numbers below one by one; not
+// up to its limit on descriptors, which some container runtimes set to 2^30: a billion
+// closes, with the program's thread waiting in the clone meanwhile. The table is as large
+// as the program's highest descriptor ever needed, rounded up to a power of two, and never
+// smaller than 64. A table reaching past this many numbers is not walked: the start fails.
+constexpr long kMostClosedOneByOne = 1 << 16;
+constexpr long kLeastDescriptorTable = 64;
+constexpr long kBitsPerWord = 64;
+
 // Everything the child needs, made ready by the program, as the child can make nothing
-// itself; the child writes only `failed`.
+// itself; the child writes only `failed` and one bit of `probe` at a time.
 struct ChildStart {
   const char* executable = nullptr;
   char* const* arguments = nullptr;
@@ -93,6 +101,9 @@ struct ChildStart {
   // All zeros: SIG_DFL, no flags, nothing masked, whatever the kernel's layout.
   unsigned long defaultAction[8] = {};
   unsigned long noSignals = 0;
+  // A set of descriptors as select takes it, large enough for every number the child looks
+  // at, all clear between its looks.
+  uint64_t probe[kMostClosedOneByOne / kBitsPerWord + 1] = {};
   bool failed = false;
 };
 
@@ -112,12 +123,30 @@ struct FolderEntry {
   return *name == '\0' && number > 0 ? number : -1;
 }
 
+// Whether the child's table of descriptors ends at or below `number`, which the child has
+// just closed: select takes a set only as far as the table reaches and refuses (EBADF) a
+// number within it that is not open, so a closed number it passes over in silence lies past
+// the table. Any other answer (select refused by a system-call list) tells nothing: false.
+[[gnu::no_sanitize("address", "thread", "undefined")]] bool tableEndsBy(ChildStart& start, long number) {
+  const struct {
+    long seconds;
+    long nanoseconds;
+  } noWait{};
+  uint64_t& word = start.probe[number / kBitsPerWord];
+  const uint64_t bit = uint64_t{1} << (number % kBitsPerWord);
+  word |= bit;
+  const long ready = ::syscall(SYS_pselect6, number + 1, start.probe, nullptr, nullptr, &noWait, nullptr);
+  word &= ~bit;
+  return ready == 0;
+}
+
 // What close_range does, for the kernels before it (5.9) and the container system-call lists
 // that predate it (answering ENOSYS or EPERM): the descriptors the child holds above `last`
-// closed one by one, as /proc names them, and where /proc cannot be read every number up to
-// the child's limit on descriptors. As in the child: system calls only, and a buffer on its
-// own stack.
-[[gnu::no_sanitize("address", "thread", "undefined")]] bool closeEveryDescriptorAbove(int last) {
+// closed one by one, as /proc names them, and where /proc cannot be read every number below
+// the end of the child's table, where that is no more than kMostClosedOneByOne. False where
+// the child cannot be sure it holds none. As in the child: system calls only, and a buffer on
+// its own stack.
+[[gnu::no_sanitize("address", "thread", "undefined")]] bool closeEveryDescriptorAbove(ChildStart& start, int last) {
   constexpr long kFailed = -1;
   const long folder = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder != kFailed) {
@@ -135,14 +164,13 @@ struct FolderEntry {
     ::syscall(SYS_close, folder);
     if (read == 0) return true;
   }
-  struct {
-    uint64_t current;
-    uint64_t most;
-  } limit{};
-  if (::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit) == kFailed) return false;
-  // No descriptor is made at or above the soft limit; one could be there only from before the
-  // limit was lowered, which the program does not do.
-  const long end = limit.current < uint64_t{INT_MAX} ? static_cast<long>(limit.current) : long{INT_MAX};
+  // Each number looked at is closed first: it is above `last`, the child's to close anyway.
+  long end = kLeastDescriptorTable;
+  for (; end <= kMostClosedOneByOne; end *= 2) {
+    ::syscall(SYS_close, end);
+    if (tableEndsBy(start, end)) break;
+  }
+  if (end > kMostClosedOneByOne) return false;
   for (long descriptor = last + 1; descriptor < end; ++descriptor) ::syscall(SYS_close, descriptor);
   return true;
 }
@@ -150,8 +178,8 @@ struct FolderEntry {
 // The child, on a stack of its own, sharing the program's memory while the program's thread
 // waits for its exec: nothing but system calls made directly, as the C library's wrappers
 // and, in their builds, the sanitizers' keep state of the program's that the child would
-// change under it; nothing written but `failed`. Every signal is blocked until the program's
-// handlers are gone from the child.
+// change under it; nothing written but `failed` and its probe. Every signal is blocked until
+// the program's handlers are gone from the child.
 [[gnu::no_sanitize("address", "thread", "undefined")]] int startChild(void* argument) {
   auto& start = *static_cast<ChildStart*>(argument);
   constexpr long kFailed = -1;
@@ -171,7 +199,7 @@ struct FolderEntry {
           (start.errorOutput ? ::syscall(SYS_fcntl, STDERR_FILENO, F_SETFD, 0)
                              : ::syscall(SYS_dup3, start.nullOutput, STDERR_FILENO, 0)) != kFailed &&
           (::syscall(SYS_close_range, HelperProcess::kSocketDescriptor + 1, ~0U, 0) != kFailed ||
-           closeEveryDescriptorAbove(HelperProcess::kSocketDescriptor));
+           closeEveryDescriptorAbove(start, HelperProcess::kSocketDescriptor));
   if (ready) {
     // Every signal as the system has it, the C library's own among them, and none blocked:
     // what the program ignores, handles or blocks must not keep the child from being ended by

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "framework/core/ProcessLimits.h"
@@ -223,40 +224,54 @@ void PictureHelperPool::prepareNow(std::unique_lock<std::mutex>& lock, int32_t w
     gone.push_back(std::move(*it));
     it = mIdle.erase(it);
   }
-  // Started all at once, then readied one after the other: they load their decoders
-  // side by side.
-  std::vector<Helper> started;
-  while (!mEnded && mRunning < std::min(wanted, mMost)) {
+  int32_t places = 0;
+  for (; !mEnded && mRunning < std::min(wanted, mMost); ++places) {
     ++mRunning;
-    lock.unlock();
-    Helper helper{start()};
-    lock.lock();
-    if (!helper || mEnded) {
-      --mRunning;
-      lock.unlock();
-      helper = {};
-      lock.lock();
-      break;
-    }
-    mIds.insert(helper.Process->Id());
-    started.push_back(std::move(helper));
+    ++mReadying;
   }
-  mReadying = static_cast<int32_t>(started.size());
   lock.unlock();
   gone.clear();
-  for (auto& helper : started) {
-    const bool readied = ready(helper);
-    {
-      std::lock_guard held(mMutex);
-      --mReadying;
+  // Each on a thread of its own, started and awaited there at once: each is watched and
+  // bounded from its own start, and they load their decoders side by side. Awaited one after
+  // another, helpers that never get ready would hold a load for a bound each, and those not
+  // yet awaited would go unwatched meanwhile.
+  {
+    std::vector<std::jthread> readying;
+    for (int32_t place = 0; place < places; ++place) {
+      try {
+        readying.emplace_back([this] { prepareOne(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: this one is made ready here, after those already going.
+        prepareOne();
+      }
     }
-    if (readied)
-      GiveBack(std::move(helper));
-    else
-      End(std::move(helper));
   }
   lock.lock();
   mChanged.notify_all();
+}
+
+void PictureHelperPool::prepareOne() {
+  Helper helper{start()};
+  {
+    std::lock_guard lock(mMutex);
+    if (!helper || mEnded) {
+      --mRunning;
+      --mReadying;
+      mChanged.notify_all();
+      // An ended pool's helper is ended and reaped outside the lock.
+      return;
+    }
+    mIds.insert(helper.Process->Id());
+  }
+  const bool readied = ready(helper);
+  {
+    std::lock_guard lock(mMutex);
+    --mReadying;
+  }
+  if (readied)
+    GiveBack(std::move(helper));
+  else
+    End(std::move(helper));
 }
 
 }  // namespace fw

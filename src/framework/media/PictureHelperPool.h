@@ -95,6 +95,8 @@ private:
   void forget(std::unique_lock<std::mutex>& lock, int id);
   void keep(std::stop_token stop);
   void prepareNow(std::unique_lock<std::mutex>& lock, int32_t wanted);
+  // Starts and readies one helper of those prepareNow counted in mRunning and mReadying.
+  void prepareOne();
   void endIdle(std::unique_lock<std::mutex>& lock, bool onlyGone);
 
   const std::filesystem::path mExecutable;
@@ -107,7 +109,7 @@ private:
   std::vector<Idle> mIdle;
   int32_t mRunning = 0;
   int32_t mPrepareWanted = 0;
-  // Started ahead by Prepare and not ready yet.
+  // Counted for Prepare and not ready yet, started or still to be.
   int32_t mReadying = 0;
   bool mEnded = false;
   std::set<int> mIds;

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -250,13 +252,25 @@ struct MissingCallsCase {
   int closeRangeAnswer;
   // /proc/self/fd cannot be opened either, as where /proc is not mounted.
   bool noProc;
+  // The program's limit on descriptors raised as far as it goes, to 2^30 where the system
+  // lets it, as some container runtimes set it.
+  bool raisedLimit = false;
 };
+
+// The most a container runtime sets the limit on descriptors to.
+constexpr rlim_t kRaisedDescriptorLimit = rlim_t{1} << 30;
+// No start needs to close a number far past the program's highest descriptor (below 1024
+// here): one that walks every number up to the limit on descriptors instead makes a billion
+// closes at a limit of 2^30. The system-call list ends a process that closes one this high.
+constexpr unsigned kNeverClosed = 1 << 14;
 
 // A system-call list, loaded on the calling process, that answers close_range as `c` says.
 bool loadMissingCalls(const MissingCallsCase& c) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
   if (filter == nullptr) return false;
-  bool loaded = seccomp_rule_add(filter, SCMP_ACT_ERRNO(c.closeRangeAnswer), SCMP_SYS(close_range), 0) == 0;
+  bool loaded = seccomp_rule_add(filter, SCMP_ACT_ERRNO(c.closeRangeAnswer), SCMP_SYS(close_range), 0) == 0 &&
+                seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(close), 1,
+                                 SCMP_A0(SCMP_CMP_GE, kNeverClosed)) == 0;
   if (c.noProc)
     loaded = loaded && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(openat), 1,
                                         SCMP_A2(SCMP_CMP_MASKED_EQ, O_DIRECTORY, O_DIRECTORY)) == 0;
@@ -265,67 +279,142 @@ bool loadMissingCalls(const MissingCallsCase& c) {
   return loaded;
 }
 
-// Where close_range is missing or refused, a child is started all the same and still gets
-// none of the program's descriptors: enough of them that /proc names them in several reads,
-// and one far above the rest. The program is a child of the test's, forked to load the list
-// (which it cannot take back), and starts its child with the program's own Start.
-TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeIsMissing) {
+// The limit on descriptors raised as far as the system lets this process: to 2^30, else to
+// what the system allows any process, else to the hard limit. The limit now.
+rlim_t raiseDescriptorLimit() {
+  rlim_t mostOfAny = 0;
+  std::ifstream("/proc/sys/fs/nr_open") >> mostOfAny;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  for (const rlim_t wanted : {kRaisedDescriptorLimit, mostOfAny, limit.rlim_max}) {
+    const rlimit raised{wanted, wanted};
+    if (wanted > 0 && ::setrlimit(RLIMIT_NOFILE, &raised) == 0) break;
+  }
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  return limit.rlim_cur;
+}
+
+// What the program of a MissingCallsCase tells the test once it has started its child.
+struct ProgramTold {
+  int id = 0;
+  int64_t startMicroseconds = 0;
+  int64_t descriptorLimit = 0;
+};
+
+// What the test saw of a start where calls were missing.
+struct MissingCallsStart {
+  ProgramTold told;
+  bool wasTold = false;
+  bool asleep = false;
+  int programEnd = 0;
+  std::map<int, std::string> held;
+  std::filesystem::path executable;
+  std::error_code error;
+};
+
+// The program is a child of the test's, forked to load the list of `c` (which it cannot take
+// back). It holds enough descriptors that /proc names them in several reads, one far above
+// the rest, and one not marked close-on-exec at the child's socket + 1, the lowest number the
+// child must close (a pipe end there would be closed by the exec anyway), held by no child
+// it starts; then it starts a child with the program's own Start, and the test reads the
+// child's descriptors once it sleeps.
+void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& seen) {
   constexpr int kOpened = 100;
+  constexpr int kAboveTheChildsOwn = HelperProcess::kSocketDescriptor + 2;
   rlimit descriptors{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &descriptors), 0);
   const int farAbove = static_cast<int>(std::min<rlim_t>(descriptors.rlim_cur, 1024)) - 1;
-  ASSERT_GT(farAbove, kOpened + HelperProcess::kSocketDescriptor + 4);
+  ASSERT_GT(farAbove, kOpened + kAboveTheChildsOwn + 4);
+  int started[2];
+  int done[2];
+  ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    // Its own pipe ends away from the number taken below.
+    const int tell = ::fcntl(started[1], F_DUPFD_CLOEXEC, kAboveTheChildsOwn);
+    const int hear = ::fcntl(done[0], F_DUPFD_CLOEXEC, kAboveTheChildsOwn);
+    for (const int end : {started[0], started[1], done[0], done[1]}) ::close(end);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    bool opened = tell >= 0 && hear >= 0 && null >= 0;
+    for (int i = 0; i < kOpened; ++i) opened = opened && ::open("/dev/null", O_RDONLY) > 0;
+    // dup2 leaves the copies unmarked.
+    opened = opened && ::dup2(null, farAbove) == farAbove &&
+             ::dup2(null, HelperProcess::kSocketDescriptor + 1) == HelperProcess::kSocketDescriptor + 1;
+    ProgramTold told;
+    told.descriptorLimit = static_cast<int64_t>(c.raisedLimit ? raiseDescriptorLimit() : descriptors.rlim_cur);
+    if (!opened || !loadMissingCalls(c)) ::_exit(2);
+    const auto before = std::chrono::steady_clock::now();
+    auto child = HelperProcess::Start("/bin/sleep", {"600"});
+    told.startMicroseconds =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before).count();
+    told.id = child ? child->Id() : -1;
+    char end = 0;
+    if (::write(tell, &told, sizeof told) != sizeof told || ::read(hear, &end, 1) < 0) ::_exit(3);
+    child.reset();
+    ::_exit(0);
+  }
+  ::close(started[1]);
+  ::close(done[0]);
+  pollfd waiting{started[0], POLLIN, 0};
+  seen.wasTold = ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &seen.told, sizeof seen.told) == sizeof seen.told;
+  const int id = seen.told.id;
+  // Read once it sleeps: before, its loader may hold a library open. A child that ended
+  // before its exec is not waited for.
+  seen.asleep = seen.wasTold && id > 0 && testsupport::Eventually([&] {
+                  const auto stat = testsupport::StatOf(id);
+                  return testsupport::Asleep(id) || !stat || stat->state == 'Z';
+                }) && testsupport::Asleep(id);
+  if (seen.asleep) {
+    seen.held = testsupport::DescriptorsOf(id, seen.error);
+    seen.executable = testsupport::ExecutableOf(id, seen.error);
+  }
+  ::close(started[0]);
+  ::close(done[1]);
+  seen.programEnd = reap(program);
+}
+
+// What a child that holds only its own descriptors holds.
+void expectOnlyItsOwn(const MissingCallsStart& seen) {
+  ASSERT_TRUE(seen.wasTold) << "the program ended with " << seen.programEnd;
+  ASSERT_GT(seen.told.id, 0) << "no child was started";
+  EXPECT_TRUE(seen.asleep) << "the child never came to its sleep";
+  EXPECT_EQ(seen.programEnd, 0);
+  EXPECT_EQ(seen.executable.filename(), "sleep") << seen.error.message();
+  EXPECT_EQ(seen.held.size(), 4u);
+  EXPECT_EQ(seen.held.count(HelperProcess::kSocketDescriptor + 1), 0u);
+  const auto socket = seen.held.find(HelperProcess::kSocketDescriptor);
+  EXPECT_TRUE(socket != seen.held.end() && socket->second.rfind("socket:", 0) == 0);
+}
+
+// Where close_range is missing or refused, a child is started all the same and still gets
+// none of the program's descriptors.
+TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeIsMissing) {
   for (const MissingCallsCase& c : {MissingCallsCase{"missing", ENOSYS, false},
                                     MissingCallsCase{"refused", EPERM, false},
                                     MissingCallsCase{"missing, without /proc", ENOSYS, true}}) {
     SCOPED_TRACE(c.name);
-    int started[2];
-    int done[2];
-    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
-    const pid_t program = ::fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-      ::close(started[0]);
-      ::close(done[1]);
-      bool opened = true;
-      for (int i = 0; i < kOpened; ++i) opened = opened && ::open("/dev/null", O_RDONLY) > 0;
-      opened = opened && ::dup2(STDIN_FILENO, farAbove) == farAbove;
-      if (!opened || !loadMissingCalls(c)) ::_exit(2);
-      auto child = HelperProcess::Start("/bin/sleep", {"600"});
-      const int id = child ? child->Id() : -1;
-      char end = 0;
-      if (::write(started[1], &id, sizeof id) != sizeof id || ::read(done[0], &end, 1) < 0) ::_exit(3);
-      child.reset();
-      ::_exit(0);
-    }
-    ::close(started[1]);
-    ::close(done[0]);
-    int id = 0;
-    pollfd waiting{started[0], POLLIN, 0};
-    const bool told = ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &id, sizeof id) == sizeof id;
-    std::map<int, std::string> held;
-    std::error_code error;
-    std::filesystem::path executable;
-    // Read once it sleeps: before, its loader may hold a library open.
-    const bool asleep = told && id > 0 && testsupport::Eventually([&] { return testsupport::Asleep(id); });
-    if (asleep) {
-      held = testsupport::DescriptorsOf(id, error);
-      executable = testsupport::ExecutableOf(id, error);
-    }
-    ::close(started[0]);
-    ::close(done[1]);
-    const int programEnd = reap(program);
-    ASSERT_TRUE(told) << "the program ended with " << programEnd;
-    ASSERT_GT(id, 0) << "no child was started";
-    EXPECT_TRUE(asleep) << "the child never came to its sleep";
-    EXPECT_EQ(programEnd, 0);
-    EXPECT_EQ(executable.filename(), "sleep") << error.message();
-    EXPECT_EQ(held.size(), 4u);
-    EXPECT_EQ(held.count(HelperProcess::kSocketDescriptor + 1), 0u);
-    EXPECT_EQ(held.count(farAbove), 0u);
-    EXPECT_EQ(held[HelperProcess::kSocketDescriptor].rfind("socket:", 0), 0u);
+    MissingCallsStart seen;
+    ASSERT_NO_FATAL_FAILURE(startWhereCallsAreMissing(c, seen));
+    ASSERT_NO_FATAL_FAILURE(expectOnlyItsOwn(seen));
   }
+}
+
+// Without close_range and /proc, a program whose limit on descriptors is far above the
+// descriptors it holds starts a child in the time its own descriptors take, not the limit's,
+// and the child still holds none of them.
+TEST(HelperProcessTest, AChildIsStartedInTheTimeOfTheProgramsDescriptorsNotItsLimitWithoutProc) {
+  MissingCallsStart seen;
+  ASSERT_NO_FATAL_FAILURE(startWhereCallsAreMissing({"missing, without /proc", ENOSYS, true, true}, seen));
+  if (seen.wasTold && seen.told.descriptorLimit <= kNeverClosed)
+    GTEST_SKIP() << "the limit on descriptors cannot be raised past " << kNeverClosed << " here";
+  ASSERT_NO_FATAL_FAILURE(expectOnlyItsOwn(seen));
+  if (seen.asleep)
+    std::printf("[ figures  ] limit on descriptors %lld, no /proc: the start took %.1f ms, the child holds %zu "
+                "descriptors\n",
+                static_cast<long long>(seen.told.descriptorLimit),
+                static_cast<double>(seen.told.startMicroseconds) / 1000.0, seen.held.size());
 }
 
 struct ChildSignalCase {
