@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -18,6 +19,7 @@
 
 #include "framework/core/FileReplacement.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/FolderRefused.h"
 #include "framework/core/RuntimeException.h"
 #include "framework/core/SystemServices.h"
 #include "framework/media/Color.h"
@@ -169,10 +171,11 @@ TEST_P(StoreFolderRefused, WritesNothingAndNamesTheFolder) {
   if (!GetParam().make(tempo(), userFolder())) GTEST_SKIP() << "this system makes no such folder here";
   const auto before = testsupport::FilesBelow(root.Path());
 
-  fs::path unusable = "something earlier";
+  std::optional<fw::FolderRefused> unusable = fw::FolderRefused("something earlier", fw::FolderRefused::Cause::ALink);
   auto store = PictureStore::Open(&unusable);
   EXPECT_EQ(store, nullptr);
-  EXPECT_EQ(unusable, tempo());
+  ASSERT_TRUE(unusable.has_value());
+  EXPECT_EQ(unusable->Folder(), tempo());
   // A drop and a turn as the window makes them without a store.
   EXPECT_FALSE(PictureStore::SaveShrunk(store.get(), solid(7), 0));
   EXPECT_FALSE(PictureStore::Save(store.get(), solid(7), 1));
@@ -209,10 +212,10 @@ TEST_F(StoreFolderTest, AFolderOthersCouldEnterIsMadePrivateAndUsed) {
   fs::create_directory(tempo());
   fs::permissions(tempo(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-  fs::path unusable = "something earlier";
+  std::optional<fw::FolderRefused> unusable = fw::FolderRefused("something earlier", fw::FolderRefused::Cause::ALink);
   auto store = PictureStore::Open(&unusable);
   ASSERT_NE(store, nullptr);
-  EXPECT_EQ(unusable, fs::path());
+  EXPECT_FALSE(unusable.has_value());
   EXPECT_EQ(fs::status(tempo()).permissions(), fs::perms::owner_all);
 }
 
@@ -224,10 +227,11 @@ public:
 
 TEST_F(StoreFolderTest, WithoutItsTemporaryFolderTheStoreNamesThatFolder) {
   fw::SystemServices::Scope refused(std::make_unique<OtherUsersTemporaryFolder>(root.Path()));
-  fs::path unusable;
+  std::optional<fw::FolderRefused> unusable;
   EXPECT_EQ(PictureStore::Open(&unusable), nullptr);
-  EXPECT_EQ(unusable, fw::SystemServices::TemporaryFolderPlace());
-  EXPECT_EQ(unusable.filename(), "bildseite-" + std::to_string(::geteuid()));
+  ASSERT_TRUE(unusable.has_value());
+  EXPECT_EQ(unusable->Folder(), fw::SystemServices::TemporaryFolderPlace());
+  EXPECT_EQ(unusable->Folder().filename(), "bildseite-" + std::to_string(::geteuid()));
 }
 
 // --- What a killed run leaves ---
