@@ -20,6 +20,7 @@
 #include "support/Eventually.h"
 #include "support/FileContents.h"
 #include "support/SmallFileSystem.h"
+#include "support/SolidPictures.h"
 #include "support/TemporaryDirectory.h"
 
 // A store whose disk is full keeps what it wrote whole, and says what it could not keep: a
@@ -36,8 +37,6 @@ constexpr int32_t kWidth = 120;
 constexpr int32_t kHeight = 80;
 constexpr int64_t kStoreBytes = 64 * 4096;
 
-fw::Color colourOf(int32_t id) { return fw::Color::RGB(static_cast<uint8_t>(20 * id), 90, static_cast<uint8_t>(250 - 20 * id)); }
-
 class StoreFullTest : public pagetest::MainWindowFixture {
 protected:
   // Outside: this test run again with the store on a small tmpfs, and its outcome checked.
@@ -53,7 +52,7 @@ protected:
   void makeDroppedPictures() const {
     fs::create_directories(dropFolder());
     for (int32_t id = 0; id < kDropped; ++id) {
-      const auto picture = pagetest::solidPicture(kWidth, kHeight, colourOf(id));
+      const auto picture = pagetest::solidPicture(kWidth, kHeight, testsupport::ColourOf(id));
       const fs::path file = dropFolder() / ("P" + std::to_string(100 + id) + ".png");
       ASSERT_TRUE(picture->Image().save(QString::fromStdString(file.string()), "PNG"));
     }
@@ -116,14 +115,14 @@ TEST_F(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
   EXPECT_NE(errorOutput.find("bildseite: " + said + "\n"), std::string::npos) << errorOutput;
   // Every picture kept is whole, in its place, and nothing half-written lies beside them.
   EXPECT_EQ(storeNames(), firstStoreNames(kept));
-  for (int32_t number = 0; number < kept; ++number) expectStored(number, colourOf(number));
+  for (int32_t number = 0; number < kept; ++number) expectStored(number, testsupport::ColourOf(number));
 
   const std::string first = testsupport::BytesOf(storeFile(0));
   window.drehen_R(0);
   ASSERT_TRUE(toldTimes(2));
   // As the crop and colour windows save.
   window.wo = 1;
-  window.bild_sichern(pagetest::solidPicture(kHeight, kWidth, colourOf(kDropped)));
+  window.bild_sichern(pagetest::solidPicture(kHeight, kWidth, testsupport::ColourOf(kDropped)));
   ASSERT_TRUE(toldTimes(3));
 
   const std::string editLost = "Fehler\n\nDie Änderung ist nicht gespeichert: " + noRoom();
