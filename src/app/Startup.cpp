@@ -1,14 +1,13 @@
 #include "app/Startup.h"
 
-#include <iostream>
 #include <string>
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "editing/fenster2.h"
-#include "framework/gui/DesktopServices.h"
 #include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
+#include "page/ErrorMessage.h"
 #include "page/Window1.h"
 #include "pictures/ProjectPictures.h"
 
@@ -27,8 +26,7 @@ int32_t StartApplication() {
   auto instance = fw::SingleInstance::Claim();
   if (!instance) {
     if (fw::SingleInstance::CallRunning()) return 0;
-    std::cerr << "bildseite: " << kRunningButSilent << '\n';
-    fw::DesktopServices::Current().MessageBox(std::string("Fehler") + "\n\n" + kRunningButSilent);
+    ErrorMessage::Say(kRunningButSilent);
     return 1;
   }
   FileTypes1::Initialise();

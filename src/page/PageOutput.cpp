@@ -11,6 +11,7 @@
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/PrinterPage.h"
 #include "framework/media/Graphics.h"
+#include "page/ErrorMessage.h"
 #include "page/PageGrid.h"
 #include "page/PictureStore.h"
 #include "page/PictureThreads.h"
@@ -45,7 +46,6 @@ constexpr int32_t kJPEGFormat = 1;
 const char* const kProposedName = "Seite.pdf";
 const char* const kPDFFileType = "application/pdf";
 // The line end of this platform.
-const char* const kEndOfLine = "\n";
 
 int32_t times4(int32_t value) { return kScale * value; }
 
@@ -163,9 +163,7 @@ void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
   if (!file) return;
   // Without a picture there is no page to save: the PDF classes would write an empty one.
   if (!pic || !savePDF(pic, *file)) {
-    fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
-                                              "Kann PDF nicht sichern in " + file->AbsolutePath() +
-                                              ". Ist der Ordner geöffnet ?");
+    ErrorMessage::Say("Kann PDF nicht sichern in " + file->AbsolutePath() + ". Ist der Ordner geöffnet ?");
   }
 }
 

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/FolderRefused.h"
 #include "framework/media/Picture.h"
 #include "page/PicturePlaces.h"
 
@@ -19,8 +21,9 @@ struct PageState {
   std::shared_ptr<fw::FolderItem> f;
   // The store folder and how many pictures it holds.
   std::shared_ptr<fw::FolderItem> ff;
-  // Without a store folder: the folder that could not be used, which the user is told of.
-  std::filesystem::path unusableStore;
+  // Without a store folder: the folder that could not be used and why, which the user is
+  // told of.
+  std::optional<fw::FolderRefused> unusableStore;
   int32_t z = 0;
   // The captions, indexed by picture number.
   std::vector<std::string> t = std::vector<std::string>(PicturePlaces::kArrayUpperBound + 1);

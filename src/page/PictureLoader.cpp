@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "framework/core/BackgroundTasks.h"
@@ -14,7 +15,9 @@
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelpers.h"
+#include "page/ErrorMessage.h"
 #include "page/PictureThreads.h"
+#include "page/StoreMessages.h"
 
 namespace {
 
@@ -133,6 +136,8 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // with the rest of the machine: the window answers meanwhile, as it does in the pump
   // after each entry.
   opened.ServeWhileWaiting(pumpEvents);
+  const int32_t before = mPage.z;
+  fw::WriteFault refused = fw::WriteFault::None;
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
     // takes no more pictures.
@@ -145,23 +150,32 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     auto picture = atItsTurn(mThreads, entries[static_cast<size_t>(i) - 1], std::move(entry));
     // Reading it again served events too.
     if (mStopRequested) break;
-    storeOpened(picture);
+    // The next picture would find no more room than this one.
+    refused = storeOpened(picture);
+    if (refused != fw::WriteFault::None) break;
     pumpEvents();
     fw::YieldToBackgroundTasks();
   }
   // A stop leaves pictures being opened; the window answers until they are done.
   opened.Cancel();
   strip.Visible(false);
+  if (refused != fw::WriteFault::None && mPage.ff) {
+    // Said once the page shows what was kept.
+    const std::string text = StoreMessages::NotAllStored(mPage.z - before, count, mPage.ff->Path(), refused);
+    mWindow.Later([text] { ErrorMessage::Say(text); });
+  }
 }
 
-void PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {
+fw::WriteFault PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {
   // The store keeps only what the page shows: a picture past a full page would come up
   // after a restart, or move onto the page with the next delete.
-  if (!picture || mPage.z >= kMostPictures) return;
+  if (!picture || mPage.z >= kMostPictures) return fw::WriteFault::None;
   // Only a picture that reached the store counts: a count ahead of the store would leave
   // an empty cell and put every later picture one place behind.
-  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z)) return;
+  fw::WriteFault fault = fw::WriteFault::None;
+  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault)) return fault;
   mPage.z = std::min(mPage.z + 1, kMostPictures);
+  return fw::WriteFault::None;
 }
 
 void PictureLoader::Bar(int32_t total, int32_t i) {

@@ -20,7 +20,8 @@ class PictureThreads;
 // folder's load runs the event pump after each entry and while it waits for the picture
 // threads to open the next one; from the drop to the load's end a
 // further drop is ignored, and Stop (from "New" or the close button) cancels a load not
-// yet started and ends a running one before its next entry.
+// yet started and ends a running one before its next entry. A picture the store cannot
+// write (a full disk, ...) ends the load, and the user is told how many were kept and why.
 class PictureLoader {
 public:
   // The most pictures a page holds; a load stores no more.
@@ -55,8 +56,9 @@ public:
 private:
   void loadDropped();
   void loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries);
-  // Stores an opened picture as the next one; nothing for nullptr (no picture).
-  void storeOpened(const std::shared_ptr<fw::Picture>& picture);
+  // Stores an opened picture as the next one; nothing for nullptr (no picture). Answers
+  // what the system refused when the store could not write it, None otherwise.
+  fw::WriteFault storeOpened(const std::shared_ptr<fw::Picture>& picture);
 
   fw::Window& mWindow;
   PageState& mPage;

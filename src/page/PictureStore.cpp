@@ -130,13 +130,19 @@ private:
 
 }  // namespace
 
-std::shared_ptr<fw::FolderItem> PictureStore::Open(std::filesystem::path* unusable) {
-  if (unusable) unusable->clear();
+std::shared_ptr<fw::FolderItem> PictureStore::Open(std::optional<fw::FolderRefused>* unusable) {
+  if (unusable) unusable->reset();
   std::filesystem::path temporary;
   try {
     temporary = fw::SystemServices::Current().TemporaryFolder();
-  } catch (const fw::RuntimeException&) {
-    if (unusable) *unusable = fw::SystemServices::TemporaryFolderPlace();
+  } catch (const fw::FolderRefused& refused) {
+    if (unusable) *unusable = refused;
+    return nullptr;
+  } catch (const fw::RuntimeException& refused) {
+    // Services that give no cause: what the system said, if anything.
+    if (unusable)
+      unusable->emplace(fw::SystemServices::TemporaryFolderPlace(), fw::FolderRefused::Cause::NotMade,
+                        refused.ErrorNumber());
     return nullptr;
   }
   if (temporary.empty()) return nullptr;
@@ -146,8 +152,8 @@ std::shared_ptr<fw::FolderItem> PictureStore::Open(std::filesystem::path* unusab
   // so nothing of the user's is ever written as a store file.
   try {
     fw::SystemServices::MakePrivateFolder(store->Path());
-  } catch (const fw::RuntimeException&) {
-    if (unusable) *unusable = store->Path();
+  } catch (const fw::FolderRefused& refused) {
+    if (unusable) *unusable = refused;
     return nullptr;
   }
   HeldDecodes::Instance().Forget(store->Path());
@@ -170,19 +176,20 @@ std::shared_ptr<fw::Picture> PictureStore::FitShrinking(
   return fw::PictureFit::Shrinking(picture, width, height);
 }
 
-bool PictureStore::SaveShrunk(const fw::FolderItem* folder,
-                              const std::shared_ptr<fw::Picture>& picture, int32_t number) {
-  return Save(folder, FitShrinking(picture, kStoreSide, kStoreSide), number);
+bool PictureStore::SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+                              int32_t number, fw::WriteFault* fault) {
+  return Save(folder, FitShrinking(picture, kStoreSide, kStoreSide), number, fault);
 }
 
 bool PictureStore::Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
-                        int32_t number) {
+                        int32_t number, fw::WriteFault* fault) {
+  if (fault) *fault = fw::WriteFault::None;
   // Without a picture the file keeps what it holds: a failed read before an edit must not
   // wipe the stored picture.
   if (!picture) return false;
   auto file = storeFile(folder, number);
   if (!file) return false;
-  return picture->SaveInStore(*file);
+  return picture->SaveInStore(*file, fault);
 }
 
 int32_t PictureStore::CountPictures(const fw::FolderItem* folder) {

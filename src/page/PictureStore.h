@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/core/Date.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/FolderRefused.h"
+#include "framework/core/WriteFault.h"
 #include "framework/media/Picture.h"
 
 // The pictures of the page as numbered files in the private folder "Tempo" inside the
@@ -32,9 +35,9 @@ public:
   // not exist; an existing folder keeps its files, less the new files a run ended during a
   // write left. "Tempo" is held to what the temporary folder is held to: a folder of the
   // user's own, private, not a link. nullptr when there is no such folder to be had, and
-  // then `unusable`, when given, names the folder that could not be used (nothing when
-  // there is no temporary folder at all).
-  static std::shared_ptr<fw::FolderItem> Open(std::filesystem::path* unusable = nullptr);
+  // then `unusable`, when given, names the folder that could not be used and why (nothing
+  // when there is no temporary folder at all).
+  static std::shared_ptr<fw::FolderItem> Open(std::optional<fw::FolderRefused>* unusable = nullptr);
 
   // "Bild" followed by the number in decimal.
   static std::string FileName(int32_t number);
@@ -52,13 +55,14 @@ public:
   // sichernO: the picture shrunk to fit 500 x 500, saved as file number `number`,
   // replacing the store's entry of that number, a link there as an entry (its target stays
   // as it is); an entry that is neither a regular file nor a link is left alone. Answers
-  // whether it was written.
+  // whether it was written; when not, `fault`, when given, says what the system refused
+  // (a full disk, ...), None for a refusal of the store's own. The entry keeps what it held.
   static bool SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
-                         int32_t number);
+                         int32_t number, fw::WriteFault* fault = nullptr);
   // bild_sichern: the picture saved unchanged as file number `number`, replacing the
-  // entry as SaveShrunk does. Answers whether it was written.
+  // entry as SaveShrunk does. Answers whether it was written, and `fault` as SaveShrunk.
   static bool Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
-                   int32_t number);
+                   int32_t number, fw::WriteFault* fault = nullptr);
   // The number of store files Bild0, Bild1, ... that follow each other without a gap, at
   // most kMostPictures: the pictures an earlier run left.
   static int32_t CountPictures(const fw::FolderItem* folder);

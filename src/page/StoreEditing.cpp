@@ -8,7 +8,9 @@
 #include "framework/core/FolderItem.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
+#include "page/ErrorMessage.h"
 #include "page/PictureStore.h"
+#include "page/StoreMessages.h"
 
 namespace {
 
@@ -88,6 +90,9 @@ void StoreEditing::turn(int32_t n, bool clockwise) {
     }
     fw::YieldToBackgroundTasks();
   }
-  // The save replaces the file only once the whole picture is written.
-  PictureStore::Save(folder, result, n);
+  // The save replaces the file only once the whole picture is written: a full disk leaves
+  // the stored picture as it was, and says so.
+  fw::WriteFault fault = fw::WriteFault::None;
+  if (!PictureStore::Save(folder, result, n, &fault) && fault != fw::WriteFault::None)
+    ErrorMessage::Say(StoreMessages::EditNotSaved(folder->Path(), fault));
 }

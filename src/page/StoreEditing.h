@@ -23,7 +23,8 @@ public:
   // Without a store folder nothing happens.
   void Delete(int32_t n);
   // drehen_R / drehen_L: replaces file n by its picture turned 90 degrees. A file that
-  // does not read as a picture, or a failed save, leaves the file as it was.
+  // does not read as a picture, or a failed save, leaves the file as it was; a save the
+  // system refused (a full disk, ...) is said.
   void TurnRight(int32_t n);
   void TurnLeft(int32_t n);
 

@@ -4,6 +4,7 @@
 #include "framework/gui/CanvasHandlers.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/media/PictureHelpers.h"
+#include "page/ErrorMessage.h"
 #include "page/PageGrid.h"
 #include "page/PageOutput.h"
 #include "page/PagePointing.h"
@@ -11,6 +12,7 @@
 #include "page/PictureLoader.h"
 #include "page/PictureStore.h"
 #include "page/StoreEditing.h"
+#include "page/StoreMessages.h"
 #include "page/ToolbarButtons.h"
 #include "pictures/ProjectPictures.h"
 
@@ -21,7 +23,6 @@ namespace {
 constexpr int32_t kDragStripBottom = 119;
 constexpr int32_t kToolbarLine = 70;
 constexpr int32_t kScreenMargin = 50;
-const char* const kEndOfLine = "\n";
 }  // namespace
 
 Window1::Window1() = default;
@@ -254,9 +255,7 @@ int32_t Window1::PicturesAhead() const { return mThreads.Ahead(); }
 void Window1::neuerOrdner() { ff = PictureStore::Open(&unusableStore); }
 
 void Window1::sayStoreUnusable() {
-  fw::DesktopServices::Current().MessageBox(std::string("Fehler") + kEndOfLine + kEndOfLine +
-                                            "Kann den Bildspeicher nicht benutzen: " + unusableStore.string() +
-                                            ". Gehört der Ordner einem anderen Benutzer oder ist er ein Verweis ?");
+  if (unusableStore) ErrorMessage::Say(StoreMessages::Unusable(*unusableStore));
 }
 
 bool Window1::sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n) {
@@ -280,7 +279,10 @@ std::shared_ptr<fw::Picture> Window1::bild_holen() {
 }
 
 void Window1::bild_sichern(const std::shared_ptr<fw::Picture>& p) {
-  PictureStore::Save(ff.get(), p, wo - 1);
+  fw::WriteFault fault = fw::WriteFault::None;
+  // The stored picture stays as it was; an edit lost without a word would look saved.
+  if (!PictureStore::Save(ff.get(), p, wo - 1, &fault) && fault != fw::WriteFault::None && ff)
+    ErrorMessage::Say(StoreMessages::EditNotSaved(ff->Path(), fault));
 }
 
 void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) {

@@ -149,7 +149,7 @@ public:
   // The picture store.
   void neuerOrdner();
   // Whether the store's folder cannot be used, so that no picture can be kept.
-  bool StoreUnusable() const { return !ff && !unusableStore.empty(); }
+  bool StoreUnusable() const { return !ff && unusableStore.has_value(); }
   // Answers whether the picture reached the store.
   bool sichernO(const std::shared_ptr<fw::Picture>& p, int32_t n);
   std::shared_ptr<fw::Picture> skalieren(const std::shared_ptr<fw::Picture>& p, int32_t w,

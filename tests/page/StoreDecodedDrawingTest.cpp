@@ -13,6 +13,7 @@
 #include "framework/media/Color.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
+#include "support/Eventually.h"
 
 // A store file put there from outside is drawn once a helper decoded it, also where the
 // decode cannot be written back and is held in memory.
@@ -49,10 +50,13 @@ TEST_F(StoreDecodedDrawingTest, ALinkedPictureHeldInMemoryIsDrawnWhenItsDecodeAr
   ASSERT_FALSE(near(middleOfTheSecond(), kLinked)) << "the render waits for no helper";
 
   // The decode is held once the window took it, within the event that draws the page.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!PictureStore::Load(window.ff.get(), 1) && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-  ASSERT_NE(PictureStore::Load(window.ff.get(), 1), nullptr) << "no decode arrived";
+  ASSERT_TRUE(testsupport::Eventually(
+      [&window] {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        return PictureStore::Load(window.ff.get(), 1) != nullptr;
+      },
+      std::chrono::seconds(30)))
+      << "no decode arrived";
   ASSERT_TRUE(fs::is_symlink(storeFile(1))) << "a link is never written through";
 
   EXPECT_TRUE(near(middleOfTheSecond(), kLinked));

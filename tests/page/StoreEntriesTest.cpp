@@ -20,6 +20,7 @@
 #include "framework/media/PictureHelpers.h"
 #include "page/PictureStore.h"
 #include "support/FileContents.h"
+#include "support/SolidPictures.h"
 #include "support/TemporaryDirectory.h"
 
 // The store writes only its own entries: files put into it from outside as links keep
@@ -30,29 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using fw::Color;
 using fw::FolderItem;
-
-Color colourOf(int id) { return Color::RGB(static_cast<uint8_t>(40 * id), 90, static_cast<uint8_t>(250 - 40 * id)); }
-
-std::shared_ptr<fw::Picture> solid(int id, int32_t width = 6, int32_t height = 4) {
-  auto picture = fw::NewPicture(width, height);
-  const Color colour = colourOf(id);
-  picture->Image().fill(qRgb(colour.Red, colour.Green, colour.Blue));
-  return picture;
-}
+using testsupport::ColourOf;
+using testsupport::MiddleOf;
+using testsupport::SolidPicture;
 
 bool isStoreFormat(const fs::path& file) {
   return fs::is_regular_file(fs::symlink_status(file)) && testsupport::BytesOf(file).starts_with("P6\n");
 }
 
-Color middleOf(fw::Picture& picture) {
-  return picture.Surface().Pixel(picture.Width() / 2, picture.Height() / 2);
-}
-
 void savePNG(int id, const fs::path& file) {
-  ASSERT_TRUE(solid(id)->Image().save(QString::fromStdString(file.string()), "PNG"));
+  ASSERT_TRUE(SolidPicture(id)->Image().save(QString::fromStdString(file.string()), "PNG"));
 }
 
-void savePPM(int id, const fs::path& file) { ASSERT_TRUE(solid(id)->SaveAsPicture(FolderItem(file))); }
+void savePPM(int id, const fs::path& file) { ASSERT_TRUE(SolidPicture(id)->SaveAsPicture(FolderItem(file))); }
 
 class StoreEntriesTest : public testing::Test {
 protected:
@@ -68,7 +59,7 @@ protected:
     SCOPED_TRACE(PictureStore::FileName(number));
     auto loaded = PictureStore::Load(&mStore, number);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(middleOf(*loaded), colourOf(id));
+    EXPECT_EQ(MiddleOf(*loaded), ColourOf(id));
   }
 
   testsupport::TemporaryDirectory mRoot;
@@ -97,14 +88,14 @@ TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
   const bool link = fs::is_symlink(entry(0));
   const std::string changed = testsupport::BytesOf(entry(0));
 
-  EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, solid(2)), GetParam().writtenBack);
+  EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, SolidPicture(2)), GetParam().writtenBack);
 
   EXPECT_EQ(fs::is_symlink(entry(0)), link);
   if (GetParam().writtenBack) {
     ASSERT_TRUE(isStoreFormat(entry(0)));
     auto stored = fw::Picture::Open(FolderItem(entry(0)));
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(middleOf(*stored), colourOf(2));
+    EXPECT_EQ(MiddleOf(*stored), ColourOf(2));
   } else {
     EXPECT_EQ(testsupport::BytesOf(entry(0)), changed);
   }
@@ -134,7 +125,7 @@ TEST_F(StoreEntriesTest, ADecodedLinkedEntryIsShownFromMemoryWhileItsFileStaysAs
   const auto read = FolderItem(entry(0)).Stamp();
   ASSERT_TRUE(read.has_value());
 
-  EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, solid(1)));
+  EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, SolidPicture(1)));
   EXPECT_TRUE(fs::is_symlink(entry(0)));
   EXPECT_EQ(testsupport::BytesOf(userFile("holiday.jpg")), userBytes);
   expectLoads(0, 1);
@@ -178,8 +169,8 @@ TEST_P(StoreEntriesSave, ReplacesTheLinkedEntryAndLeavesTheUserFile) {
   GetParam().make(userFile("scan.ppm"), entry(1));
   expectLoads(0, 1);
 
-  EXPECT_TRUE(PictureStore::Save(&mStore, solid(2), 0));
-  EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, solid(3, 900, 600), 1));
+  EXPECT_TRUE(PictureStore::Save(&mStore, SolidPicture(2), 0));
+  EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, SolidPicture(3, 900, 600), 1));
 
   EXPECT_EQ(testsupport::BytesOf(userFile("scan.ppm")), userBytes);
   EXPECT_TRUE(isStoreFormat(entry(0)));
@@ -193,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, StoreEntriesSave, testing::ValuesIn(kLinkedEnt
 
 TEST_F(StoreEntriesTest, ASaveLeavesAPipeInTheStoreAlone) {
   ASSERT_EQ(::mkfifo(entry(0).c_str(), 0600), 0);
-  EXPECT_FALSE(PictureStore::Save(&mStore, solid(1), 0));
+  EXPECT_FALSE(PictureStore::Save(&mStore, SolidPicture(1), 0));
   EXPECT_TRUE(fs::is_fifo(entry(0)));
 }
 
@@ -233,8 +224,8 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   for (int32_t number : {0, 1, 2, 3}) expectLoads(number, number);
 
   // Edits of the linked entries replace the links.
-  EXPECT_TRUE(PictureStore::Save(&mStore, solid(4), 0));
-  EXPECT_TRUE(PictureStore::Save(&mStore, solid(4), 3));
+  EXPECT_TRUE(PictureStore::Save(&mStore, SolidPicture(4), 0));
+  EXPECT_TRUE(PictureStore::Save(&mStore, SolidPicture(4), 3));
   EXPECT_TRUE(isStoreFormat(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(3)));
   for (const auto& [file, bytes] : userBytes) EXPECT_EQ(testsupport::BytesOf(file), bytes) << file;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
+#include <ostream>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QImage>
@@ -16,14 +20,17 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
-#include "framework/core/RuntimeException.h"
+#include "framework/core/FolderRefused.h"
 #include "framework/core/SystemServices.h"
 #include "framework/gui/Timer.h"
 #include "framework/gui/Window.h"
 #include "help/Hilfefenster.h"
 #include "page/PictureStore.h"
+#include "page/StoreMessages.h"
 #include "page/Window1.h"
 #include "support/FileContents.h"
+#include "support/SmallFileSystem.h"
+#include "support/TemporaryDirectory.h"
 
 // Where the store's folder cannot be used, the program keeps no picture: it says so, and
 // writes nothing.
@@ -32,10 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string toldOf(const fs::path& folder) {
-  return "Fehler\n\nKann den Bildspeicher nicht benutzen: " + folder.string() +
-         ". Gehört der Ordner einem anderen Benutzer oder ist er ein Verweis ?";
+std::string toldOf(const fs::path& folder, const std::string& cause) {
+  return "Fehler\n\nKann den Bildspeicher nicht benutzen: " + folder.string() + ". " + cause;
 }
+
+const char* const kALink = "Dort liegt ein Verweis statt eines Ordners.";
+const char* const kOtherUsers = "Der Ordner gehört einem anderen Benutzer.";
 
 class StoreMessageTest : public pagetest::MainWindowFixture {
 protected:
@@ -64,15 +73,15 @@ protected:
 
   // A start, two drops and a turn: the user is told at the start and at each drop, and
   // the help and the close still work.
-  void expectToldAndUsable(testsupport::FakeDesktop& told, const fs::path& unusable) {
+  void expectToldAndUsable(testsupport::FakeDesktop& told, const fs::path& unusable, const std::string& cause) {
     Window1& window = Window1::instance();
     EXPECT_EQ(window.ff, nullptr);
     EXPECT_TRUE(told.messages.empty()) << "said once the window shows";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    EXPECT_EQ(told.messages, std::vector<std::string>{toldOf(unusable)});
+    EXPECT_EQ(told.messages, std::vector<std::string>{toldOf(unusable, cause)});
     drop(window, dropped());
     drop(window, dropped());
-    EXPECT_EQ(told.messages, std::vector<std::string>(3, toldOf(unusable)));
+    EXPECT_EQ(told.messages, std::vector<std::string>(3, toldOf(unusable, cause)));
     EXPECT_EQ(window.z, 0);
     window.drehen_R(1);
 
@@ -92,7 +101,7 @@ TEST_F(StoreMessageTest, ATempoLinkedToAUsersFolderIsToldOfAndItsFilesKeepTheirB
   fs::create_directory_symlink(userFolder(), store());
   const auto before = testsupport::FilesBelow(folder.Path());
 
-  expectToldAndUsable(*desktop, store());
+  expectToldAndUsable(*desktop, store(), kALink);
 
   EXPECT_EQ(testsupport::FilesBelow(folder.Path()), before);
 }
@@ -100,7 +109,9 @@ TEST_F(StoreMessageTest, ATempoLinkedToAUsersFolderIsToldOfAndItsFilesKeepTheirB
 class OtherUsersTemporaryFolder : public testsupport::FakeDesktop {
 public:
   using FakeDesktop::FakeDesktop;
-  fs::path TemporaryFolder() override { throw fw::RuntimeException("belongs to another user"); }
+  fs::path TemporaryFolder() override {
+    throw fw::FolderRefused(fw::SystemServices::TemporaryFolderPlace(), fw::FolderRefused::Cause::OtherUsers);
+  }
 };
 
 TEST_F(StoreMessageTest, ATemporaryFolderOfAnotherUsersIsToldOfAndNothingIsWritten) {
@@ -111,7 +122,7 @@ TEST_F(StoreMessageTest, ATemporaryFolderOfAnotherUsersIsToldOfAndNothingIsWritt
   fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(refusing)};
   const auto before = testsupport::FilesBelow(folder.Path());
 
-  expectToldAndUsable(*refusing, fw::SystemServices::TemporaryFolderPlace());
+  expectToldAndUsable(*refusing, fw::SystemServices::TemporaryFolderPlace(), kOtherUsers);
 
   EXPECT_EQ(testsupport::FilesBelow(folder.Path()), before);
 }
@@ -123,6 +134,114 @@ TEST_F(StoreMessageTest, AUsableStoreIsNotToldOf) {
   drop(window, dropped());
   EXPECT_EQ(window.z, 1);
   EXPECT_TRUE(desktop->messages.empty());
+}
+
+// --- Each cause the system gives, its own text ---
+
+// What stands at "Tempo" at the start, made for real; false when this system cannot make it.
+struct StoreCause {
+  const char* name;
+  std::function<bool(const fs::path& tempo, const fs::path& userFolder)> make;
+  // The store's place on a read-only file system of its own.
+  bool readOnly;
+  const char* told;
+};
+
+void PrintTo(const StoreCause& c, std::ostream* out) { *out << c.name; }
+
+class StoreCauseTest : public StoreMessageTest, public testing::WithParamInterface<StoreCause> {};
+
+TEST_P(StoreCauseTest, TheWindowSaysWhatStandsInTheWayAndWritesItToTheErrorOutput) {
+  const auto small = testsupport::SmallFileSystem::Inside();
+  if (GetParam().readOnly && !small) {
+    testsupport::TemporaryDirectory mountPoint;
+    const auto run = testsupport::SmallFileSystem::RunThisTest({mountPoint.Path(), 64 * 1024, true});
+    if (!run) GTEST_SKIP() << "this system makes no user namespace";
+    EXPECT_EQ(run->exitCode, 0) << run->output;
+    return;
+  }
+  if (small) desktop->temporaryFolder = *small;
+  makePictures();
+  if (!GetParam().make(store(), userFolder())) GTEST_SKIP() << "this system makes no such folder here";
+
+  testing::internal::CaptureStderr();
+  Window1& window = Window1::instance();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  const std::string errorOutput = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(window.ff, nullptr);
+  const std::string told = toldOf(store(), GetParam().told);
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{told});
+  EXPECT_NE(errorOutput.find("bildseite: " + told.substr(std::string("Fehler\n\n").size()) + "\n"), std::string::npos)
+      << errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StoreCauseTest,
+    testing::Values(StoreCause{"ALink",
+                               [](const fs::path& tempo, const fs::path& user) {
+                                 fs::create_directory_symlink(user, tempo);
+                                 return true;
+                               },
+                               false, kALink},
+                    StoreCause{"AFile",
+                               [](const fs::path& tempo, const fs::path&) {
+                                 std::ofstream(tempo) << "a note";
+                                 return true;
+                               },
+                               false, "Dort liegt eine Datei statt eines Ordners."},
+                    StoreCause{"AnotherUsersFolder",
+                               [](const fs::path& tempo, const fs::path&) {
+                                 fs::create_directory(tempo);
+                                 return ::chown(tempo.c_str(), ::geteuid() + 1, ::getegid()) == 0;
+                               },
+                               false, kOtherUsers},
+                    StoreCause{"AReadOnlyFileSystem", [](const fs::path&, const fs::path&) { return true; }, true,
+                               "Der Ordner lässt sich nicht anlegen: Das Dateisystem ist schreibgeschützt."}),
+    [](const testing::TestParamInfo<StoreCause>& info) { return std::string(info.param.name); });
+
+// The causes no test can make for real, each with its own words too.
+TEST(StoreMessagesTest, EachCauseOfTheSystemsHasItsOwnText) {
+  using Cause = fw::FolderRefused::Cause;
+  const fs::path tempo = "/run/user/1000/bildseite-1000/Tempo";
+  const std::string unusable = "Kann den Bildspeicher nicht benutzen: " + tempo.string() + ". ";
+  const struct {
+    Cause cause;
+    int errorNumber;
+    std::string told;
+  } cases[] = {
+      {Cause::NotMade, EROFS, "Der Ordner lässt sich nicht anlegen: Das Dateisystem ist schreibgeschützt."},
+      {Cause::NotMade, ENOSPC, "Der Ordner lässt sich nicht anlegen: Es ist kein Platz mehr frei."},
+      {Cause::NotMade, EDQUOT, "Der Ordner lässt sich nicht anlegen: Das Speicherkontingent ist erschöpft."},
+      {Cause::NotMade, EACCES, "Der Ordner lässt sich nicht anlegen: Die Berechtigung fehlt."},
+      {Cause::NotMade, EIO, "Der Ordner lässt sich nicht anlegen."},
+      {Cause::NotPrivate, EPERM, "Der Ordner lässt sich nicht vor anderen Benutzern schützen: Die Berechtigung fehlt."},
+      {Cause::OtherUsers, 0, kOtherUsers},
+      {Cause::ALink, ELOOP, kALink},
+      {Cause::NotAFolder, ENOTDIR, "Dort liegt eine Datei statt eines Ordners."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StoreMessages::Unusable(fw::FolderRefused(tempo, c.cause, c.errorNumber)), unusable + c.told);
+
+  const fs::path store = "/run/user/1000/bildseite-1000/Tempo";
+  const struct {
+    int errorNumber;
+    std::string told;
+  } faults[] = {
+      {ENOSPC, "Im Bildspeicher " + store.string() + " ist kein Platz mehr."},
+      {EDQUOT, "Im Bildspeicher " + store.string() + " ist das Speicherkontingent erschöpft."},
+      {EROFS, "Der Bildspeicher " + store.string() + " ist schreibgeschützt."},
+      {EACCES, "In den Bildspeicher " + store.string() + " darf nicht geschrieben werden."},
+      {EIO, "Beim Schreiben in den Bildspeicher " + store.string() + " ist ein Fehler aufgetreten."},
+  };
+  for (const auto& f : faults) {
+    EXPECT_EQ(StoreMessages::NotAllStored(38, 300, store, fw::WriteFaultOf(f.errorNumber)),
+              "Nur 38 von 300 Bildern gespeichert: " + f.told);
+    EXPECT_EQ(StoreMessages::EditNotSaved(store, fw::WriteFaultOf(f.errorNumber)),
+              "Die Änderung ist nicht gespeichert: " + f.told);
+  }
+  EXPECT_EQ(StoreMessages::NotAllStored(0, 1, store, fw::WriteFault::NoSpace),
+            "Nur 0 von 1 Bild gespeichert: Im Bildspeicher " + store.string() + " ist kein Platz mehr.");
 }
 
 }  // namespace

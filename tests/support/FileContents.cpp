@@ -17,4 +17,10 @@ std::map<std::filesystem::path, std::string> FilesBelow(const std::filesystem::p
   return files;
 }
 
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace testsupport

@@ -114,4 +114,15 @@ int FlaggedRenames::WithoutFlags(const Call& call) {
   return EINVAL;
 }
 
+const std::vector<FlaggedRenames::FileSystem>& FlaggedRenames::FileSystems() {
+  static const std::vector<FileSystem> fileSystems{
+      {"Local", [](const Call&) { return 0; }, true},
+      {"NoExchange", WithoutExchange, false},
+      {"NoFlags", WithoutFlags, false},
+  };
+  return fileSystems;
+}
+
+void PrintTo(const FlaggedRenames::FileSystem& fileSystem, std::ostream* out) { *out << fileSystem.name; }
+
 }  // namespace testsupport

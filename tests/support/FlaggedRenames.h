@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
+#include <vector>
 
 namespace testsupport {
 
@@ -30,6 +32,19 @@ public:
   // As a file system whose rename takes no flags at all: also RENAME_NOREPLACE fails,
   // with EEXIST over an entry (the kernel's own answer), else EINVAL.
   static int WithoutFlags(const Call& call);
+
+  // A file system as its renames answer, for a table of cases.
+  struct FileSystem {
+    const char* name;
+    Answer answer;
+    // Whether it exchanges two entries, so that what a rename displaces can be seen: only
+    // then is the very file that was read replaced.
+    bool exchanges;
+  };
+  // The local one, one without an exchange, and one whose rename takes no flags at all.
+  static const std::vector<FileSystem>& FileSystems();
 };
+
+void PrintTo(const FlaggedRenames::FileSystem& fileSystem, std::ostream* out);
 
 }  // namespace testsupport

@@ -28,7 +28,7 @@ void BinaryStream::Write(std::string_view bytes) {
     flushPending();
   }
   if (bytes.size() >= kBufferSize) {
-    if (!writeThrough(bytes, mPosition)) mWriteError = true;
+    if (!writeThrough(bytes, mPosition)) failed(errno);
   } else {
     if (mPending.empty()) mPendingStart = mPosition;
     mPending.append(bytes);
@@ -43,7 +43,9 @@ bool BinaryStream::writeThrough(std::string_view bytes, int64_t offset) {
     ssize_t written = mSequential ? ::write(mDescriptor, bytes.data(), bytes.size())
                                   : ::pwrite(mDescriptor, bytes.data(), bytes.size(), offset);
     if (written < 0 && errno == EINTR) continue;
-    // Nothing written without an error would repeat forever; count it as a failure.
+    // Nothing written without an error would repeat forever; count it as a failure, as
+    // the system does when it has no room for a single byte more.
+    if (written == 0) errno = ENOSPC;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(written));
     offset += written;
@@ -53,8 +55,13 @@ bool BinaryStream::writeThrough(std::string_view bytes, int64_t offset) {
 
 void BinaryStream::flushPending() {
   if (mPending.empty()) return;
-  if (!writeThrough(mPending, mPendingStart)) mWriteError = true;
+  if (!writeThrough(mPending, mPendingStart)) failed(errno);
   mPending.clear();
+}
+
+void BinaryStream::failed(int errorNumber) {
+  if (!mWriteError) mWriteErrorNumber = errorNumber;
+  mWriteError = true;
 }
 
 bool BinaryStream::fillReadBuffer() {
@@ -165,7 +172,11 @@ int32_t BinaryStream::ReadInt32() { return static_cast<int32_t>(ReadUInt32()); }
 
 bool BinaryStream::Sync() {
   flushPending();
-  if (mDescriptor < 0 || ::fsync(mDescriptor) != 0) mWriteError = true;
+  if (mDescriptor < 0) {
+    mWriteError = true;
+  } else if (::fsync(mDescriptor) != 0) {
+    failed(errno);
+  }
   return !mWriteError;
 }
 
@@ -173,7 +184,7 @@ bool BinaryStream::Close() {
   if (mDescriptor < 0) return mCloseResult;
   flushPending();
   // Linux releases the descriptor even when close reports an error, so it is not retried.
-  if (::close(mDescriptor) != 0) mWriteError = true;
+  if (::close(mDescriptor) != 0) failed(errno);
   mDescriptor = -1;
   mPending.clear();
   mReadBuffer.clear();

@@ -29,6 +29,9 @@ public:
   void Write(std::string_view bytes) override;
   void Flush() override;
   bool WriteError() override { return mWriteError; }
+  // The system's error number of the first write, sync or close that failed (ENOSPC for a
+  // full disk); 0 while none did, or when the stream failed for want of a file.
+  int WriteErrorNumber() const { return mWriteErrorNumber; }
 
   // Up to count bytes from the position, unchanged; fewer at the end of the file.
   std::string Read(int64_t count);
@@ -65,6 +68,8 @@ private:
   static constexpr size_t kBufferSize = 64 * 1024;
 
   bool writeThrough(std::string_view bytes, int64_t offset);
+  // Marks the stream failed; the first system error number is kept.
+  void failed(int errorNumber);
   void flushPending();
   bool fillReadBuffer();
   uint64_t readUnsigned(int width);
@@ -74,6 +79,7 @@ private:
   int64_t mPosition = 0;
   bool mLittleEndian = false;
   bool mWriteError = false;
+  int mWriteErrorNumber = 0;
   bool mCloseResult = true;
 
   // Bytes written but not yet handed to the system; they belong at mPendingStart.

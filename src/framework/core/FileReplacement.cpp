@@ -143,14 +143,16 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
   return beginNewFile(*named, durability, /*followed=*/true);
 }
 
-std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& entry, Durability durability) {
+std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& entry, Durability durability,
+                                                             int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
   struct stat status {};
   if (::lstat(entry.Path().c_str(), &status) == 0) {
     if (!replaceableEntry(status.st_mode)) return nullptr;
   } else if (errno != ENOENT) {
     return nullptr;
   }
-  auto replacement = beginNewFile(entry.Path(), durability, /*followed=*/false);
+  auto replacement = beginNewFile(entry.Path(), durability, /*followed=*/false, errorNumber);
   if (replacement) replacement->mEntryItself = true;
   return replacement;
 }
@@ -173,7 +175,8 @@ std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std
 }
 
 std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath,
-                                                               Durability durability, bool followed) {
+                                                               Durability durability, bool followed,
+                                                               int* errorNumber) {
   std::string targetName = targetPath.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
@@ -189,6 +192,7 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
         ::open(newFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {
       if (errno == EEXIST) continue;
+      if (errorNumber) *errorNumber = errno;
       return nullptr;
     }
     // A replaced file keeps who may read it; a private file must not become readable. A
@@ -217,8 +221,12 @@ bool FileReplacement::Commit() {
   // Neither a pipe nor a device can be synced, and neither was renamed.
   if (mNewFile.empty()) return mStream->Close();
   if (mEntryItself) return replaceEntry(std::nullopt);
-  if (!finishWriting() || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
-    ::unlink(mNewFile.c_str());
+  if (!finishWriting()) {
+    giveUp(mStream->WriteErrorNumber());
+    return false;
+  }
+  if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
+    giveUp(errno);
     return false;
   }
   if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
@@ -241,11 +249,20 @@ bool FileReplacement::finishWriting() {
   return mStream->Close() && written;
 }
 
+void FileReplacement::giveUp(int errorNumber) {
+  mErrorNumber = errorNumber;
+  ::unlink(mNewFile.c_str());
+}
+
 // The entry is judged on what the exchange took out of its place, not on a look before
 // it: whatever came there between a look and a rename would otherwise be replaced unseen.
 bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>& read) {
   // The change time is only to be seen before the exchange, which moves it.
-  if (!finishWriting() || (read && !stillAsRead(mTarget, *read))) {
+  if (!finishWriting()) {
+    giveUp(mStream->WriteErrorNumber());
+    return false;
+  }
+  if (read && !stillAsRead(mTarget, *read)) {
     ::unlink(mNewFile.c_str());
     return false;
   }
@@ -273,7 +290,8 @@ bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>
     if (errno == EINVAL) return replaceEntryAfterALook();
     if (errno != EEXIST) break;
   }
-  ::unlink(mNewFile.c_str());
+  // A refusal of what stands in the entry is no fault of the disk's.
+  giveUp(errno == ENOENT || errno == EEXIST ? 0 : errno);
   return false;
 }
 
@@ -283,8 +301,12 @@ bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>
 bool FileReplacement::replaceEntryAfterALook() {
   struct stat status {};
   const bool replaceable = ::lstat(mTarget.c_str(), &status) == 0 ? replaceableEntry(status.st_mode) : errno == ENOENT;
-  if (!replaceable || std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
+  if (!replaceable) {
     ::unlink(mNewFile.c_str());
+    return false;
+  }
+  if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
+    giveUp(errno);
     return false;
   }
   if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));

@@ -39,9 +39,12 @@ public:
   // Creates the new file beside the entry, which may be missing, a regular file or a
   // symbolic link (mode 0666 less the umask; a regular file's permissions are kept).
   // nullptr for a FIFO, a device, a socket or a folder, and where Begin answers nullptr
-  // for a file that cannot be created.
+  // for a file that cannot be created; then `errorNumber`, when given, is the system's
+  // answer to the new file's creation (ENOSPC on a full disk), or 0 when the entry was
+  // refused for what it is.
   static std::unique_ptr<FileReplacement> BeginEntry(const FolderItem& entry,
-                                                      Durability durability = Durability::Kept);
+                                                      Durability durability = Durability::Kept,
+                                                      int* errorNumber = nullptr);
 
   BinaryStream& Stream() { return *mStream; }
 
@@ -59,6 +62,10 @@ public:
   // keeps its place, a missing entry stays missing, and the new file is removed. After
   // Begin it writes nothing and answers False.
   bool CommitOver(const FolderItem::ContentStamp& read);
+  // After a Commit or CommitOver that answered False: the system's error number of the
+  // write, sync, close or rename that failed (ENOSPC, EDQUOT, EIO, ...), or 0 when the
+  // target was refused for what stood there.
+  int ErrorNumber() const { return mErrorNumber; }
 
   // Removes the new files that replacements in the folder left when their process ended
   // before the commit (a kill -9 during a write): regular files of the current user's,
@@ -74,10 +81,12 @@ private:
   FileReplacement(std::filesystem::path target, std::filesystem::path newFile, int descriptor,
                   Durability durability);
   static std::unique_ptr<FileReplacement> beginNewFile(const std::filesystem::path& target, Durability durability,
-                                                       bool followed);
+                                                       bool followed, int* errorNumber = nullptr);
   static std::unique_ptr<FileReplacement> beginStraightThrough(const std::filesystem::path& target);
   // Closes the stream and syncs it as the durability asks; false when a byte was lost.
   bool finishWriting();
+  // The new file is removed after the system refused with that error number.
+  void giveUp(int errorNumber);
   // Puts the new file in the entry's place as Commit or CommitOver (with `read`) say.
   bool replaceEntry(const std::optional<FolderItem::ContentStamp>& read);
   bool replaceEntryAfterALook();
@@ -96,6 +105,7 @@ private:
   uint64_t mNewDevice = 0;
   uint64_t mNewInode = 0;
   bool mFinished = false;
+  int mErrorNumber = 0;
 };
 
 }  // namespace fw

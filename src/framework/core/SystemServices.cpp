@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <ratio>
 #include <system_error>
 #include <ctime>
 #include <string>
 
-#include "framework/core/RuntimeException.h"
+#include "framework/core/FolderRefused.h"
 
 namespace fw {
 
@@ -35,9 +35,14 @@ std::filesystem::path temporaryBase() {
   return "/tmp";
 }
 
-[[noreturn]] void refuseFolder(const std::filesystem::path& folder, const std::string& reason,
-                               int errorNumber = 0) {
-  throw RuntimeException("The private folder " + folder.string() + " " + reason, errorNumber);
+// What stands at the folder's place that the open refused: a link, something else than a
+// folder, or (nothing there, or no way in) a folder that could not be had.
+FolderRefused::Cause refusedStanding(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) != 0) return FolderRefused::Cause::NotMade;
+  if (S_ISLNK(status.st_mode)) return FolderRefused::Cause::ALink;
+  if (!S_ISDIR(status.st_mode)) return FolderRefused::Cause::NotAFolder;
+  return FolderRefused::Cause::NotMade;
 }
 
 }  // namespace
@@ -65,26 +70,26 @@ std::filesystem::path SystemServices::TemporaryFolderPlace() {
 void SystemServices::MakePrivateFolder(const std::filesystem::path& folder) {
   const uid_t user = ::geteuid();
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    refuseFolder(folder, std::string("cannot be created: ") + std::strerror(errno), errno);
+    throw FolderRefused(folder, FolderRefused::Cause::NotMade, errno);
 
   // Everything is checked on the opened folder itself, so that the name cannot be swapped
   // between the check and the use. O_NOFOLLOW refuses a symbolic link planted in its place.
   int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) {
-    int error = errno;
-    refuseFolder(folder, "is not a folder of its own (a link or a file?)", error);
+    const int error = errno;
+    throw FolderRefused(folder, refusedStanding(folder), error);
   }
   struct stat status {};
-  std::string problem;
+  std::optional<FolderRefused> refused;
   if (::fstat(descriptor, &status) != 0) {
-    problem = "cannot be examined";
+    refused.emplace(folder, FolderRefused::Cause::NotMade, errno);
   } else if (status.st_uid != user) {
-    problem = "belongs to another user";
+    refused.emplace(folder, FolderRefused::Cause::OtherUsers);
   } else if ((status.st_mode & 07777) != 0700 && ::fchmod(descriptor, 0700) != 0) {
-    problem = "cannot be made private";
+    refused.emplace(folder, FolderRefused::Cause::NotPrivate, errno);
   }
   ::close(descriptor);
-  if (!problem.empty()) refuseFolder(folder, problem);
+  if (refused) throw *refused;
 }
 
 int64_t SystemServices::Ticks() {

@@ -27,13 +27,15 @@ public:
   virtual LocalDateTime Now();
   // A folder only the current user can enter: "bildseite-<uid>" in $XDG_RUNTIME_DIR, $TMPDIR
   // or /tmp, created with mode 0700. Raises RuntimeException when that name is taken by a
-  // symbolic link, something other than a folder, or a folder of another user.
+  // symbolic link, something other than a folder, or a folder of another user (a
+  // FolderRefused, which says which, or that the folder cannot be made and why).
   virtual std::filesystem::path TemporaryFolder();
   // Where TemporaryFolder makes its folder, whether or not it can: for naming it.
   static std::filesystem::path TemporaryFolderPlace();
   // The folder made with mode 0700 when it does not exist, and held to what TemporaryFolder
   // asks of its own: a folder (not a link to one) of the current user's, made private when
-  // it is not. Raises RuntimeException when it is not such a folder.
+  // it is not. Raises FolderRefused (a RuntimeException) with the cause when it is not
+  // such a folder.
   static void MakePrivateFolder(const std::filesystem::path& folder);
   // The tick counter: kTicksPerSecond ticks a second since an arbitrary start, never going
   // backwards.

@@ -215,18 +215,28 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
   return replacement->Commit();
 }
 
-bool Picture::SaveInStore(const FolderItem& entry) const { return saveInStore(entry, std::nullopt); }
-
-bool Picture::SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const {
-  return saveInStore(entry, read);
+bool Picture::SaveInStore(const FolderItem& entry, WriteFault* fault) const {
+  return saveInStore(entry, std::nullopt, fault);
 }
 
-bool Picture::saveInStore(const FolderItem& entry, const std::optional<FolderItem::ContentStamp>& read) const {
+bool Picture::SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const {
+  return saveInStore(entry, read, nullptr);
+}
+
+bool Picture::saveInStore(const FolderItem& entry, const std::optional<FolderItem::ContentStamp>& read,
+                          WriteFault* fault) const {
+  if (fault) *fault = WriteFault::None;
   if (mImage.isNull()) return false;
-  auto replacement = FileReplacement::BeginEntry(entry);
-  if (!replacement) return false;
+  int errorNumber = 0;
+  auto replacement = FileReplacement::BeginEntry(entry, Durability::Kept, &errorNumber);
+  if (!replacement) {
+    if (fault) *fault = WriteFaultOf(errorNumber);
+    return false;
+  }
   writeStoreFormat(replacement->Stream());
-  return read ? replacement->CommitOver(*read) : replacement->Commit();
+  if (read ? replacement->CommitOver(*read) : replacement->Commit()) return true;
+  if (fault) *fault = WriteFaultOf(replacement->ErrorNumber());
+  return false;
 }
 
 void Picture::writeStoreFormat(BinaryStream& stream) const {

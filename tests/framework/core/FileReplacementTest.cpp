@@ -17,11 +17,11 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "support/FileContents.h"
 #include "support/FlaggedRenames.h"
 #include "support/TemporaryDirectory.h"
 
@@ -29,20 +29,9 @@ namespace {
 
 using fw::FileReplacement;
 using fw::FolderItem;
+using testsupport::BytesOf;
+using testsupport::NamesIn;
 
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 class FileReplacementTest : public testing::Test {
 protected:
@@ -56,11 +45,11 @@ TEST_F(FileReplacementTest, CommitReplacesTheTarget) {
   auto replacement = FileReplacement::Begin(mTarget);
   ASSERT_NE(replacement, nullptr);
   replacement->Stream().Write("new content");
-  EXPECT_EQ(contentOf(mTarget.Path()), "old");
+  EXPECT_EQ(BytesOf(mTarget.Path()), "old");
   EXPECT_TRUE(replacement->Commit());
   EXPECT_FALSE(replacement->Commit());
-  EXPECT_EQ(contentOf(mTarget.Path()), "new content");
-  EXPECT_EQ(namesIn(mFolder.Path()), std::set<std::string>{"target.pdf"});
+  EXPECT_EQ(BytesOf(mTarget.Path()), "new content");
+  EXPECT_EQ(NamesIn(mFolder.Path()), std::set<std::string>{"target.pdf"});
 }
 
 TEST_F(FileReplacementTest, WithoutCommitTheTargetStaysAndNothingIsLeft) {
@@ -68,10 +57,10 @@ TEST_F(FileReplacementTest, WithoutCommitTheTargetStaysAndNothingIsLeft) {
     auto replacement = FileReplacement::Begin(mTarget);
     ASSERT_NE(replacement, nullptr);
     replacement->Stream().Write("abandoned");
-    EXPECT_EQ(namesIn(mFolder.Path()).size(), 2u);
+    EXPECT_EQ(NamesIn(mFolder.Path()).size(), 2u);
   }
-  EXPECT_EQ(contentOf(mTarget.Path()), "old");
-  EXPECT_EQ(namesIn(mFolder.Path()), std::set<std::string>{"target.pdf"});
+  EXPECT_EQ(BytesOf(mTarget.Path()), "old");
+  EXPECT_EQ(NamesIn(mFolder.Path()), std::set<std::string>{"target.pdf"});
 }
 
 TEST_F(FileReplacementTest, CreatesAMissingTarget) {
@@ -80,7 +69,7 @@ TEST_F(FileReplacementTest, CreatesAMissingTarget) {
   ASSERT_NE(replacement, nullptr);
   replacement->Stream().Write("first");
   EXPECT_TRUE(replacement->Commit());
-  EXPECT_EQ(contentOf(fresh.Path()), "first");
+  EXPECT_EQ(BytesOf(fresh.Path()), "first");
 }
 
 TEST_F(FileReplacementTest, KeepsThePermissionsOfThePrivateTarget) {
@@ -104,7 +93,7 @@ TEST_F(FileReplacementTest, AFailedRenameAnswersFalseAndLeavesNoStrayFile) {
   replacement->Stream().Write("new");
   EXPECT_FALSE(replacement->Commit());
   EXPECT_TRUE(folderTarget.Directory());
-  EXPECT_EQ(namesIn(mFolder.Path()), (std::set<std::string>{"folder", "target.pdf"}));
+  EXPECT_EQ(NamesIn(mFolder.Path()), (std::set<std::string>{"folder", "target.pdf"}));
 }
 
 // Under a regular file no path can be created, not even by root.
@@ -129,9 +118,9 @@ TEST_F(FileReplacementTest, BeginAnswersNilForANameTheFileSystemCannotGive) {
                         {deep / (std::string(246, 'n') + ".pdf"), "a path past 4096 bytes"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::set<std::string> before = namesIn(c.target.parent_path());
+    const std::set<std::string> before = NamesIn(c.target.parent_path());
     EXPECT_EQ(FileReplacement::Begin(FolderItem(c.target)), nullptr);
-    EXPECT_EQ(namesIn(c.target.parent_path()), before);
+    EXPECT_EQ(NamesIn(c.target.parent_path()), before);
   }
 }
 
@@ -143,7 +132,7 @@ TEST_F(FileReplacementTest, BeginReplacesTheFileALinkNamesAndKeepsTheLink) {
   replacement->Stream().Write("through");
   EXPECT_TRUE(replacement->Commit());
   EXPECT_TRUE(std::filesystem::is_symlink(mFolder / "link.pdf"));
-  EXPECT_EQ(contentOf(mTarget.Path()), "through");
+  EXPECT_EQ(BytesOf(mTarget.Path()), "through");
 }
 
 // --- Replacing an entry of the program's own folder as it stands ---
@@ -185,9 +174,9 @@ TEST_P(EntryReplacementReplaces, TheEntryItselfAndNothingItLeadsTo) {
   GetParam().make(entry(), mUserFile);
   ASSERT_EQ(replaceEntry("P6 new"), std::optional<bool>(true));
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(entry())));
-  EXPECT_EQ(contentOf(entry()), "P6 new");
-  EXPECT_EQ(contentOf(mUserFile), "the user's photo");
-  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+  EXPECT_EQ(BytesOf(entry()), "P6 new");
+  EXPECT_EQ(BytesOf(mUserFile), "the user's photo");
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,7 +253,7 @@ TEST_P(EntryReplacementRefuses, WhatIsNoFileNorLink) {
   const mode_t kind = entryKind(entry());
   EXPECT_EQ(replaceEntry("new"), std::nullopt);
   EXPECT_EQ(entryKind(entry()), kind);
-  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
 // What comes into the entry's place between the start and the commit is found by the
@@ -279,7 +268,7 @@ TEST_P(EntryReplacementRefuses, WhatCameBetweenTheStartAndTheCommit) {
   const mode_t kind = entryKind(entry());
   EXPECT_FALSE(replacement->Commit());
   EXPECT_EQ(entryKind(entry()), kind);
-  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryReplacementRefuses,
@@ -331,17 +320,17 @@ TEST_P(EntryReplacementOver, ReplacesOnlyTheFileThatWasRead) {
   ASSERT_NE(replacement, nullptr);
   replacement->Stream().Write("decoded");
   GetParam().change(entry(), mUserFile);
-  const std::string entryBefore = std::filesystem::is_symlink(entry()) ? "link" : contentOf(entry());
+  const std::string entryBefore = std::filesystem::is_symlink(entry()) ? "link" : BytesOf(entry());
 
   EXPECT_EQ(replacement->CommitOver(*read), GetParam().replaced);
 
   if (GetParam().replaced) {
-    EXPECT_EQ(contentOf(entry()), "decoded");
+    EXPECT_EQ(BytesOf(entry()), "decoded");
   } else if (std::filesystem::exists(std::filesystem::symlink_status(entry()))) {
-    EXPECT_EQ(std::filesystem::is_symlink(entry()) ? "link" : contentOf(entry()), entryBefore);
+    EXPECT_EQ(std::filesystem::is_symlink(entry()) ? "link" : BytesOf(entry()), entryBefore);
   }
-  EXPECT_EQ(contentOf(mUserFile), "the user's photo");
-  EXPECT_LE(namesIn(mStore).size(), 1u);
+  EXPECT_EQ(BytesOf(mUserFile), "the user's photo");
+  EXPECT_LE(NamesIn(mStore).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -392,29 +381,13 @@ TEST_F(EntryReplacementTest, CommitOverIsOnlyForAnEntry) {
   auto replacement = FileReplacement::Begin(FolderItem(entry()));
   ASSERT_NE(replacement, nullptr);
   EXPECT_FALSE(replacement->CommitOver(*read));
-  EXPECT_EQ(contentOf(entry()), "read");
-  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+  EXPECT_EQ(BytesOf(entry()), "read");
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
 // --- File systems whose rename takes fewer flags ---
 
 using testsupport::FlaggedRenames;
-
-struct RenamingFileSystem {
-  const char* name;
-  FlaggedRenames::Answer answer;
-  // Whether the very file that was read is replaced there: without an exchange, what the
-  // rename would displace cannot be seen, so it is never replaced.
-  bool replacesTheFileRead;
-};
-
-const RenamingFileSystem kRenamingFileSystems[] = {
-    {"Local", [](const FlaggedRenames::Call&) { return 0; }, true},
-    {"NoExchange", FlaggedRenames::WithoutExchange, false},
-    {"NoFlags", FlaggedRenames::WithoutFlags, false},
-};
-
-void PrintTo(const RenamingFileSystem& c, std::ostream* out) { *out << c.name; }
 
 struct EntryBefore {
   const char* name;
@@ -423,12 +396,12 @@ struct EntryBefore {
 
 void PrintTo(const EntryBefore& c, std::ostream* out) { *out << c.name; }
 
-using RenamingCase = std::tuple<RenamingFileSystem, EntryBefore>;
+using RenamingCase = std::tuple<FlaggedRenames::FileSystem, EntryBefore>;
 
 class EntryReplacementOnFileSystems : public EntryReplacementTest,
                                       public testing::WithParamInterface<RenamingCase> {
 protected:
-  const RenamingFileSystem& fileSystem() const { return std::get<0>(GetParam()); }
+  const FlaggedRenames::FileSystem& fileSystem() const { return std::get<0>(GetParam()); }
   const EntryBefore& entryBefore() const { return std::get<1>(GetParam()); }
 
   // Runs `work` under the file system's renames; skipped where the system takes no filter.
@@ -447,20 +420,20 @@ TEST_P(EntryReplacementOnFileSystems, CommitPutsTheNewFileInTheEntry) {
     committed = replacement->Commit();
   });
   EXPECT_TRUE(committed);
-  EXPECT_EQ(contentOf(entry()), "P6 new");
-  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+  EXPECT_EQ(BytesOf(entry()), "P6 new");
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, EntryReplacementOnFileSystems,
-    testing::Combine(testing::ValuesIn(kRenamingFileSystems),
+    testing::Combine(testing::ValuesIn(FlaggedRenames::FileSystems()),
                      testing::Values(EntryBefore{"NewEntry", false}, EntryBefore{"ExistingEntry", true})),
     [](const testing::TestParamInfo<RenamingCase>& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 
 class EntryReplacementOverOnFileSystems : public EntryReplacementTest,
-                                          public testing::WithParamInterface<RenamingFileSystem> {};
+                                          public testing::WithParamInterface<FlaggedRenames::FileSystem> {};
 
 TEST_P(EntryReplacementOverOnFileSystems, ReplacesOnlyWhereItCanSeeTheFileRead) {
   std::ofstream(entry(), std::ios::binary) << "read";
@@ -474,13 +447,13 @@ TEST_P(EntryReplacementOverOnFileSystems, ReplacesOnlyWhereItCanSeeTheFileRead) 
     committed = replacement->CommitOver(*read);
   });
   if (!filtered) GTEST_SKIP() << "this system takes no seccomp filter";
-  EXPECT_EQ(committed, GetParam().replacesTheFileRead);
-  EXPECT_EQ(contentOf(entry()), GetParam().replacesTheFileRead ? "decoded" : "read");
-  EXPECT_EQ(namesIn(mStore), std::set<std::string>{"Bild0"});
+  EXPECT_EQ(committed, GetParam().exchanges);
+  EXPECT_EQ(BytesOf(entry()), GetParam().exchanges ? "decoded" : "read");
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems, testing::ValuesIn(kRenamingFileSystems),
-                         [](const testing::TestParamInfo<RenamingFileSystem>& info) {
+INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems, testing::ValuesIn(FlaggedRenames::FileSystems()),
+                         [](const testing::TestParamInfo<FlaggedRenames::FileSystem>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -509,8 +482,8 @@ TEST_F(EntryReplacementTest, PuttingBackRemovesOnlyTheProgramsOwnFile) {
   EXPECT_EQ(exchanges, 2);
   EXPECT_TRUE(S_ISFIFO(entryKind(entry())));
   std::vector<std::string> contents;
-  for (const auto& name : namesIn(mStore))
-    if (name != "Bild0") contents.push_back(contentOf(mStore / name));
+  for (const auto& name : NamesIn(mStore))
+    if (name != "Bild0") contents.push_back(BytesOf(mStore / name));
   EXPECT_EQ(contents, std::vector<std::string>{"the third party's"});
 }
 
@@ -552,14 +525,14 @@ TEST_P(LeftoverRemoval, RemovesOnlyTheProgramsOwnNewFiles) {
   const std::filesystem::path leftover = leaveANewFile(mStore / "Bild125");
   ASSERT_FALSE(leftover.empty());
   if (!GetParam().make(mStore, mUserFile)) GTEST_SKIP() << "this system makes no such entry here";
-  std::set<std::string> others = namesIn(mStore);
+  std::set<std::string> others = NamesIn(mStore);
   others.erase(leftover.filename().string());
 
   FileReplacement::RemoveLeftovers(FolderItem(mStore),
                                    [](std::string_view target) { return target.starts_with("Bild"); });
 
-  EXPECT_EQ(namesIn(mStore), others);
-  EXPECT_EQ(contentOf(mUserFile), "the user's photo");
+  EXPECT_EQ(NamesIn(mStore), others);
+  EXPECT_EQ(BytesOf(mUserFile), "the user's photo");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "StoreFolderFixture.h"
+#include "framework/core/FolderItem.h"
+#include "page/PictureStore.h"
+#include "support/FileContents.h"
+#include "support/SolidPictures.h"
+
+// Decodes of store files the store could not write back, held in memory: only for the
+// store's own entries, and only while that store is in use.
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::FolderItem;
+using pagetest::StoreFolderTest;
+using testsupport::NamesIn;
+using testsupport::SolidPicture;
+
+TEST_F(StoreFolderTest, ADecodeHeldInMemoryEndsWithItsStore) {
+  makeUserPictures();
+  auto store = PictureStore::Open();
+  ASSERT_NE(store, nullptr);
+  fs::create_symlink(userFolder() / "Bild0", tempo() / "Bild0");
+  const auto read = FolderItem(tempo() / "Bild0").Stamp();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, SolidPicture(1)));
+  expectLoads(store.get(), 0, 1, 6, 4);
+
+  // The store begun anew (a start, "New") reads its files afresh.
+  auto again = PictureStore::Open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(PictureStore::Load(again.get(), 0), nullptr);
+  EXPECT_EQ(testsupport::BytesOf(userFolder() / "Bild0"), testsupport::BytesOf(tempo() / "Bild0"));
+}
+
+TEST_F(StoreFolderTest, OnlyTheStoresOwnFilesHaveDecodesHeld) {
+  makeUserPictures();
+  auto store = PictureStore::Open();
+  ASSERT_NE(store, nullptr);
+  // Every entry a link to one picture, so each reads as the others do: a decode held under
+  // a number would be answered for that number's own entry.
+  for (const char* name : {"Bild7", "Bild244", "Bild245", "Bild007", "holiday"})
+    fs::create_symlink(userFolder() / "Bild0", tempo() / name);
+  const auto read = FolderItem(userFolder() / "Bild0").Stamp();
+  ASSERT_TRUE(read.has_value());
+
+  // Beyond the pictures a page holds, and not named as a store file: refused.
+  for (const char* name : {"Bild245", "Bild007", "holiday"})
+    EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / name, *read, SolidPicture(1))) << name;
+  EXPECT_EQ(PictureStore::Load(store.get(), 245), nullptr) << "Bild245";
+  EXPECT_EQ(PictureStore::Load(store.get(), 7), nullptr) << "Bild007 is not Bild7";
+
+  // The store's own last picture: held, as the link is never written through.
+  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild244", *read, SolidPicture(4)));
+  expectLoads(store.get(), 244, 4, 6, 4);
+  EXPECT_EQ(PictureStore::Load(store.get(), 7), nullptr);
+}
+
+}  // namespace
