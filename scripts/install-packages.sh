@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev
+  qt6-base-dev qt6-image-formats-plugins libqt6opengl6-dev libgl-dev libegl-dev libfontconfig-dev libxcb1-dev
   qt6-translations-l10n shared-mime-info
   libgtest-dev googletest libbenchmark-dev zlib1g-dev libpng-dev libjpeg-dev
   qpdf poppler-utils mupdf-tools

@@ -18,6 +18,16 @@ namespace {
 // with a start that shows nothing.
 constexpr const char* kRunningButSilent =
     "Bildseite läuft schon, antwortet aber nicht. Beenden Sie das laufende Programm und starten Sie es erneut.";
+// A copy that runs but could not open its socket works on: the user is told why a new start
+// cannot bring it to the front, never to end a program that works.
+constexpr const char* kRunningButUnreachable = "Bildseite läuft schon, kann aber nicht gerufen werden: ";
+constexpr const char* kSwitchToIt = ". Wechseln Sie zum Fenster des laufenden Programms.";
+
+// Said as every error is, on the error output and in a message; the start ends.
+int32_t endSaying(const std::string& text) {
+  ErrorMessage::Say(text);
+  return 1;
+}
 
 }  // namespace
 
@@ -25,9 +35,10 @@ int32_t StartApplication() {
   // One running copy per user: two would share one picture store.
   auto instance = fw::SingleInstance::Claim();
   if (!instance) {
+    const std::string unreachable = fw::SingleInstance::RunningCannotListen();
+    if (!unreachable.empty()) return endSaying(kRunningButUnreachable + unreachable + kSwitchToIt);
     if (fw::SingleInstance::CallRunning()) return 0;
-    ErrorMessage::Say(kRunningButSilent);
-    return 1;
+    return endSaying(kRunningButSilent);
   }
   FileTypes1::Initialise();
   App application;

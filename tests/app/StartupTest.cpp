@@ -1,21 +1,18 @@
 #include "app/Startup.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
-#include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
@@ -28,6 +25,7 @@
 #include "gui_support/FakeDesktop.h"
 #include "page/Window1.h"
 #include "pictures/ProjectPictures.h"
+#include "support/LockHolder.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -98,12 +96,36 @@ TEST(StartupTest, OpensTheMainWindowRunsTheLoopAndAnswersTheQuitCode) {
   EXPECT_EQ(backdrop.use_count(), 1);
 }
 
+// A private folder whose path is that many characters long, made in `root`; `root` itself
+// where none is asked for.
+std::filesystem::path privateFolderOfLength(const std::filesystem::path& root, size_t length) {
+  if (length == 0) return root;
+  const size_t rootLength = root.string().size();
+  EXPECT_GT(length, rootLength + 1);
+  const std::filesystem::path folder = root / std::string(length - rootLength - 1, 'f');
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(folder.string().size(), length);
+  return folder;
+}
+
+struct FolderCase {
+  const char* name;
+  // 0 for the test's own temporary folder; a socket's path holds at most 107 bytes.
+  size_t length;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class SecondStartTest : public testing::TestWithParam<FolderCase> {};
+
 // A second start while the program runs: it ends at once with 0, brings the running
-// window to the front, and leaves the running copy's store as it was.
-TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
+// window to the front, and leaves the running copy's store as it was, wherever the private
+// folder lies.
+TEST_P(SecondStartTest, EndsAndBringsTheRunningWindowToTheFront) {
   testsupport::TemporaryDirectory folder;
   auto* desktop = new QuittingDesktop(folder.Path());
   desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+  desktop->temporaryFolder = privateFolderOfLength(desktop->temporaryFolder, GetParam().length);
   fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
   const std::filesystem::path store = desktop->temporaryFolder / "Tempo";
   std::filesystem::create_directories(store);
@@ -111,6 +133,7 @@ TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
   const auto before = std::filesystem::last_write_time(store / "Bild0");
 
   int32_t secondStart = -1;
+  double secondStartSeconds = -1;
   bool broughtToFront = false;
   QTimer::singleShot(0, [&] {
     Window1* window = fw::Window::Open<Window1>();
@@ -121,9 +144,13 @@ TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(3000);
+    const auto started = std::chrono::steady_clock::now();
     secondStart = StartApplication();
+    secondStartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     guard.stop();
-    for (int i = 0; i < 200 && window->Widget()->isMinimized(); ++i)
+    QElapsedTimer raising;
+    raising.start();
+    while (window->Widget()->isMinimized() && raising.elapsed() < 2000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     broughtToFront = !window->Widget()->isMinimized() && window->Widget()->isVisible();
     EXPECT_EQ(fw::Window::Open<Window1>(), window);
@@ -132,68 +159,93 @@ TEST(StartupTest, ASecondStartEndsAndBringsTheRunningWindowToTheFront) {
   EXPECT_EQ(StartApplication(), 7);
   EXPECT_EQ(secondStart, 0);
   EXPECT_TRUE(broughtToFront);
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{});
   EXPECT_EQ(std::filesystem::last_write_time(store / "Bild0"), before);
   EXPECT_FALSE(std::filesystem::exists(desktop->trashFolder));
-  // After the first copy ended, a start runs again.
+  // The first copy took its socket away with it; after it ended, a start runs again.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(desktop->temporaryFolder / "instance.socket")));
   EXPECT_NE(fw::SingleInstance::Claim(), nullptr);
+  std::printf("[ figures  ] %s: the second start ended with %d after %.3f s\n", GetParam().name, secondStart,
+              secondStartSeconds);
 }
 
-// A copy of the program left stopped (by a debugger, or kill -STOP) while it holds the lock
-// and listens on the socket beside it: the system still queues a call to it, but nothing
-// answers. A new start says so, on its error output and in a message, and ends.
-TEST(StartupTest, ANewStartAgainstAStoppedHolderOfTheLockSaysSoAndEnds) {
+INSTANTIATE_TEST_SUITE_P(PrivateFolders, SecondStartTest,
+                         testing::Values(FolderCase{"TemporaryFolder", 0}, FolderCase{"FolderOf150Characters", 150}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A copy that holds the lock but cannot be called keeps a new start from running: the new
+// start says so, on its error output and in a message, and ends, once its call has had the
+// time the running copy's answer takes.
+enum class Holder {
+  // Left stopped (by a debugger, or kill -STOP) while it listens: the system still queues a
+  // call to it, but nothing answers.
+  kStopped,
+  // Running, but its socket's name is taken by a folder: it could not listen.
+  kCannotListen,
+};
+
+struct HolderCase {
+  const char* name;
+  Holder holder;
+  const char* said;
+};
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
+
+class NewStartBesideAHolderTest : public testing::TestWithParam<HolderCase> {};
+
+TEST_P(NewStartBesideAHolderTest, SaysWhatIsWrongAndEnds) {
+  // The call's two seconds, and some time to start and to say so.
+  constexpr auto kSaidWithin = std::chrono::seconds(3);
   testsupport::TemporaryDirectory folder;
   auto* desktop = new QuittingDesktop(folder.Path());
   desktop->resourceFolder = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
   fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
-  const std::string lock = (desktop->temporaryFolder / "instance.lock").string();
-  const std::string socketFile = (desktop->temporaryFolder / "instance.socket").string();
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketFile.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socketFile.c_str(), socketFile.size());
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int descriptor = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool holding = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0 && listening >= 0 &&
-                         ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                         ::listen(listening, 8) == 0;
-    const char answer = holding ? '1' : '0';
-    if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-    for (;;) ::pause();
+  std::optional<testsupport::LockHolder> stopped;
+  std::unique_ptr<fw::SingleInstance> cannotListen;
+  if (GetParam().holder == Holder::kStopped) {
+    stopped.emplace(desktop->temporaryFolder, testsupport::LockHolder::Socket::kListening);
+    ASSERT_TRUE(stopped->Holding()) << "the holder could not take the lock and the socket";
+    stopped->Stop();
+  } else {
+    std::filesystem::create_directories(desktop->temporaryFolder / "instance.socket" / "taken");
+    cannotListen = fw::SingleInstance::Claim();
+    ASSERT_NE(cannotListen, nullptr);
   }
-  char answer = 0;
-  const bool told = ::read(ready[0], &answer, 1) == 1;
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ::kill(holder, SIGSTOP);
-  int32_t newStart = -1;
-  std::string errorOutput;
-  if (told && answer == '1') {
-    // Should the start run a loop of its own, this ends it.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(10000);
-    testing::internal::CaptureStderr();
-    newStart = StartApplication();
-    errorOutput = testing::internal::GetCapturedStderr();
-  }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ASSERT_EQ(answer, '1') << "the holder could not take the lock and the socket";
+
+  // Should the start run a loop of its own, this ends it.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(5000);
+  testing::internal::CaptureStderr();
+  const auto started = std::chrono::steady_clock::now();
+  const int32_t newStart = StartApplication();
+  const auto took = std::chrono::steady_clock::now() - started;
+  const std::string errorOutput = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(newStart, 1);
-  const std::string said = "Bildseite läuft schon, antwortet aber nicht.";
+  EXPECT_LT(took, kSaidWithin);
+  const std::string said = GetParam().said;
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_NE(desktop->messages.front().find(said), std::string::npos) << desktop->messages.front();
   EXPECT_NE(errorOutput.find(said), std::string::npos) << errorOutput;
+  // Where it could not listen, and what the system said.
+  if (GetParam().holder == Holder::kCannotListen) {
+    EXPECT_NE(desktop->messages.front().find((desktop->temporaryFolder / "instance.socket").string() + ": "),
+              std::string::npos)
+        << desktop->messages.front();
+  }
   EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+  std::printf("[ figures  ] %s: said after %.3f s\n", GetParam().name, std::chrono::duration<double>(took).count());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, NewStartBesideAHolderTest,
+    testing::Values(HolderCase{"Stopped", Holder::kStopped, "Bildseite läuft schon, antwortet aber nicht."},
+                    HolderCase{"CannotListen", Holder::kCannotListen,
+                               "Bildseite läuft schon, kann aber nicht gerufen werden: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 void sendToPage(Window1& window, QEvent::Type type) {
   QWidget* page = window.blatt().Widget();

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
+#include <xcb/xcb.h>
 #include <memory>
 #include <vector>
 
@@ -158,6 +159,22 @@ void WindowWidget::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   DragItem item = dragItemOf(*event->mimeData());
   mWindow->Event_DropObject(item, 0);
+}
+
+// Another program may destroy the window's X window (xdotool windowclose, XDestroyWindow).
+// Qt keeps the widget then, shown on no screen, and a program whose last window it was would
+// run on unseen, holding its lock: the window is closed as the window manager's close does.
+// Qt hears no such event of a window it destroys itself.
+bool WindowWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  if (eventType == "xcb_generic_event_t") {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    constexpr uint8_t kSentByAnotherClient = 0x80;
+    if ((event->response_type & ~kSentByAnotherClient) == XCB_DESTROY_NOTIFY &&
+        static_cast<const xcb_destroy_notify_event_t*>(message)->window == internalWinId())
+      // After the window system has done with the event: closing takes the window's surface.
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
+  return QWidget::nativeEvent(eventType, message, result);
 }
 
 }  // namespace fw

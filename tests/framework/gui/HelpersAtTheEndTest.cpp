@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/gui/Application.h"
@@ -21,6 +20,7 @@
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
+#include "support/Eventually.h"
 #include "support/ProcStatus.h"
 #include "support/TemporaryDirectory.h"
 
@@ -32,7 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int32_t kSide = 500;
@@ -68,18 +67,16 @@ int aHelperAtASlowStoreFile() {
     testsupport::TemporaryDirectory folder;
     std::ofstream(folder / "Bild0", std::ios::binary) << trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
     fw::PictureHelpers::OpenStored(fw::FolderItem(folder / "Bild0"), kSide);
-    const auto end = Clock::now() + kHelperAtWork;
-    while (Clock::now() < end) {
-      const std::vector<int> running = fw::PictureHelpers::RunningIds();
-      if (running.size() == 1) {
-        const auto state = stateOf(running.front());
-        if (state && state->running && state->seconds >= kAtWorkSeconds) {
+    testsupport::Eventually(
+        [&helper] {
+          const std::vector<int> running = fw::PictureHelpers::RunningIds();
+          if (running.size() != 1) return false;
+          const auto state = stateOf(running.front());
+          if (!state || !state->running || state->seconds < kAtWorkSeconds) return false;
           helper = running.front();
-          break;
-        }
-      }
-      std::this_thread::sleep_for(10ms);
-    }
+          return true;
+        },
+        kHelperAtWork);
   }
   if (helper == 0) std::fprintf(stderr, "no helper went to work on the store file\n");
   return helper;
@@ -89,13 +86,13 @@ int aHelperAtASlowStoreFile() {
 // file ran out: 0 when it did.
 [[noreturn]] void endWithVerdictOn(int helper) {
   double lastSeen = 0;
-  const auto end = Clock::now() + kHelperGone;
-  for (;;) {
-    const auto state = stateOf(helper);
-    if (state) lastSeen = state->seconds;
-    if (!state || !state->running || Clock::now() >= end) break;
-    std::this_thread::sleep_for(5ms);
-  }
+  testsupport::Eventually(
+      [&lastSeen, helper] {
+        const auto state = stateOf(helper);
+        if (state) lastSeen = state->seconds;
+        return !state || !state->running;
+      },
+      kHelperGone);
   std::fprintf(stderr, "[helper ended at %.2f s of processor time]\n", lastSeen);
   std::fflush(stderr);
   // At once, without tearing Qt down: the test program's end does that, in the parent.

@@ -1,11 +1,6 @@
 #include "framework/gui/SingleInstance.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +9,7 @@
 #include <fstream>
 
 #include "gui_support/FakeDesktop.h"
+#include "support/LockHolder.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -61,28 +57,12 @@ TEST_F(SingleInstanceTest, TheLockIsTakenOverOnceItsHolderEnded) {
 
 // A running copy killed outright leaves its lock file and socket file behind.
 TEST_F(SingleInstanceTest, TheLockOfAKilledHolderIsTakenOver) {
-  const fs::path lock = desktop->temporaryFolder / "instance.lock";
   std::ofstream(desktop->temporaryFolder / "instance.socket") << "left behind";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int descriptor = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-    const bool locked = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0;
-    const char answer = locked ? '1' : '0';
-    if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-    for (;;) ::pause();
-  }
-  char answer = 0;
-  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_EQ(answer, '1');
+  testsupport::LockHolder holder(desktop->temporaryFolder, testsupport::LockHolder::Socket::kNone);
+  ASSERT_TRUE(holder.Holding());
   EXPECT_EQ(fw::SingleInstance::Claim(), nullptr);
 
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.Kill();
 
   auto next = fw::SingleInstance::Claim();
   ASSERT_NE(next, nullptr);
@@ -91,6 +71,27 @@ TEST_F(SingleInstanceTest, TheLockOfAKilledHolderIsTakenOver) {
   EXPECT_TRUE(fw::SingleInstance::CallRunning());
   runEventsUntil(calls);
   EXPECT_EQ(calls, 1);
+}
+
+// A copy whose socket's name is taken (here by a folder) runs on without one: a later start
+// learns where and why, and does not take it for one that does not answer. The next copy
+// that listens leaves nothing of that behind.
+TEST_F(SingleInstanceTest, ALaterStartLearnsWhyTheRunningCopyCannotListen) {
+  const fs::path socket = desktop->temporaryFolder / "instance.socket";
+  fs::create_directories(socket / "taken");
+  {
+    auto running = fw::SingleInstance::Claim();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(fw::SingleInstance::Claim(), nullptr);
+    const std::string why = fw::SingleInstance::RunningCannotListen();
+    EXPECT_EQ(why.rfind(socket.string() + ": ", 0), 0u) << why;
+    EXPECT_GT(why.size(), socket.string().size() + 2) << "no reason given";
+  }
+  fs::remove_all(socket);
+  auto running = fw::SingleInstance::Claim();
+  ASSERT_NE(running, nullptr);
+  EXPECT_EQ(fw::SingleInstance::RunningCannotListen(), "");
+  EXPECT_TRUE(fw::SingleInstance::CallRunning());
 }
 
 }  // namespace
