@@ -439,16 +439,18 @@ namespace {
 // A folder of as many slow files as the program runs helpers (one per core) dropped on the
 // page, and the program closed while the helpers work on them: through the window manager
 // (openbox closes the active window on Alt+F4, as a title bar's close does), whose closing of
-// the last window ends the program, or with the close light, whose quit comes while the
-// stopped load waits for the files its threads began. Either way every helper is ended at
-// once, not when its processor time for its file runs out, and the program ends with no
-// helper left behind.
+// the last window ends the program; by another program destroying the window (xdotool
+// windowclose, XDestroyWindow), which ends it the same way; or with the close light, whose
+// quit comes while the stopped load waits for the files its threads began. Every way ends
+// every helper at once, not when its processor time for its file runs out, and the program
+// ends with no helper left behind; all but the close light keep the store.
 constexpr int kSlowFiles = 8;
 
 struct CloseCase {
   const char* name;
   // Closes the program's main window: its X window id and its content area on the screen.
   void (*close)(const std::string& window, const QRect& main);
+  bool storeKept;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
@@ -457,6 +459,8 @@ void altF4(const std::string& window, const QRect& /*main*/) {
   // The drag's source took the focus: the key goes to the program's window.
   xactions::Xdotool({"windowactivate", "--sync", window, "key", "alt+F4"});
 }
+
+void windowClose(const std::string& window, const QRect& /*main*/) { xactions::Xdotool({"windowclose", window}); }
 
 void closeLight(const std::string& /*window*/, const QRect& main) { ClickAt(main.topLeft() + QPoint(12, 12)); }
 
@@ -476,7 +480,7 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   source.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
 
-  StartedProgram program;
+  StartedProgram program(writeStore);
   ASSERT_TRUE(program.Started());
   const std::optional<QRect> main = program.AwaitWindow("bildseite");
   ASSERT_TRUE(main.has_value()) << program.Output();
@@ -514,13 +518,18 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
       },
       kFraming))
       << "a helper outlived the program";
+  if (GetParam().storeKept) {
+    for (int i = 0; i < kPictures; ++i)
+      EXPECT_TRUE(fs::exists(storeOf(program) / ("Bild" + std::to_string(i)))) << "Bild" << i << " is gone";
+  }
   std::printf("[ figures  ] %s to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
               "time\n",
               GetParam().name, gone, lastSeen.size(), most);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
-                         ::testing::Values(CloseCase{"AltF4", &altF4}, CloseCase{"CloseLight", &closeLight}),
+                         ::testing::Values(CloseCase{"AltF4", &altF4, true}, CloseCase{"WindowClose", &windowClose, true},
+                                           CloseCase{"CloseLight", &closeLight, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
