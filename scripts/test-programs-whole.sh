@@ -16,14 +16,15 @@ build=${1:?usage: $0 BUILD_DIR [SEED]}
 seed=${2:-${BILDSEITE_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}}
 jobs=${BILDSEITE_TEST_JOBS:-$(nproc)}
 
-# The programs and the folders CTest runs them in, from CTest's own list: a program with a
-# test that hands gtest a filter is a unit test program.
+# The programs and the folders CTest runs them in, from CTest's own list: a program that
+# CTest hands a gtest filter itself is a unit test program (a desktop test is handed its
+# filter through the script that starts its display).
 programs=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, sys
 seen = {}
 for test in json.load(sys.stdin)["tests"]:
     command = test.get("command") or []
-    if not any(argument.startswith("--gtest_filter=") for argument in command[1:]):
+    if len(command) < 2 or not command[1].startswith("--gtest_filter="):
         continue
     folder = next((p["value"] for p in test.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), "")
     seen.setdefault(command[0], folder)

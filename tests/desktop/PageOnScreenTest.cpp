@@ -47,6 +47,8 @@ const QPoint kToolbar(120, 30);
 // The progress strip, in the window, and its colour.
 const QRect kStripInWindow(5, 64, 410, 5);
 const QColor kStripColour(0, 204, 205);
+// A point of a photo alone on the page, in the window.
+const QPoint kPhotoInWindow(1 + 200, 71 + 300);
 // The tool window's preview starts 62 rows down.
 constexpr int kPreviewTop = 62;
 
@@ -204,11 +206,26 @@ TEST_P(PageKeptDuringALoadTest, ThePageKeepsWhatItShowedAfterThePointerLeftIt) {
   const QRect page = kPageInWindow.translated(main->topLeft());
   const QPoint onPage = main->topLeft() + QPoint(210, 371);
   const QPoint outside = main->topLeft() + QPoint(-120, 200);
-  // The first display, a second after the opening.
-  QTest::qWait(2500);
+  // The first display, a second after the opening: until then the page shows the window's
+  // backdrop, then its white paper, then the store's photo on it.
+  const auto photoShown = [&] {
+    return GetParam().store.empty() ||
+           near(screenpictures::ColourAt(main->topLeft() + kPhotoInWindow), GetParam().store[0]);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return whiteShare(screenpictures::FromScreenFile(page)) > 0.3 && photoShown(); },
+                        kAppearing))
+      << "the page did not show";
   PointerTo(outside);
-  QTest::qWait(1000);
-  const QImage before = screenpictures::FromScreenFile(page);
+  // As it stands: the same pixels read twice in a row.
+  QImage before;
+  QImage previous;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        previous = before;
+        before = screenpictures::FromScreenFile(page);
+        return !before.isNull() && before == previous;
+      },
+      kAppearing));
 
   mSource.Drag(mFiles / "Gross", onPage);
   QTest::qWait(3000);
@@ -225,10 +242,7 @@ TEST_P(PageKeptDuringALoadTest, ThePageKeepsWhatItShowedAfterThePointerLeftIt) {
       << "the load ended before the page was tried";
   EXPECT_LT(whiteShare(during), 0.95) << "the page went blank";
   EXPECT_LT(screenpictures::MeanDifference(during, before), 3.0);
-  if (!GetParam().store.empty()) {
-    EXPECT_TRUE(near(screenpictures::ColourAt(main->topLeft() + QPoint(1 + 200, 71 + 300)), GetParam().store[0]))
-        << "the page's photo is gone";
-  }
+  EXPECT_TRUE(photoShown()) << "the page's photo is gone";
   EXPECT_TRUE(program.Running());
 }
 
@@ -251,7 +265,8 @@ TEST_F(PageDuringALoadTest, APDFSavedDuringALoadShowsThePageTheScreenShows) {
       << "the page of twelve did not show";
 
   ClickAt(window + kNewButton);
-  QTest::qWait(2000);
+  ASSERT_TRUE(WaitUntil([&] { return !near(screenpictures::ColourAt(window + QPoint(60, 140)), kRed); }, kAppearing))
+      << "New left the page of twelve";
   mSource.Drag(mFiles / "Klein", onPage);
   ASSERT_TRUE(WaitUntil([&] { return near(screenpictures::ColourAt(window + QPoint(1 + 200, 71 + 150)), kGreen); },
                         kAppearing))

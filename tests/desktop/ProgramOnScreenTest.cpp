@@ -177,10 +177,37 @@ bool pageShowsAPictureAt(QPoint point) {
       kAppearing);
 }
 
+// The left edges of the tool window's shown buttons (knopf1 to knopf4 and knopf6), 48 wide.
+constexpr int kToolButtonLefts[] = {78, 132, 185, 239, 293};
+constexpr int kToolButtonSide = 48;
+
+// Whether each of the tool window's shown buttons (`shown`, its kToolButtons part of the
+// screen) shows a look of its own over an eighth of it, not the backdrop that lies there
+// until a button is painted. The caption and crop buttons get their looks once the window
+// is active, which on a busy core comes a good while after the first paint; the pointer
+// drawn over a button covers far less.
+bool everyButtonShowsItsLook(const QImage& shown, const QImage& backdrop) {
+  for (const int left : kToolButtonLefts) {
+    int own = 0;
+    for (int y = 0; y < kToolButtonSide; ++y) {
+      for (int x = 0; x < kToolButtonSide; ++x) {
+        const QColor onScreen(shown.pixel(left - kToolButtons.left() + x, y));
+        const QColor underneath(backdrop.pixel(left + x, kToolButtons.top() + y));
+        own += screenpictures::Near(onScreen, underneath, kNear) ? 0 : 1;
+      }
+    }
+    if (own < kToolButtonSide * kToolButtonSide / 8) return false;
+  }
+  return true;
+}
+
 // The tool window's buttons as the screen shows them once the window has painted them: the
-// picture's thumbnails among them, and the same pixels read twice in a row. A null picture
-// when they were not painted within the bound.
-QImage paintedButtons(const QRect& buttons) {
+// picture's thumbnails among them, and the same pixels read twice in a row; where
+// `everyLook` is asked for, each button with its look as well. A null picture when they
+// were not painted within the bound.
+QImage paintedButtons(const QRect& buttons, bool everyLook = false) {
+  static const QImage backdrop(
+      QString::fromStdString((fs::path(BILDSEITE_SOURCE_DIR) / "resources" / "hinter.png").string()));
   QImage shown;
   QImage before;
   const bool painted = WaitUntil(
@@ -188,6 +215,7 @@ QImage paintedButtons(const QRect& buttons) {
         before = shown;
         shown = screenpictures::FromScreenFile(buttons);
         if (shown.isNull() || differingPixels(shown, before) != 0) return false;
+        if (everyLook && !everyButtonShowsItsLook(shown, backdrop)) return false;
         for (int x = 0; x < shown.width(); ++x) {
           if (screenpictures::Near(QColor(shown.pixel(x, kThumbnailRow)), kPictureColour, kNear))
             return true;
@@ -271,7 +299,10 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
     const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
 
     const QRect buttons = kToolButtons.translated(tool->topLeft());
-    const QImage atOpening = paintedButtons(buttons);
+    // The opening look is whole once every button shows its own: compared with the look
+    // after the pointer has been over a button and left, it shows whether a button showed
+    // its hover look at the opening.
+    const QImage atOpening = paintedButtons(buttons, true);
     ASSERT_FALSE(atOpening.isNull()) << (closed() ? "closed at once" : "the buttons were not painted");
     // The first button's hover look comes after whatever the opening brought.
     const QRect firstButton = lookOf(kFirstButtonArea.translated(tool->topLeft()));

@@ -290,12 +290,19 @@ TEST_F(HostilePicturesTest, ASingleDroppedFileIsDecodedWhileTheWindowServesItsEv
   const fs::path file = source.Path() / "large.png";
   writeLargePNG(file, kFirstPhoto);
   // Served by the load's wait for the helper, which the window's own decode would have
-  // held until after the load.
+  // held until after the load. A helper's start may take longer than a timer's first turn:
+  // the timer comes again on every turn of the loop, and one turn served with the file not
+  // yet stored and a helper running is what counts. The drop returns with the load, so its
+  // own bound ends the wait.
   bool servedDuringTheDecode = false;
-  QTimer::singleShot(20, [&] {
-    servedDuringTheDecode = window.Loading() && !fw::PictureHelpers::RunningIds().empty();
+  QTimer everyTurn;
+  QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+    if (window.Loading() && window.z == 0 && !fw::PictureHelpers::RunningIds().empty())
+      servedDuringTheDecode = true;
   });
+  everyTurn.start(0);
   drop(file);
+  everyTurn.stop();
   EXPECT_TRUE(servedDuringTheDecode);
   ASSERT_EQ(window.z, 1);
   expectStored(0, kFirstPhoto);
