@@ -445,6 +445,9 @@ namespace {
 // every helper at once, not when its processor time for its file runs out, and the program
 // ends with no helper left behind; all but the close light keep the store.
 constexpr int kSlowFiles = 8;
+// The program ends in well under a second, under the sanitizers too; a program that waits
+// for its helpers' limits instead runs on past this.
+constexpr auto kClosed = 20s;
 
 struct CloseCase {
   const char* name;
@@ -503,7 +506,7 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
         for (const auto& [id, seconds] : helpersOf(programId)) lastSeen[id] = seconds;
         return !program.Running();
       },
-      kIdleAgain, 5ms))
+      kClosed, 5ms))
       << "the program did not end";
   const double gone = milliseconds(Clock::now() - pressed);
   double most = 0;
