@@ -160,8 +160,10 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   opened.Cancel();
   strip.Visible(false);
   if (refused != fw::WriteFault::None && mPage.ff) {
-    // Said once the page shows what was kept.
-    const std::string text = StoreMessages::NotAllStored(mPage.z - before, count, mPage.ff->Path(), refused);
+    // Said once the page shows what was kept, of what the page had room for: the entries
+    // past its last place were never to be kept.
+    const int32_t wanted = std::min(count, kMostPictures - before);
+    const std::string text = StoreMessages::NotAllStored(mPage.z - before, wanted, mPage.ff->Path(), refused);
     mWindow.Later([text] { ErrorMessage::Say(text); });
   }
 }

@@ -59,8 +59,9 @@ std::string refusal(const fw::FolderRefused& refused) {
 
 std::string StoreMessages::NotAllStored(int32_t stored, int32_t dropped, const std::filesystem::path& store,
                                         fw::WriteFault fault) {
-  return "Nur " + std::to_string(stored) + " von " + std::to_string(dropped) + (dropped == 1 ? " Bild" : " Bildern") +
-         " gespeichert: " + storeFault(store, fault);
+  if (dropped == 1) return "Das Bild ist nicht gespeichert: " + storeFault(store, fault);
+  return "Nur " + std::to_string(stored) + " von " + std::to_string(dropped) + " Bildern gespeichert: " +
+         storeFault(store, fault);
 }
 
 std::string StoreMessages::EditNotSaved(const std::filesystem::path& store, fw::WriteFault fault) {

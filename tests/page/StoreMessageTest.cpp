@@ -241,7 +241,7 @@ TEST(StoreMessagesTest, EachCauseOfTheSystemsHasItsOwnText) {
               "Die Änderung ist nicht gespeichert: " + f.told);
   }
   EXPECT_EQ(StoreMessages::NotAllStored(0, 1, store, fw::WriteFault::NoSpace),
-            "Nur 0 von 1 Bild gespeichert: Im Bildspeicher " + store.string() + " ist kein Platz mehr.");
+            "Das Bild ist nicht gespeichert: Im Bildspeicher " + store.string() + " ist kein Platz mehr.");
 }
 
 }  // namespace
