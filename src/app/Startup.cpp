@@ -20,7 +20,7 @@ constexpr const char* kRunningButSilent =
     "Bildseite läuft schon, antwortet aber nicht. Beenden Sie das laufende Programm und starten Sie es erneut.";
 // A copy that runs but could not open its socket works on: the user is told why a new start
 // cannot bring it to the front, never to end a program that works.
-constexpr const char* kRunningButUnreachable = "Bildseite läuft schon, kann aber nicht gerufen werden: ";
+constexpr const char* kRunningButUnreachable = "Bildseite läuft schon, ist aber nicht erreichbar: ";
 constexpr const char* kSwitchToIt = ". Wechseln Sie zum Fenster des laufenden Programms.";
 
 // Said as every error is, on the error output and in a message; the start ends.

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
     Holders, NewStartBesideAHolderTest,
     testing::Values(HolderCase{"Stopped", Holder::kStopped, "Bildseite läuft schon, antwortet aber nicht."},
                     HolderCase{"CannotListen", Holder::kCannotListen,
-                               "Bildseite läuft schon, kann aber nicht gerufen werden: "}),
+                               "Bildseite läuft schon, ist aber nicht erreichbar: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 void sendToPage(Window1& window, QEvent::Type type) {
