@@ -58,6 +58,10 @@ openbox --sm-disable --startup "sh -c 'echo managed >$work/managed'" >"$work/ope
 openbox=$!
 await "$work/managed" "$openbox" "openbox"
 
+# A sanitizers' build lists its tests through this script as well, where CTest's environment
+# for the tests does not reach: the leaks of the desktop's own libraries are left out there too.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(dirname "$(readlink -f "$0")")/lsan.supp}"
+
 status=0
 QT_QPA_PLATFORM=xcb "$@" || status=$?
 exit "$status"
