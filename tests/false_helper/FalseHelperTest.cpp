@@ -190,6 +190,27 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
+// The pages of a file on a tmpfs that a helper maps show as its shared memory, beyond the
+// little a helper may make of its own: they are the file the program handed it, and a helper
+// holding them while it answers serves on.
+TEST_F(FalseHelperTest, AHelperHoldingTheFileItWasHandedOnATmpfsServesOn) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  const testsupport::TemporaryDirectory shared("/dev/shm");
+  const fs::path path = shared / "mapsfile.png";
+  // Four times the shared memory a helper may make of its own.
+  constexpr size_t kFileBytes = size_t{16} << 20;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(kPNGSignature, 8) << "mapsfile" << std::string(8, ' ') << "\x10\x80\xF0"
+        << std::string(kFileBytes, '\0');
+  }
+  ASSERT_GT(fs::file_size(path), kFileBytes) << "/dev/shm has no room for the file";
+
+  expectTheirColour(open(fw::FolderItem(path)));
+  EXPECT_TRUE(running(pool, helper));
+}
+
 // Shared memory counts for no data limit: the program holds a helper's address space from
 // outside, and ends one that holds more shared memory than a decoder ever does, or more
 // memory than it was granted, however it came by it.

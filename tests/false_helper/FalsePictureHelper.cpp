@@ -210,6 +210,22 @@ bool serve(fw::MessageSocket& socket) {
     ::usleep(500'000);
     return sendColour(socket, word);
   }
+  // Reads every page of the file it was handed, mapped as a decoder reads it, and keeps them
+  // for a while before it answers as "fine": where the file lies on a tmpfs its pages show as
+  // the helper's shared memory, though they are the program's gift.
+  if (is(word, "mapsfile")) {
+    const int file = request->Descriptor.Get();
+    const off_t end = ::lseek(file, 0, SEEK_END);
+    if (end <= 0) return PictureHelperMessages::SendNoPicture(socket, true);
+    const auto bytes = static_cast<size_t>(end);
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, file, 0);
+    if (mapped == MAP_FAILED) return PictureHelperMessages::SendNoPicture(socket, true);
+    volatile unsigned sum = 0;
+    for (size_t at = 0; at < bytes; at += 4096) sum = sum + static_cast<const unsigned char*>(mapped)[at];
+    ::usleep(500'000);
+    ::munmap(mapped, bytes);
+    return sendColour(socket, word);
+  }
   // Stops itself midway, after some work, as a debugger or a signal would.
   if (is(word, "stops")) {
     work(0.3);

@@ -141,6 +141,7 @@ TEST_P(PictureHelpersLargeFiles, AreDecodedTheSameOnATmpfsAsInTheBuildFolder) {
   const testsupport::TemporaryDirectory built(std::filesystem::read_symlink("/proc/self/exe").parent_path());
   encodedpictures::WriteFile(shared / "picture", bytes);
   encodedpictures::WriteFile(built / "picture", bytes);
+  ASSERT_EQ(std::filesystem::file_size(shared / "picture"), bytes.size()) << "/dev/shm has no room for the picture";
 
   const auto fromTheBuildFolder = fw::PictureHelpers::OpenToFit(FolderItem(built / "picture"), kSide);
   ASSERT_NE(fromTheBuildFolder, nullptr);
