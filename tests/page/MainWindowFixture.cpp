@@ -1,8 +1,11 @@
 #include "MainWindowFixture.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <string>
 
@@ -64,6 +67,17 @@ void MainWindowFixture::sendMouse(QEvent::Type type, int x, int y, Qt::MouseButt
 void MainWindowFixture::enter(fw::Canvas& canvas) { testsupport::PointerEnters(canvas.Widget()); }
 
 void MainWindowFixture::leave(fw::Canvas& canvas) { testsupport::PointerLeaves(canvas.Widget()); }
+
+void MainWindowFixture::dropOnWindow(const std::filesystem::path& item) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(item.string()))});
+  QWidget* widget = Window1::instance().Widget();
+  QDragEnterEvent enter(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent event(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 void MainWindowFixture::click(fw::Canvas& canvas) {
   canvas.Visible(true);

@@ -45,6 +45,9 @@ protected:
   static void leave(fw::Canvas& canvas);
   // A click inside the canvas, shown first as a person only clicks what they see.
   static void click(fw::Canvas& canvas);
+  // A real drop of the file or folder on the main window, and what the event loop runs
+  // after it: the load it starts, to its end.
+  static void dropOnWindow(const std::filesystem::path& item);
 
   testsupport::TemporaryDirectory folder;
   testsupport::FakeDesktopScope desktop;

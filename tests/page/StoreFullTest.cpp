@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QImage>
-#include <QMimeData>
 #include <QString>
-#include <QUrl>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -58,17 +55,6 @@ protected:
     }
   }
 
-  // A real drop of the folder on the window, and its load on the event loop after it.
-  static void drop(Window1& window, const fs::path& item) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(item.string()))});
-    QDragEnterEvent enter(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Widget(), &enter);
-    QDropEvent event(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Widget(), &event);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-  }
-
   bool toldTimes(size_t count) {
     return testsupport::Eventually([&] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -101,7 +87,7 @@ TEST_F(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
   ASSERT_NE(window.ff, nullptr);
 
   testing::internal::CaptureStderr();
-  drop(window, dropFolder());
+  dropOnWindow(dropFolder());
   const bool told = toldTimes(1);
   const std::string errorOutput = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(told) << "the full store was not said";

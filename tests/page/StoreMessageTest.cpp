@@ -6,11 +6,8 @@
 #include <ostream>
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QImage>
-#include <QMimeData>
 #include <QString>
-#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,17 +57,6 @@ protected:
     ASSERT_TRUE(picture->Image().save(QString::fromStdString(dropped().string()), "PNG"));
   }
 
-  // A real drop of the picture on the window, and what the event loop runs after it.
-  static void drop(Window1& window, const fs::path& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-    QDragEnterEvent enter(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Widget(), &enter);
-    QDropEvent event(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Widget(), &event);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-  }
-
   // A start, two drops and a turn: the user is told at the start and at each drop, and
   // the help and the close still work.
   void expectToldAndUsable(testsupport::FakeDesktop& told, const fs::path& unusable, const std::string& cause) {
@@ -79,8 +65,8 @@ protected:
     EXPECT_TRUE(told.messages.empty()) << "said once the window shows";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(told.messages, std::vector<std::string>{toldOf(unusable, cause)});
-    drop(window, dropped());
-    drop(window, dropped());
+    dropOnWindow(dropped());
+    dropOnWindow(dropped());
     EXPECT_EQ(told.messages, std::vector<std::string>(3, toldOf(unusable, cause)));
     EXPECT_EQ(window.z, 0);
     window.drehen_R(1);
@@ -131,7 +117,7 @@ TEST_F(StoreMessageTest, AUsableStoreIsNotToldOf) {
   makePictures();
   Window1& window = Window1::instance();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-  drop(window, dropped());
+  dropOnWindow(dropped());
   EXPECT_EQ(window.z, 1);
   EXPECT_TRUE(desktop->messages.empty());
 }
