@@ -39,6 +39,10 @@ std::string folderFault(fw::WriteFault fault) {
   return ".";
 }
 
+std::string counted(int32_t count, const char* one, const char* several) {
+  return std::to_string(count) + " " + (count == 1 ? one : several);
+}
+
 std::string refusal(const fw::FolderRefused& refused) {
   switch (refused.Why()) {
     case fw::FolderRefused::Cause::NotMade:
@@ -57,10 +61,11 @@ std::string refusal(const fw::FolderRefused& refused) {
 
 }  // namespace
 
-std::string StoreMessages::NotAllStored(int32_t stored, int32_t dropped, const std::filesystem::path& store,
+std::string StoreMessages::NotAllStored(int32_t stored, int32_t notTaken, const std::filesystem::path& store,
                                         fw::WriteFault fault) {
-  if (dropped == 1) return "Das Bild ist nicht gespeichert: " + storeFault(store, fault);
-  return "Nur " + std::to_string(stored) + " von " + std::to_string(dropped) + " Bildern gespeichert: " +
+  if (stored == 0 && notTaken == 1) return "Das Bild ist nicht gespeichert: " + storeFault(store, fault);
+  const std::string kept = stored == 0 ? "Kein Bild" : "Nur " + counted(stored, "Bild", "Bilder");
+  return kept + " gespeichert, " + counted(notTaken, "Eintrag", "Einträge") + " des Ordners nicht übernommen: " +
          storeFault(store, fault);
 }
 

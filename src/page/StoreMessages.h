@@ -12,10 +12,12 @@
 // texts go to ErrorMessage::Say, which heads them as every error of the program.
 class StoreMessages {
 public:
-  // A load that ended when a picture could not be written, `stored` of the `dropped` the
-  // page had room for: "Nur 38 von 300 Bildern gespeichert: Im Bildspeicher <store> ist kein
-  // Platz mehr."; of a single picture "Das Bild ist nicht gespeichert: …".
-  static std::string NotAllStored(int32_t stored, int32_t dropped, const std::filesystem::path& store,
+  // A load that ended when a picture could not be written: the `stored` pictures it kept,
+  // and the `notTaken` entries of the dropped folder from the refused picture on, which
+  // may be pictures or not ("Nur 38 Bilder gespeichert, 262 Einträge des Ordners nicht
+  // übernommen: Im Bildspeicher <store> ist kein Platz mehr."); where that one picture was
+  // all, "Das Bild ist nicht gespeichert: …".
+  static std::string NotAllStored(int32_t stored, int32_t notTaken, const std::filesystem::path& store,
                                   fw::WriteFault fault);
   // An edit (a turn, a crop, colours) whose picture could not be written over the stored one.
   static std::string EditNotSaved(const std::filesystem::path& store, fw::WriteFault fault);
