@@ -23,20 +23,8 @@ std::string storeFault(const std::filesystem::path& store, fw::WriteFault fault)
 
 // Why a folder could not be made or closed to others, as the system said it.
 std::string folderFault(fw::WriteFault fault) {
-  switch (fault) {
-    case fw::WriteFault::NoSpace:
-      return ": Es ist kein Platz mehr frei.";
-    case fw::WriteFault::OverQuota:
-      return ": Das Speicherkontingent ist erschöpft.";
-    case fw::WriteFault::ReadOnly:
-      return ": Das Dateisystem ist schreibgeschützt.";
-    case fw::WriteFault::NoPermission:
-      return ": Die Berechtigung fehlt.";
-    case fw::WriteFault::None:
-    case fw::WriteFault::Other:
-      break;
-  }
-  return ".";
+  const std::string cause = StoreMessages::WriteCause(fault);
+  return cause.empty() ? "." : ": " + cause;
 }
 
 std::string counted(int32_t count, const char* one, const char* several) {
@@ -75,4 +63,21 @@ std::string StoreMessages::EditNotSaved(const std::filesystem::path& store, fw::
 
 std::string StoreMessages::Unusable(const fw::FolderRefused& refused) {
   return "Kann den Bildspeicher nicht benutzen: " + refused.Folder().string() + ". " + refusal(refused);
+}
+
+std::string StoreMessages::WriteCause(fw::WriteFault fault) {
+  switch (fault) {
+    case fw::WriteFault::NoSpace:
+      return "Es ist kein Platz mehr frei.";
+    case fw::WriteFault::OverQuota:
+      return "Das Speicherkontingent ist erschöpft.";
+    case fw::WriteFault::ReadOnly:
+      return "Das Dateisystem ist schreibgeschützt.";
+    case fw::WriteFault::NoPermission:
+      return "Die Berechtigung fehlt.";
+    case fw::WriteFault::None:
+    case fw::WriteFault::Other:
+      break;
+  }
+  return {};
 }

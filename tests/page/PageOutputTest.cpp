@@ -32,6 +32,8 @@
 #include "support/AddressSpaceLimit.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
+#include "support/SmallFileSystem.h"
+#include "support/TemporaryDirectory.h"
 
 // Rectangles in failure messages as their numbers.
 static void PrintTo(const QRect& rect, std::ostream* out) {
@@ -603,6 +605,47 @@ TEST_F(PageOutputTest, FileThatCannotBeCreatedShowsTheMessageWithItsPath) {
   }
   EXPECT_EQ(fileBytes(plainFile), "a file, not a folder");
 }
+
+// What the system gave as the cause, made for real on a small file system of the test's own.
+struct SaveCause {
+  const char* name;
+  int64_t bytes;
+  bool readOnly;
+  const char* told;
+};
+
+void PrintTo(const SaveCause& c, std::ostream* out) { *out << c.name; }
+
+class PDFSaveCauseTest : public PageOutputTest, public testing::WithParamInterface<SaveCause> {};
+
+TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
+  const auto small = testsupport::SmallFileSystem::Inside();
+  if (!small) {
+    testsupport::TemporaryDirectory mountPoint;
+    const auto run =
+        testsupport::SmallFileSystem::RunThisTest({mountPoint.Path(), GetParam().bytes, GetParam().readOnly});
+    if (!run) GTEST_SKIP() << "this system makes no user namespace";
+    EXPECT_EQ(run->exitCode, 0) << run->output;
+    return;
+  }
+  Window1& window = pageWithGrid(1, 1, 0);
+  const fs::path target = *small / "Seite.pdf";
+  desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
+  window.vorpdf();
+
+  window.alsPdf(window.pdfbild);
+
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\nKann PDF nicht sichern in " + target.string() +
+                                                        ". Ist der Ordner geöffnet ? " + GetParam().told});
+  EXPECT_EQ(std::distance(fs::directory_iterator(*small), {}), 0);
+}
+
+// The page's JPEG alone takes many times the one page of the full disk.
+INSTANTIATE_TEST_SUITE_P(
+    Causes, PDFSaveCauseTest,
+    testing::Values(SaveCause{"AFullDisk", 4096, false, "Es ist kein Platz mehr frei."},
+                    SaveCause{"AReadOnlyFileSystem", 64 * 1024, true, "Das Dateisystem ist schreibgeschützt."}),
+    [](const testing::TestParamInfo<SaveCause>& info) { return std::string(info.param.name); });
 
 TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
   const fs::path target = folder / "out" / "Seite.pdf";
