@@ -1,7 +1,6 @@
 #include "page/PageOutput.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <QImage>
@@ -30,6 +29,7 @@
 #include "MainWindowFixture.h"
 #include "page/Window1.h"
 #include "support/AddressSpaceLimit.h"
+#include "support/FileSizeLimit.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
 #include "support/SmallFileSystem.h"
@@ -45,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using pagetest::BackgroundHook;
 using pagetest::solidPicture;
+using testsupport::FileSizeLimit;
 using testsupport::RunProgram;
 
 // Where the page lies in the output picture, and its size there.
@@ -147,29 +148,6 @@ double meanDifference(const QImage& a, const QImage& b, QRect area, QPoint offse
   }
   return samples == 0 ? 255.0 : sum / static_cast<double>(samples);
 }
-
-// Files of the size limit and beyond cannot be written while it lives: a write that
-// reaches the limit fails instead of ending the program.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &mPrevious);
-    mPreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = mPrevious;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mPrevious);
-    signal(SIGXFSZ, mPreviousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit mPrevious{};
-  void (*mPreviousHandler)(int) = nullptr;
-};
 
 class PageOutputTest : public pagetest::MainWindowFixture {
 protected:
