@@ -166,7 +166,8 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     if (mStopRequested) break;
     const int32_t numberBefore = mPage.z;
     refused = storeOpened(picture);
-    // The next picture would find no more room than this one.
+    // The load ends here: the next picture would find no more room than this one, and a
+    // smaller one that still fitted would leave this one missing from the drop's order.
     if (refused != fw::WriteFault::None) {
       refusedEntry = i;
       break;
