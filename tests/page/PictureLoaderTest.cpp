@@ -300,6 +300,9 @@ TEST_F(PictureLoaderTest, DropsMadeDuringALoadAreLoadedAfterItInTheirOrderEachFo
     acceptedDuringTheLoad = window.Loading() && dropOnly(std::vector<fs::path>{second}) &&
                             dropOnly(std::vector<fs::path>{third});
   });
+  runQueued();
+  ASSERT_EQ(window.z, 120);
+  // Each later load is what the event loop runs next after the one before.
   ASSERT_TRUE(testsupport::Eventually([&] {
     runQueued();
     return window.z == 126 && !window.Loading();
