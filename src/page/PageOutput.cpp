@@ -8,6 +8,7 @@
 #include "framework/core/BackgroundTasks.h"
 #include "framework/core/Conv.h"
 #include "framework/core/OrderedWork.h"
+#include "framework/core/WriteFault.h"
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/PrinterPage.h"
 #include "framework/media/Graphics.h"
@@ -15,6 +16,7 @@
 #include "page/PageGrid.h"
 #include "page/PictureStore.h"
 #include "page/PictureThreads.h"
+#include "page/StoreMessages.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPictureImage.h"
@@ -162,12 +164,16 @@ void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
   auto file = fw::DesktopServices::Current().SaveFileDialog(kProposedName, kPDFFileType);
   if (!file) return;
   // Without a picture there is no page to save: the PDF classes would write an empty one.
-  if (!pic || !savePDF(pic, *file)) {
-    ErrorMessage::Say("Kann PDF nicht sichern in " + file->AbsolutePath() + ". Ist der Ordner geöffnet ?");
+  int errorNumber = 0;
+  if (!pic || !savePDF(pic, *file, errorNumber)) {
+    // A full disk and a folder that takes no files need different mends of the user's.
+    const std::string cause = StoreMessages::WriteCause(fw::WriteFaultOf(errorNumber));
+    ErrorMessage::Say("Kann PDF nicht sichern in " + file->AbsolutePath() + ". Ist der Ordner geöffnet ?" +
+                      (cause.empty() ? "" : " " + cause));
   }
 }
 
-bool PageOutput::savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::FolderItem& file) {
+bool PageOutput::savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::FolderItem& file, int& errorNumber) {
   auto document = std::make_shared<PDFDocument>();
   auto page = std::make_shared<PDFPage>(kPDFPageWidth, kPDFPageHeight, 0, 0, 0, 0);
   document->AppendPage(page);
@@ -179,5 +185,5 @@ bool PageOutput::savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::Fold
   image->DisplayHeight(static_cast<double>(pic->Height()));
   image->ImageFormat(kJPEGFormat);
   page->Append(image);
-  return document->SavePDF(file);
+  return document->SavePDF(file, errorNumber);
 }

@@ -29,8 +29,9 @@ public:
   void SaveAsPDF(const std::shared_ptr<fw::Picture>& pic);
 
 private:
-  // The document of one page holding the picture, written to the file; answers success.
-  bool savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::FolderItem& file);
+  // The document of one page holding the picture, written to the file; answers success,
+  // and on failure the system's error number of the file's write (0 when it gave none).
+  bool savePDF(const std::shared_ptr<fw::Picture>& pic, const fw::FolderItem& file, int& errorNumber);
   void drawOutlines(fw::Graphics& g) const;
   void drawPictures(fw::Graphics& g) const;
 

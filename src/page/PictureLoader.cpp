@@ -85,20 +85,28 @@ std::shared_ptr<fw::Picture> atItsTurn(const PictureThreads& threads, const std:
 }  // namespace
 
 void PictureLoader::Drop(fw::DragItem& item) {
-  // The load hands the event loop each entry's end; a drop arriving then would change `f`
-  // and the numbering under the running load, so it goes unheard.
-  if (mLoading || mDropPending) return;
   auto dropped = item.FolderItem();
   if (!dropped) return;
-  mPage.f = dropped;
-  // The program the picture was dragged from waits until the drop event returns.
-  mDropPending = true;
-  mWindow.Later([this] { loadDropped(); });
+  // The load hands the event loop each entry's end; a drop arriving then would change `f`
+  // and the numbering under the running load, so it waits for the load's end. The program
+  // the picture was dragged from waits until the drop event returns.
+  if (!mLoading && mDropped.empty()) mPage.f = dropped;
+  mDropped.push_back(std::move(dropped));
+  loadNextDropLater();
 }
 
-void PictureLoader::loadDropped() {
-  if (!mDropPending) return;  // "New" or the close button came first
-  mDropPending = false;
+void PictureLoader::loadNextDropLater() {
+  if (mLoading || mNextDropQueued || mDropped.empty()) return;
+  mNextDropQueued = true;
+  mWindow.Later([this] { loadNextDrop(); });
+}
+
+void PictureLoader::loadNextDrop() {
+  mNextDropQueued = false;
+  // "New" or the close button came first; or a load started meanwhile, whose end asks again.
+  if (mLoading || mDropped.empty()) return;
+  mPage.f = mDropped.front();
+  mDropped.pop_front();
   Load();
   mShowPage();
 }
@@ -107,16 +115,20 @@ void PictureLoader::Load() {
   // Held here, so the load keeps its item whatever `f` becomes meanwhile.
   const std::shared_ptr<fw::FolderItem> item = mPage.f;
   if (!item) return;
-  LoadingMark mark(mLoading);
-  mStopRequested = false;
-  mWindow.MouseCursor(fw::MouseCursor::Wait);
-  // One listing, taken once: entries added or removed during the load do not shift the
-  // ones still to come.
-  // A single file is a folder of one: its helper decodes it while the window answers.
-  auto entries = fw::FileManagerOrder::Entries(*item);
-  if (entries.empty() && !item->Directory()) entries.push_back(item);
-  if (!entries.empty()) loadFolder(entries);
-  mWindow.MouseCursor(fw::MouseCursor::StandardPointer);
+  {
+    LoadingMark mark(mLoading);
+    mStopRequested = false;
+    mWindow.MouseCursor(fw::MouseCursor::Wait);
+    // One listing, taken once: entries added or removed during the load do not shift the
+    // ones still to come.
+    // A single file is a folder of one: its helper decodes it while the window answers.
+    auto entries = fw::FileManagerOrder::Entries(*item);
+    if (entries.empty() && !item->Directory()) entries.push_back(item);
+    if (!entries.empty()) loadFolder(entries);
+    mWindow.MouseCursor(fw::MouseCursor::StandardPointer);
+  }
+  // The drops made during the load, after the render that follows it.
+  loadNextDropLater();
 }
 
 void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries) {
@@ -136,7 +148,9 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // with the rest of the machine: the window answers meanwhile, as it does in the pump
   // after each entry.
   opened.ServeWhileWaiting(pumpEvents);
-  const int32_t before = mPage.z;
+  // This drop's pictures, and the entry whose picture the store refused.
+  int32_t kept = 0;
+  int32_t refusedEntry = 0;
   fw::WriteFault refused = fw::WriteFault::None;
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
@@ -150,21 +164,34 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     auto picture = atItsTurn(mThreads, entries[static_cast<size_t>(i) - 1], std::move(entry));
     // Reading it again served events too.
     if (mStopRequested) break;
-    // The next picture would find no more room than this one.
+    const int32_t numberBefore = mPage.z;
     refused = storeOpened(picture);
-    if (refused != fw::WriteFault::None) break;
+    // The load ends here: the next picture would find no more room than this one, and a
+    // smaller one that still fitted would leave this one missing from the drop's order.
+    if (refused != fw::WriteFault::None) {
+      refusedEntry = i;
+      break;
+    }
+    if (mPage.z > numberBefore) ++kept;
     pumpEvents();
     fw::YieldToBackgroundTasks();
   }
+  // Counted now: the wait below serves events, and "New" may empty the page meanwhile. Of
+  // the entries only their number is known; those before the refused one that gave no
+  // picture were no pictures, those after it were never read.
+  std::string notAllStored;
+  if (refused != fw::WriteFault::None && mPage.ff)
+    notAllStored = StoreMessages::NotAllStored(kept, count - refusedEntry + 1, mPage.ff->Path(), refused);
+  const uint64_t stopsBefore = mStops;
   // A stop leaves pictures being opened; the window answers until they are done.
   opened.Cancel();
   strip.Visible(false);
-  if (refused != fw::WriteFault::None && mPage.ff) {
-    // Said once the page shows what was kept, of what the page had room for: the entries
-    // past its last place were never to be kept.
-    const int32_t wanted = std::min(count, kMostPictures - before);
-    const std::string text = StoreMessages::NotAllStored(mPage.z - before, wanted, mPage.ff->Path(), refused);
-    mWindow.Later([text] { ErrorMessage::Say(text); });
+  // Said once the page shows what was kept, unless "New" or the close button discarded the
+  // store by then.
+  if (!notAllStored.empty()) {
+    mWindow.Later([this, notAllStored, stopsBefore] {
+      if (mStops == stopsBefore) ErrorMessage::Say(notAllStored);
+    });
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,10 +19,11 @@ class PictureThreads;
 // Takes dropped pictures into the store: the drop handler, laden and the progress strip.
 // The drop is answered at once and its load starts right after, on the event loop. A
 // folder's load runs the event pump after each entry and while it waits for the picture
-// threads to open the next one; from the drop to the load's end a
-// further drop is ignored, and Stop (from "New" or the close button) cancels a load not
-// yet started and ends a running one before its next entry. A picture the store cannot
-// write (a full disk, ...) ends the load, and the user is told how many were kept and why.
+// threads to open the next one; a further drop made meanwhile waits for the load's end and
+// is loaded then, the drops in the order they came, each followed by its render. Stop (from
+// "New" or the close button) drops the waiting drops and ends a running load before its
+// next entry. A picture the store cannot write (a full disk, ...) ends the load, and the
+// user is told how many were kept and why.
 class PictureLoader {
 public:
   // The most pictures a page holds; a load stores no more.
@@ -39,8 +41,8 @@ public:
       : mWindow(window), mPage(page), mThreads(threads), mStrip(strip),
         mShowPage(std::move(showPage)) {}
 
-  // Event_DropObject: the first item becomes `f`; right after the drop event, laden,
-  // rechnen and zeigen.
+  // Event_DropObject: the first item becomes `f`; right after the drop event, or after the
+  // running load and the drops before it, laden, rechnen and zeigen.
   void Drop(fw::DragItem& item);
   // laden
   void Load();
@@ -50,11 +52,14 @@ public:
   bool Loading() const { return mLoading; }
   void Stop() {
     mStopRequested = true;
-    mDropPending = false;
+    mDropped.clear();
+    ++mStops;
   }
 
 private:
-  void loadDropped();
+  // The next waiting drop is loaded on the event loop, once no load runs.
+  void loadNextDropLater();
+  void loadNextDrop();
   void loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries);
   // Stores an opened picture as the next one; nothing for nullptr (no picture). Answers
   // what the system refused when the store could not write it, None otherwise.
@@ -67,5 +72,9 @@ private:
   std::function<void()> mShowPage;
   bool mLoading = false;
   bool mStopRequested = false;
-  bool mDropPending = false;
+  // The drops not loaded yet, in the order they came.
+  std::deque<std::shared_ptr<fw::FolderItem>> mDropped;
+  bool mNextDropQueued = false;
+  // Counts the stops: a message prepared before one speaks of a store that is gone.
+  uint64_t mStops = 0;
 };

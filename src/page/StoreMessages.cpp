@@ -23,20 +23,12 @@ std::string storeFault(const std::filesystem::path& store, fw::WriteFault fault)
 
 // Why a folder could not be made or closed to others, as the system said it.
 std::string folderFault(fw::WriteFault fault) {
-  switch (fault) {
-    case fw::WriteFault::NoSpace:
-      return ": Es ist kein Platz mehr frei.";
-    case fw::WriteFault::OverQuota:
-      return ": Das Speicherkontingent ist erschöpft.";
-    case fw::WriteFault::ReadOnly:
-      return ": Das Dateisystem ist schreibgeschützt.";
-    case fw::WriteFault::NoPermission:
-      return ": Die Berechtigung fehlt.";
-    case fw::WriteFault::None:
-    case fw::WriteFault::Other:
-      break;
-  }
-  return ".";
+  const std::string cause = StoreMessages::WriteCause(fault);
+  return cause.empty() ? "." : ": " + cause;
+}
+
+std::string counted(int32_t count, const char* one, const char* several) {
+  return std::to_string(count) + " " + (count == 1 ? one : several);
 }
 
 std::string refusal(const fw::FolderRefused& refused) {
@@ -57,10 +49,11 @@ std::string refusal(const fw::FolderRefused& refused) {
 
 }  // namespace
 
-std::string StoreMessages::NotAllStored(int32_t stored, int32_t dropped, const std::filesystem::path& store,
+std::string StoreMessages::NotAllStored(int32_t stored, int32_t notTaken, const std::filesystem::path& store,
                                         fw::WriteFault fault) {
-  if (dropped == 1) return "Das Bild ist nicht gespeichert: " + storeFault(store, fault);
-  return "Nur " + std::to_string(stored) + " von " + std::to_string(dropped) + " Bildern gespeichert: " +
+  if (stored == 0 && notTaken == 1) return "Das Bild ist nicht gespeichert: " + storeFault(store, fault);
+  const std::string kept = stored == 0 ? "Kein Bild" : "Nur " + counted(stored, "Bild", "Bilder");
+  return kept + " gespeichert, " + counted(notTaken, "Eintrag", "Einträge") + " des Ordners nicht übernommen: " +
          storeFault(store, fault);
 }
 
@@ -70,4 +63,21 @@ std::string StoreMessages::EditNotSaved(const std::filesystem::path& store, fw::
 
 std::string StoreMessages::Unusable(const fw::FolderRefused& refused) {
   return "Kann den Bildspeicher nicht benutzen: " + refused.Folder().string() + ". " + refusal(refused);
+}
+
+std::string StoreMessages::WriteCause(fw::WriteFault fault) {
+  switch (fault) {
+    case fw::WriteFault::NoSpace:
+      return "Es ist kein Platz mehr frei.";
+    case fw::WriteFault::OverQuota:
+      return "Das Speicherkontingent ist erschöpft.";
+    case fw::WriteFault::ReadOnly:
+      return "Das Dateisystem ist schreibgeschützt.";
+    case fw::WriteFault::NoPermission:
+      return "Die Berechtigung fehlt.";
+    case fw::WriteFault::None:
+    case fw::WriteFault::Other:
+      break;
+  }
+  return {};
 }

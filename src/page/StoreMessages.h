@@ -9,16 +9,22 @@
 
 // What the user is told when the picture store cannot keep what it was given, or cannot be
 // used at all: the cause the system gave, in the program's words, the folder named. The
-// texts go to ErrorMessage::Say, which heads them as every error of the program.
+// texts go to ErrorMessage::Say, which heads them as every error of the program. The causes
+// serve the program's other writes (a PDF file) too.
 class StoreMessages {
 public:
-  // A load that ended when a picture could not be written, `stored` of the `dropped` the
-  // page had room for: "Nur 38 von 300 Bildern gespeichert: Im Bildspeicher <store> ist kein
-  // Platz mehr."; of a single picture "Das Bild ist nicht gespeichert: …".
-  static std::string NotAllStored(int32_t stored, int32_t dropped, const std::filesystem::path& store,
+  // A load that ended when a picture could not be written: the `stored` pictures it kept,
+  // and the `notTaken` entries of the dropped folder from the refused picture on, which
+  // may be pictures or not ("Nur 38 Bilder gespeichert, 262 Einträge des Ordners nicht
+  // übernommen: Im Bildspeicher <store> ist kein Platz mehr."); where that one picture was
+  // all, "Das Bild ist nicht gespeichert: …".
+  static std::string NotAllStored(int32_t stored, int32_t notTaken, const std::filesystem::path& store,
                                   fw::WriteFault fault);
   // An edit (a turn, a crop, colours) whose picture could not be written over the stored one.
   static std::string EditNotSaved(const std::filesystem::path& store, fw::WriteFault fault);
   // "Kann den Bildspeicher nicht benutzen: <folder>." and what stands in the way.
   static std::string Unusable(const fw::FolderRefused& refused);
+  // Why the system refused a write, as a sentence of its own ("Es ist kein Platz mehr
+  // frei."); "" for a refusal it gave no cause a user can act on.
+  static std::string WriteCause(fw::WriteFault fault);
 };

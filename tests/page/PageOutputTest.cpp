@@ -1,7 +1,6 @@
 #include "page/PageOutput.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <QImage>
@@ -30,8 +29,11 @@
 #include "MainWindowFixture.h"
 #include "page/Window1.h"
 #include "support/AddressSpaceLimit.h"
+#include "support/FileSizeLimit.h"
 #include "support/PDFReaders.h"
 #include "support/RunProgram.h"
+#include "support/SmallFileSystem.h"
+#include "support/TemporaryDirectory.h"
 
 // Rectangles in failure messages as their numbers.
 static void PrintTo(const QRect& rect, std::ostream* out) {
@@ -43,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using pagetest::BackgroundHook;
 using pagetest::solidPicture;
+using testsupport::FileSizeLimit;
 using testsupport::RunProgram;
 
 // Where the page lies in the output picture, and its size there.
@@ -145,29 +148,6 @@ double meanDifference(const QImage& a, const QImage& b, QRect area, QPoint offse
   }
   return samples == 0 ? 255.0 : sum / static_cast<double>(samples);
 }
-
-// Files of the size limit and beyond cannot be written while it lives: a write that
-// reaches the limit fails instead of ending the program.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &mPrevious);
-    mPreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = mPrevious;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mPrevious);
-    signal(SIGXFSZ, mPreviousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit mPrevious{};
-  void (*mPreviousHandler)(int) = nullptr;
-};
 
 class PageOutputTest : public pagetest::MainWindowFixture {
 protected:
@@ -603,6 +583,47 @@ TEST_F(PageOutputTest, FileThatCannotBeCreatedShowsTheMessageWithItsPath) {
   }
   EXPECT_EQ(fileBytes(plainFile), "a file, not a folder");
 }
+
+// What the system gave as the cause, made for real on a small file system of the test's own.
+struct SaveCause {
+  const char* name;
+  int64_t bytes;
+  bool readOnly;
+  const char* told;
+};
+
+void PrintTo(const SaveCause& c, std::ostream* out) { *out << c.name; }
+
+class PDFSaveCauseTest : public PageOutputTest, public testing::WithParamInterface<SaveCause> {};
+
+TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
+  const auto small = testsupport::SmallFileSystem::Inside();
+  if (!small) {
+    testsupport::TemporaryDirectory mountPoint;
+    const auto run =
+        testsupport::SmallFileSystem::RunThisTest({mountPoint.Path(), GetParam().bytes, GetParam().readOnly});
+    if (!run) GTEST_SKIP() << "this system makes no user namespace";
+    EXPECT_EQ(run->exitCode, 0) << run->output;
+    return;
+  }
+  Window1& window = pageWithGrid(1, 1, 0);
+  const fs::path target = *small / "Seite.pdf";
+  desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
+  window.vorpdf();
+
+  window.alsPdf(window.pdfbild);
+
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\nKann PDF nicht sichern in " + target.string() +
+                                                        ". Ist der Ordner geöffnet ? " + GetParam().told});
+  EXPECT_EQ(std::distance(fs::directory_iterator(*small), {}), 0);
+}
+
+// The page's JPEG alone takes many times the one page of the full disk.
+INSTANTIATE_TEST_SUITE_P(
+    Causes, PDFSaveCauseTest,
+    testing::Values(SaveCause{"AFullDisk", 4096, false, "Es ist kein Platz mehr frei."},
+                    SaveCause{"AReadOnlyFileSystem", 64 * 1024, true, "Das Dateisystem ist schreibgeschützt."}),
+    [](const testing::TestParamInfo<SaveCause>& info) { return std::string(info.param.name); });
 
 TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
   const fs::path target = folder / "out" / "Seite.pdf";

@@ -33,6 +33,7 @@
 #include "page/AfterTheNextPicture.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
+#include "support/Eventually.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -275,40 +276,99 @@ TEST_F(PictureLoaderTest, BarFillsTheStripsShareWithTheWidthTruncated) {
   }
 }
 
-TEST_F(PictureLoaderTest, ADropDuringALoadIsIgnoredAndStopEndsTheLoadBeforeItsNextEntry) {
+// The file manager is told a drop was taken, so a drop made while a load runs waits for
+// it and is loaded after it, in the order the drops came; the page then shows it as after
+// any drop.
+TEST_F(PictureLoaderTest, DropsMadeDuringALoadAreLoadedAfterItInTheirOrderEachFollowedByItsRender) {
+  fw::Application application;  // the load's event pump runs only with one
+  const fs::path first = dropped / "first", second = dropped / "second";
+  fs::create_directory(first);
+  fs::create_directory(second);
+  for (int i = 0; i < 120; ++i) writePicture(first / ("p" + std::to_string(i)), 8, 6, colourNumber(0));
+  for (int i = 0; i < 5; ++i) writePicture(second / ("q" + std::to_string(i)), 8, 6, colourNumber(1 + i));
+  const fs::path third = dropped / "third.jpg";
+  writePicture(third, 8, 6, colourNumber(6));
+  // The pictures the page showed when each picture was stored.
+  std::vector<int32_t> shownAtEach;
+  pagetest::BackgroundHook recordShown([&] {
+    if (window.Loading()) shownAtEach.push_back(window.PicturesShown());
+  });
+
+  dropOnly(std::vector<fs::path>{first});
+  bool acceptedDuringTheLoad = false;
+  pagetest::AfterTheNextPicture(window, [&] {
+    acceptedDuringTheLoad = window.Loading() && dropOnly(std::vector<fs::path>{second}) &&
+                            dropOnly(std::vector<fs::path>{third});
+  });
+  runQueued();
+  ASSERT_EQ(window.z, 120);
+  // Each later load is what the event loop runs next after the one before.
+  ASSERT_TRUE(testsupport::Eventually([&] {
+    runQueued();
+    return window.z == 126 && !window.Loading();
+  })) << window.z << " stored";
+
+  EXPECT_TRUE(acceptedDuringTheLoad);
+  EXPECT_EQ(storeNames(), bildNames(0, 125));
+  expectStored(119, colourNumber(0));
+  for (int i = 0; i < 5; ++i) expectStored(120 + i, colourNumber(1 + i));
+  expectStored(125, colourNumber(6));
+  ASSERT_EQ(window.f->Path(), third);
+  // Each later drop's load began on the page rendered after the one before.
+  ASSERT_EQ(shownAtEach.size(), 126u);
+  EXPECT_EQ(shownAtEach[120], 120);
+  EXPECT_EQ(shownAtEach[125], 125);
+  EXPECT_EQ(window.PicturesShown(), 126);
+}
+
+struct StopCase {
+  const char* name;
+  std::function<void(Window1&)> stop;
+  int32_t storedAfter;
+};
+
+// "New" and the close button discard the store, and with it what was still to come. Each
+// case's load starts afresh after the one before; the close comes last, as it ends the page.
+TEST_F(PictureLoaderTest, AStopEndsTheLoadBeforeItsNextEntryAndDropsTheDropsWaitingForIt) {
+  const StopCase cases[] = {
+      {"a stop", [](Window1& w) { w.StopLoading(); }, 1},
+      {"New", [](Window1& w) { click(w.loeschen()); }, 0},
+      {"the close button", [](Window1& w) { click(w.aus()); }, 1},
+  };
   fw::Application application;  // the load's event pump runs only with one
   const fs::path first = dropped / "first", second = dropped / "second";
   fs::create_directory(first);
   fs::create_directory(second);
   for (int i = 0; i < 3; ++i) writePicture(first / ("p" + std::to_string(i)), 30, 20, colourNumber(i));
   for (int i = 0; i < 2; ++i) writePicture(second / ("q" + std::to_string(i)), 30, 20, colourNumber(5));
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store());
+    fs::create_directories(store());
+    window.z = 0;
+    steps.clear();
 
-  dropOnly(std::vector<fs::path>{first});
-  // Runs in the event pump after the first entry, as a drop and a "New" would.
-  bool ranInsideTheLoad = false;
-  pagetest::AfterTheNextPicture(window, [&] {
-    ranInsideTheLoad = window.Loading();
-    drop(std::vector<fs::path>{second});
-    window.StopLoading();
-  });
-  runQueued();
+    dropOnly(std::vector<fs::path>{first});
+    // Runs in the event pump after the first entry, as a drop and a "New" would.
+    bool ranInsideTheLoad = false;
+    pagetest::AfterTheNextPicture(window, [&] {
+      ranInsideTheLoad = window.Loading();
+      dropOnly(std::vector<fs::path>{second});
+      c.stop(window);
+    });
+    runQueued();
+    // What the load's end left to do next.
+    runQueued();
 
-  EXPECT_TRUE(ranInsideTheLoad);
-  ASSERT_NE(window.f, nullptr);
-  EXPECT_EQ(window.f->Path(), first);
-  EXPECT_EQ(window.z, 1);
-  EXPECT_EQ(storeNames(), bildNames(0, 0));
-  expectStored(0, colourNumber(0));
-  EXPECT_EQ(steps.size(), 1u);
-  EXPECT_FALSE(window.Canvas3().Visible());
-  EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
-  EXPECT_FALSE(window.Loading());
-
-  // The next load starts afresh and runs to its end.
-  drop(std::vector<fs::path>{first});
-  EXPECT_EQ(window.z, 4);
-  EXPECT_EQ(storeNames(), bildNames(0, 3));
-  expectStored(3, colourNumber(2));
+    EXPECT_TRUE(ranInsideTheLoad);
+    ASSERT_NE(window.f, nullptr);
+    EXPECT_EQ(window.f->Path(), first);
+    EXPECT_EQ(window.z, c.storedAfter);
+    EXPECT_EQ(steps.size(), 1u);
+    EXPECT_FALSE(window.Canvas3().Visible());
+    EXPECT_EQ(window.MouseCursor(), fw::MouseCursor::StandardPointer);
+    EXPECT_FALSE(window.Loading());
+  }
 }
 
 // The pointer leaves the page in the middle of a load, which renders the page again with
@@ -509,7 +569,7 @@ TEST_F(PictureLoaderTest, ADropReturnsBeforeItsLoadStartsAndTheLoadRunsRightAfte
   expectStored(0, colourNumber(0));
 }
 
-TEST_F(PictureLoaderTest, ASecondDropBeforeTheLoadStartsIsIgnoredAndNewCancelsTheLoad) {
+TEST_F(PictureLoaderTest, ASecondDropBeforeTheLoadStartsIsLoadedAfterTheFirstAndNewCancelsBoth) {
   const fs::path first = dropped / "first.jpg", second = dropped / "second.jpg";
   writePicture(first, 40, 30, colourNumber(0));
   writePicture(second, 40, 30, colourNumber(1));
@@ -519,11 +579,17 @@ TEST_F(PictureLoaderTest, ASecondDropBeforeTheLoadStartsIsIgnoredAndNewCancelsTh
   runQueued();
   EXPECT_EQ(window.f->Path(), first);
   EXPECT_EQ(window.z, 1);
-  EXPECT_EQ(storeNames(), bildNames(0, 0));
+  runQueued();
+  EXPECT_EQ(window.f->Path(), second);
+  EXPECT_EQ(window.z, 2);
+  EXPECT_EQ(storeNames(), bildNames(0, 1));
   expectStored(0, colourNumber(0));
+  expectStored(1, colourNumber(1));
 
+  dropOnly(std::vector<fs::path>{first});
   dropOnly(std::vector<fs::path>{second});
   click(window.loeschen());
+  runQueued();
   runQueued();
   EXPECT_EQ(window.z, 0);
   EXPECT_TRUE(storeNames().empty());

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,31 +31,61 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::SmallFileSystem;
 
-// Each dropped picture takes 8 pages of a tmpfs in the store's format: 8 of them fill it.
+constexpr int64_t kPage = 4096;
+// Each dropped picture takes 8 pages of a tmpfs in the store's format; the store has room for
+// a few of them, and then for a one-pixel picture (a page) still, but not for another.
 constexpr int32_t kDropped = 12;
 constexpr int32_t kWidth = 120;
 constexpr int32_t kHeight = 80;
-constexpr int64_t kStoreBytes = 64 * 4096;
+constexpr int64_t kPicturePages = 8;
+constexpr int64_t kSparePages = 4;
+// Files beside the pictures, which sort before them: entries, not pictures.
+constexpr int32_t kSideFiles = 3;
 
-class StoreFullTest : public pagetest::MainWindowFixture {
+// The page before the drop, and how many of the dropped pictures the store has room for.
+struct FullStore {
+  const char* name;
+  int32_t onThePage;
+  int32_t roomFor;
+};
+
+void PrintTo(const FullStore& c, std::ostream* out) { *out << c.name; }
+
+class StoreFullTest : public pagetest::MainWindowFixture, public testing::WithParamInterface<FullStore> {
 protected:
+  // The pictures on the page take a page each.
+  static int64_t storeBytes() {
+    return (GetParam().onThePage + GetParam().roomFor * kPicturePages + kSparePages) * kPage;
+  }
+
   // Outside: this test run again with the store on a small tmpfs, and its outcome checked.
   static void runOnASmallFileSystem() {
     testsupport::TemporaryDirectory mountPoint;
-    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), kStoreBytes});
+    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), storeBytes()});
     if (!run) GTEST_SKIP() << "this system makes no user namespace";
     EXPECT_EQ(run->exitCode, 0) << run->output;
   }
 
   fs::path dropFolder() const { return folder / "Camera"; }
 
+  // The side files, the large pictures P100 ... and, last, a picture of one pixel.
   void makeDroppedPictures() const {
     fs::create_directories(dropFolder());
-    for (int32_t id = 0; id < kDropped; ++id) {
-      const auto picture = pagetest::solidPicture(kWidth, kHeight, testsupport::ColourOf(id));
-      const fs::path file = dropFolder() / ("P" + std::to_string(100 + id) + ".png");
+    for (int32_t side = 0; side < kSideFiles; ++side)
+      std::ofstream(dropFolder() / ("A" + std::to_string(side) + ".xmp")) << "<x:xmpmeta/>";
+    for (int32_t id = 0; id <= kDropped; ++id) {
+      const int32_t side = id < kDropped ? 1 : 0;
+      const auto picture = pagetest::solidPicture(side ? kWidth : 1, side ? kHeight : 1, testsupport::ColourOf(id));
+      const fs::path file = dropFolder() / ((side ? "P" + std::to_string(100 + id) : std::string("Z")) + ".png");
       ASSERT_TRUE(picture->Image().save(QString::fromStdString(file.string()), "PNG"));
     }
+  }
+
+  // The page's pictures, one pixel each, as earlier drops left them in the store.
+  void fillThePage() const {
+    fs::create_directories(store());
+    for (int32_t number = 0; number < GetParam().onThePage; ++number)
+      std::ofstream(storeFile(number), std::ios::binary) << "P6\n1 1\n255\n" << std::string(3, '\x40');
   }
 
   bool toldTimes(size_t count) {
@@ -74,17 +107,28 @@ protected:
     return names;
   }
 
+  int64_t freeBytes() const {
+    struct statvfs room {};
+    return ::statvfs(store().c_str(), &room) == 0 ? static_cast<int64_t>(room.f_bavail * room.f_frsize) : -1;
+  }
+
   std::string noRoom() const { return "Im Bildspeicher " + store().string() + " ist kein Platz mehr."; }
 };
 
-TEST_F(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRoomSaysSo) {
+// The load ends at the picture the store refused: a later one that would still fit is not
+// stored, so the store keeps the drop's pictures in their order. The message counts this
+// drop's pictures, and the entries from the refused one on, whatever room the page had.
+TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditThatFindsNoRoomSaysSo) {
   const auto small = SmallFileSystem::Inside();
   if (!small) return runOnASmallFileSystem();
   desktop->temporaryFolder = *small;
   makeDroppedPictures();
+  fillThePage();
+  const int32_t before = GetParam().onThePage;
   Window1& window = Window1::instance();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   ASSERT_NE(window.ff, nullptr);
+  ASSERT_EQ(window.z, before);
 
   testing::internal::CaptureStderr();
   dropOnWindow(dropFolder());
@@ -92,29 +136,64 @@ TEST_F(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
   const std::string errorOutput = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(told) << "the full store was not said";
 
-  const int32_t kept = window.z;
+  const int32_t kept = window.z - before;
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, kDropped);
-  const std::string said =
-      "Nur " + std::to_string(kept) + " von " + std::to_string(kDropped) + " Bildern gespeichert: " + noRoom();
+  ASSERT_GE(freeBytes(), kPage) << "no room left for the picture of one pixel: the test shows nothing";
+  const int32_t notTaken = kDropped + 1 - kept;
+  const std::string said = "Nur " + std::to_string(kept) + (kept == 1 ? " Bild" : " Bilder") + " gespeichert, " +
+                           std::to_string(notTaken) + " Einträge des Ordners nicht übernommen: " + noRoom();
   EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\n" + said});
   EXPECT_NE(errorOutput.find("bildseite: " + said + "\n"), std::string::npos) << errorOutput;
   // Every picture kept is whole, in its place, and nothing half-written lies beside them.
-  EXPECT_EQ(storeNames(), firstStoreNames(kept));
-  for (int32_t number = 0; number < kept; ++number) expectStored(number, testsupport::ColourOf(number));
+  EXPECT_EQ(storeNames(), firstStoreNames(before + kept));
+  for (int32_t id = 0; id < kept; ++id) expectStored(before + id, testsupport::ColourOf(id));
 
-  const std::string first = testsupport::BytesOf(storeFile(0));
-  window.drehen_R(0);
+  const std::string first = testsupport::BytesOf(storeFile(before));
+  window.drehen_R(before);
   ASSERT_TRUE(toldTimes(2));
   // As the crop and colour windows save.
-  window.wo = 1;
+  window.wo = before + 1;
   window.bild_sichern(pagetest::solidPicture(kHeight, kWidth, testsupport::ColourOf(kDropped)));
   ASSERT_TRUE(toldTimes(3));
 
   const std::string editLost = "Fehler\n\nDie Änderung ist nicht gespeichert: " + noRoom();
   EXPECT_EQ(desktop->messages, (std::vector<std::string>{"Fehler\n\n" + said, editLost, editLost}));
-  EXPECT_EQ(testsupport::BytesOf(storeFile(0)), first);
-  EXPECT_EQ(storeNames(), firstStoreNames(kept));
+  EXPECT_EQ(testsupport::BytesOf(storeFile(before)), first);
+  EXPECT_EQ(storeNames(), firstStoreNames(before + kept));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, StoreFullTest,
+                         testing::Values(FullStore{"AnEmptyPage", 0, 5}, FullStore{"APageOfPictures", 3, 4},
+                                         FullStore{"APageWithRoomForFewerThanTheDrop", 240, 2}),
+                         [](const testing::TestParamInfo<FullStore>& info) { return std::string(info.param.name); });
+
+// "New" in the moment after a load into a full store ended, before its message is said:
+// the store it speaks of is gone, and so is the message.
+class StoreFullThenNewTest : public StoreFullTest {};
+
+TEST_P(StoreFullThenNewTest, NewBeforeTheMessageIsSaidLeavesItUnsaid) {
+  const auto small = SmallFileSystem::Inside();
+  if (!small) return runOnASmallFileSystem();
+  desktop->temporaryFolder = *small;
+  makeDroppedPictures();
+  fillThePage();
+  Window1& window = Window1::instance();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  ASSERT_NE(window.ff, nullptr);
+
+  // The load runs to its end; its message waits for the next turn of the event loop.
+  dropOnWindow(dropFolder());
+  ASSERT_LT(window.z - GetParam().onThePage, kDropped);
+  ASSERT_TRUE(desktop->messages.empty());
+  click(window.loeschen());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+
+  EXPECT_EQ(window.z, 0);
+  EXPECT_TRUE(desktop->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StoreFullThenNewTest, testing::Values(FullStore{"APageOfPictures", 3, 2}),
+                         [](const testing::TestParamInfo<FullStore>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -221,13 +221,29 @@ TEST(StoreMessagesTest, EachCauseOfTheSystemsHasItsOwnText) {
       {EIO, "Beim Schreiben in den Bildspeicher " + store.string() + " ist ein Fehler aufgetreten."},
   };
   for (const auto& f : faults) {
-    EXPECT_EQ(StoreMessages::NotAllStored(38, 300, store, fw::WriteFaultOf(f.errorNumber)),
-              "Nur 38 von 300 Bildern gespeichert: " + f.told);
+    EXPECT_EQ(StoreMessages::NotAllStored(38, 262, store, fw::WriteFaultOf(f.errorNumber)),
+              "Nur 38 Bilder gespeichert, 262 Einträge des Ordners nicht übernommen: " + f.told);
     EXPECT_EQ(StoreMessages::EditNotSaved(store, fw::WriteFaultOf(f.errorNumber)),
               "Die Änderung ist nicht gespeichert: " + f.told);
   }
-  EXPECT_EQ(StoreMessages::NotAllStored(0, 1, store, fw::WriteFault::NoSpace),
-            "Das Bild ist nicht gespeichert: Im Bildspeicher " + store.string() + " ist kein Platz mehr.");
+}
+
+// A drop's counts say what is known: the pictures kept, and the folder's entries from the
+// refused picture on, which need not be pictures.
+TEST(StoreMessagesTest, ALoadsCountsAreWordedForOneAndForMany) {
+  const fs::path store = "/tmp/bildseite-1000/Tempo";
+  const std::string noRoom = "Im Bildspeicher " + store.string() + " ist kein Platz mehr.";
+  const struct {
+    int32_t stored, notTaken;
+    std::string told;
+  } cases[] = {
+      {0, 1, "Das Bild ist nicht gespeichert: "},
+      {0, 12, "Kein Bild gespeichert, 12 Einträge des Ordners nicht übernommen: "},
+      {1, 1, "Nur 1 Bild gespeichert, 1 Eintrag des Ordners nicht übernommen: "},
+      {2, 7, "Nur 2 Bilder gespeichert, 7 Einträge des Ordners nicht übernommen: "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StoreMessages::NotAllStored(c.stored, c.notTaken, store, fw::WriteFault::NoSpace), c.told + noRoom);
 }
 
 }  // namespace

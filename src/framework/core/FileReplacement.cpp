@@ -132,15 +132,18 @@ FileReplacement::FileReplacement(std::filesystem::path target, std::filesystem::
       mStream(std::make_unique<BinaryStream>(descriptor)),
       mDurability(durability) {}
 
-std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target, Durability durability) {
+std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target, Durability durability,
+                                                        int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
   const std::optional<std::filesystem::path> named = followLinks(target.Path());
   if (!named) return nullptr;
   struct stat status {};
-  if (::lstat(named->c_str(), &status) != 0) return beginNewFile(*named, durability, /*followed=*/true);
+  if (::lstat(named->c_str(), &status) != 0)
+    return beginNewFile(*named, durability, /*followed=*/true, errorNumber);
   if (writtenStraightThrough(status.st_mode)) return beginStraightThrough(*named);
   // A folder is left to the rename, which cannot put a file in its place.
   if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return nullptr;
-  return beginNewFile(*named, durability, /*followed=*/true);
+  return beginNewFile(*named, durability, /*followed=*/true, errorNumber);
 }
 
 std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& entry, Durability durability,

@@ -33,9 +33,12 @@ public:
   // device for writing. nullptr when that cannot be done, for a name or path longer than
   // the target's file system takes (the rename would fail), for links that lead in a
   // circle, for a FIFO that nobody reads (waiting for a reader would hang), and for a socket
-  // or a block device.
+  // or a block device; then `errorNumber`, when given, is the system's answer to the new
+  // file's creation (EROFS, EACCES, ENOSPC, ...), or 0 when the target was refused for
+  // what it is.
   static std::unique_ptr<FileReplacement> Begin(const FolderItem& target,
-                                                 Durability durability = Durability::Kept);
+                                                 Durability durability = Durability::Kept,
+                                                 int* errorNumber = nullptr);
   // Creates the new file beside the entry, which may be missing, a regular file or a
   // symbolic link (mode 0666 less the umask; a regular file's permissions are kept).
   // nullptr for a FIFO, a device, a socket or a folder, and where Begin answers nullptr

@@ -13,9 +13,16 @@
 PDFDocument::PDFDocument() : Outline(std::make_shared<PDFDocumentOutlineNode>("", nullptr)) {}
 
 bool PDFDocument::SavePDF(const fw::FolderItem& file) {
+  int errorNumber = 0;
+  return SavePDF(file, errorNumber);
+}
+
+bool PDFDocument::SavePDF(const fw::FolderItem& file, int& errorNumber) {
   PDFDocumentWriter writer;
   writer.SourceDocument = shared_from_this();
-  return writer.WriteToFile(file, nullptr);
+  const bool written = writer.WriteToFile(file, nullptr);
+  errorNumber = writer.FileErrorNumber();
+  return written;
 }
 
 std::string PDFDocument::GeneratePDFCode() {

@@ -29,6 +29,9 @@ public:
 
   // Writes the document to the file; true when the whole file was written.
   virtual bool SavePDF(const fw::FolderItem& file);
+  // As SavePDF; when it fails, `errorNumber` is the system's answer to the file's creation
+  // or to the write that failed (ENOSPC, EROFS, ...), 0 when the system refused nothing.
+  bool SavePDF(const fw::FolderItem& file, int& errorNumber);
   // The whole PDF text, or "" when the write failed.
   virtual std::string GeneratePDFCode();
 

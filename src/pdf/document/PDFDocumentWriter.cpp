@@ -31,16 +31,23 @@
 
 bool PDFDocumentWriter::WriteToFile(const fw::FolderItem& file,
                                     const std::shared_ptr<PDFWriteEventListener>& listener) {
+  mFileErrorNumber = 0;
   if (!SourceDocument) return false;
   // The write uses the document up, so a target known to refuse the file must turn it away
   // before the write starts, as a missing folder does: the document can then go elsewhere.
   // A folder passes the new file's creation beside it and fails only at the final rename.
   if (file.Directory()) return false;
   // A failed or cancelled write must not cost the user the file that stood there before.
-  const std::unique_ptr<fw::FileReplacement> replacement = fw::FileReplacement::Begin(file);
+  const std::unique_ptr<fw::FileReplacement> replacement =
+      fw::FileReplacement::Begin(file, fw::Durability::Kept, &mFileErrorNumber);
   if (!replacement) return false;
-  if (!WriteDocument(&replacement->Stream(), listener)) return false;
-  return replacement->Commit();
+  if (!WriteDocument(&replacement->Stream(), listener)) {
+    mFileErrorNumber = replacement->Stream().WriteErrorNumber();
+    return false;
+  }
+  if (replacement->Commit()) return true;
+  mFileErrorNumber = replacement->ErrorNumber();
+  return false;
 }
 
 PDFObjectList PDFDocumentWriter::CreateObjectArray() {

@@ -41,6 +41,11 @@ public:
   // files): then nothing is built, the document stays unwritten and the listener is not
   // called.
   virtual bool WriteToFile(const fw::FolderItem& file, const std::shared_ptr<PDFWriteEventListener>& listener);
+  // After WriteToFile answered false: the system's error number of the new file's creation,
+  // or of the write, sync, close or rename that failed (ENOSPC, EROFS, ...); 0 when the
+  // system refused nothing (a PDFDocumentException, a cancel, a target refused for what it
+  // is).
+  int FileErrorNumber() const { return mFileErrorNumber; }
   // False without a SourceDocument or a target; then nothing is built and the listener
   // is not called.
   virtual bool WriteDocument(fw::Writeable* target, const std::shared_ptr<PDFWriteEventListener>& listener);
@@ -72,4 +77,5 @@ private:
 
   // Copied into the page context, where nothing reads it: streams stay uncompressed.
   bool Compress = false;
+  int mFileErrorNumber = 0;
 };

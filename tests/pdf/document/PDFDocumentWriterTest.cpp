@@ -26,6 +26,7 @@
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFWriteEventListener.h"
 #include "pdf/foundation/PDFVector.h"
+#include "support/FileSizeLimit.h"
 #include "support/PDFLayout.h"
 #include "support/PDFReaders.h"
 #include "support/TemporaryDirectory.h"
@@ -580,6 +581,25 @@ TEST_F(PDFDocumentWriterTest, WriteErrorStopsTheWriteWithoutAFailureReport) {
     EXPECT_TRUE(listener->Failures.empty());
     EXPECT_EQ(target.Written, whole.substr(0, capacity));
   }
+}
+
+// A file's last bytes reach the system only as it is closed: what the system answered then
+// reaches the caller too. A document refused for what it holds has no such answer.
+TEST_F(PDFDocumentWriterTest, AFileTheSystemRefusedGivesTheSystemsErrorNumber) {
+  const std::string whole = WriteToString(BlankPageDocument());
+  PDFDocumentWriter writer;
+  writer.SourceDocument = BlankPageDocument();
+  {
+    testsupport::FileSizeLimit limit(whole.size() - 1);
+    EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / "page.pdf"), nullptr));
+  }
+  EXPECT_EQ(writer.FileErrorNumber(), EFBIG);
+  EXPECT_TRUE(Entries(mFiles.Path()).empty());
+
+  PDFDocumentWriter refused;
+  refused.SourceDocument = DocumentWithoutPages();
+  EXPECT_FALSE(refused.WriteToFile(fw::FolderItem(mFiles / "page.pdf"), nullptr));
+  EXPECT_EQ(refused.FileErrorNumber(), 0);
 }
 
 TEST_F(PDFDocumentWriterTest, WriteToStringKeepsTheCallersTextOnFailure) {
