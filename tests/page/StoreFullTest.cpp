@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,18 +29,26 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::SmallFileSystem;
 
-// Each dropped picture takes 8 pages of a tmpfs in the store's format: 8 of them fill it.
 constexpr int32_t kDropped = 12;
 constexpr int32_t kWidth = 120;
 constexpr int32_t kHeight = 80;
-constexpr int64_t kStoreBytes = 64 * 4096;
 
-class StoreFullTest : public pagetest::MainWindowFixture {
+// How the store's disk fills: its bytes, or the files it can hold, whose new file then
+// cannot even be made.
+struct Fullness {
+  const char* name;
+  int64_t bytes;
+  int64_t inodes;
+};
+
+void PrintTo(const Fullness& f, std::ostream* out) { *out << f.name; }
+
+class StoreFullTest : public pagetest::MainWindowFixture, public testing::WithParamInterface<Fullness> {
 protected:
   // Outside: this test run again with the store on a small tmpfs, and its outcome checked.
   static void runOnASmallFileSystem() {
     testsupport::TemporaryDirectory mountPoint;
-    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), kStoreBytes});
+    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), GetParam().bytes, false, GetParam().inodes});
     if (!run) GTEST_SKIP() << "this system makes no user namespace";
     EXPECT_EQ(run->exitCode, 0) << run->output;
   }
@@ -77,7 +86,7 @@ protected:
   std::string noRoom() const { return "Im Bildspeicher " + store().string() + " ist kein Platz mehr."; }
 };
 
-TEST_F(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRoomSaysSo) {
+TEST_P(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRoomSaysSo) {
   const auto small = SmallFileSystem::Inside();
   if (!small) return runOnASmallFileSystem();
   desktop->temporaryFolder = *small;
@@ -116,5 +125,11 @@ TEST_F(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
   EXPECT_EQ(testsupport::BytesOf(storeFile(0)), first);
   EXPECT_EQ(storeNames(), firstStoreNames(kept));
 }
+
+// Each dropped picture takes 8 pages of a tmpfs in the store's format: 8 of them fill 64.
+// Of 8 files, the file system's root and the store's folder take two.
+INSTANTIATE_TEST_SUITE_P(Disks, StoreFullTest,
+                         testing::Values(Fullness{"NoSpace", 64 * 4096, 0}, Fullness{"NoFileLeft", 1024 * 4096, 8}),
+                         [](const testing::TestParamInfo<Fullness>& info) { return std::string(info.param.name); });
 
 }  // namespace
