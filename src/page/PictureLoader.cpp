@@ -17,6 +17,7 @@
 #include "framework/media/PictureHelpers.h"
 #include "page/ErrorMessage.h"
 #include "page/PictureThreads.h"
+#include "page/StoreFolderLoss.h"
 #include "page/StoreMessages.h"
 
 namespace {
@@ -136,7 +137,8 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // with the rest of the machine: the window answers meanwhile, as it does in the pump
   // after each entry.
   opened.ServeWhileWaiting(pumpEvents);
-  const int32_t before = mPage.z;
+  mStoredFrom = mPage.z;
+  mStoreLoss.reset();
   fw::WriteFault refused = fw::WriteFault::None;
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
@@ -159,11 +161,12 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // A stop leaves pictures being opened; the window answers until they are done.
   opened.Cancel();
   strip.Visible(false);
+  if (mStoreLoss) mWindow.Later([text = *mStoreLoss] { ErrorMessage::Say(text); });
   if (refused != fw::WriteFault::None && mPage.ff) {
     // Said once the page shows what was kept, of what the page had room for: the entries
     // past its last place were never to be kept.
-    const int32_t wanted = std::min(count, kMostPictures - before);
-    const std::string text = StoreMessages::NotAllStored(mPage.z - before, wanted, mPage.ff->Path(), refused);
+    const int32_t wanted = std::min(count, kMostPictures - mStoredFrom);
+    const std::string text = StoreMessages::NotAllStored(mPage.z - mStoredFrom, wanted, mPage.ff->Path(), refused);
     mWindow.Later([text] { ErrorMessage::Say(text); });
   }
 }
@@ -175,7 +178,16 @@ fw::WriteFault PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& pi
   // Only a picture that reached the store counts: a count ahead of the store would leave
   // an empty cell and put every later picture one place behind.
   fw::WriteFault fault = fw::WriteFault::None;
-  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault)) return fault;
+  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault)) {
+    // A store folder removed from outside is made again, and the drop goes on into it.
+    auto lost = StoreFolderLoss::AfterFailedSave(mPage);
+    if (!lost) return fault;
+    mStoreLoss = std::move(lost);
+    mStoredFrom = 0;
+    // Nothing more is kept where even the new folder keeps nothing.
+    if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault))
+      return fault == fw::WriteFault::None ? fw::WriteFault::Other : fault;
+  }
   mPage.z = std::min(mPage.z + 1, kMostPictures);
   return fw::WriteFault::None;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,7 +23,9 @@ class PictureThreads;
 // threads to open the next one; from the drop to the load's end a
 // further drop is ignored, and Stop (from "New" or the close button) cancels a load not
 // yet started and ends a running one before its next entry. A picture the store cannot
-// write (a full disk, ...) ends the load, and the user is told how many were kept and why.
+// write (a full disk, ...) ends the load, and the user is told how many were kept and why;
+// a store folder removed from outside is made again, the drop goes on into it, and the
+// loss is said at the load's end.
 class PictureLoader {
 public:
   // The most pictures a page holds; a load stores no more.
@@ -68,4 +72,9 @@ private:
   bool mLoading = false;
   bool mStopRequested = false;
   bool mDropPending = false;
+  // The store's count when this load began to fill it: 0 once a store removed from
+  // outside was made again.
+  int32_t mStoredFrom = 0;
+  // What is said at the load's end when the store was removed from outside meanwhile.
+  std::optional<std::string> mStoreLoss;
 };

@@ -71,3 +71,7 @@ std::string StoreMessages::EditNotSaved(const std::filesystem::path& store, fw::
 std::string StoreMessages::Unusable(const fw::FolderRefused& refused) {
   return "Kann den Bildspeicher nicht benutzen: " + refused.Folder().string() + ". " + refusal(refused);
 }
+
+std::string StoreMessages::Removed(const std::filesystem::path& store) {
+  return "Der Bildspeicher " + store.string() + " wurde von außen entfernt, seine Bilder sind verloren.";
+}

@@ -21,4 +21,6 @@ public:
   static std::string EditNotSaved(const std::filesystem::path& store, fw::WriteFault fault);
   // "Kann den Bildspeicher nicht benutzen: <folder>." and what stands in the way.
   static std::string Unusable(const fw::FolderRefused& refused);
+  // The store's folder was removed while the program ran, and its pictures with it.
+  static std::string Removed(const std::filesystem::path& store);
 };
