@@ -493,6 +493,26 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems, testing
                            return std::string(info.param.name);
                          });
 
+// An entry that is gone at each exchange and back at each rename that would not replace it
+// is refused for what stands there, a few attempts on: no fault of the disk's.
+TEST_F(EntryReplacementTest, AnEntryComingAndGoingAtEveryRenameIsRefusedWithoutAnErrorNumber) {
+  bool committed = true;
+  int errorNumber = -1;
+  const bool filtered = FlaggedRenames::Run(
+      [](const FlaggedRenames::Call& call) { return (call.flags & RENAME_EXCHANGE) != 0 ? ENOENT : EEXIST; },
+      [&] {
+        auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+        if (!replacement) return;
+        replacement->Stream().Write("new");
+        committed = replacement->Commit();
+        errorNumber = replacement->ErrorNumber();
+      });
+  if (!filtered) GTEST_SKIP() << "this system takes no seccomp filter";
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(errorNumber, 0);
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{});
+}
+
 // What the exchange took out of the entry is put back; should a third party put a file
 // into the entry meanwhile, that file comes out under the new file's name and stays.
 TEST_F(EntryReplacementTest, PuttingBackRemovesOnlyTheProgramsOwnFile) {
