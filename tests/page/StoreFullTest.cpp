@@ -39,6 +39,8 @@ struct Fullness {
   const char* name;
   int64_t bytes;
   int64_t inodes;
+  // The store held pictures until it was removed from outside, just before the drop.
+  bool storeRemovedFirst;
 };
 
 void PrintTo(const Fullness& f, std::ostream* out) { *out << f.name; }
@@ -91,13 +93,20 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
   if (!small) return runOnASmallFileSystem();
   desktop->temporaryFolder = *small;
   makeDroppedPictures();
+  std::vector<std::string> messages;
+  if (GetParam().storeRemovedFirst) {
+    for (int32_t number = 0; number < 3; ++number) storePicture(number, testsupport::SolidPicture(number));
+    messages.push_back("Fehler\n\nDer Bildspeicher " + store().string() +
+                       " wurde von außen entfernt, seine Bilder sind verloren.");
+  }
   Window1& window = Window1::instance();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   ASSERT_NE(window.ff, nullptr);
+  if (GetParam().storeRemovedFirst) fs::remove_all(store());
 
   testing::internal::CaptureStderr();
   dropOnWindow(dropFolder());
-  const bool told = toldTimes(1);
+  const bool told = toldTimes(messages.size() + 1);
   const std::string errorOutput = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(told) << "the full store was not said";
 
@@ -106,7 +115,8 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
   EXPECT_LT(kept, kDropped);
   const std::string said =
       "Nur " + std::to_string(kept) + " von " + std::to_string(kDropped) + " Bildern gespeichert: " + noRoom();
-  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\n" + said});
+  messages.push_back("Fehler\n\n" + said);
+  EXPECT_EQ(desktop->messages, messages);
   EXPECT_NE(errorOutput.find("bildseite: " + said + "\n"), std::string::npos) << errorOutput;
   // Every picture kept is whole, in its place, and nothing half-written lies beside them.
   EXPECT_EQ(storeNames(), firstStoreNames(kept));
@@ -114,22 +124,26 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreSaysHowManyItKeptAndAnEditThatFindsNoRo
 
   const std::string first = testsupport::BytesOf(storeFile(0));
   window.drehen_R(0);
-  ASSERT_TRUE(toldTimes(2));
+  ASSERT_TRUE(toldTimes(messages.size() + 1));
   // As the crop and colour windows save.
   window.wo = 1;
   window.bild_sichern(pagetest::solidPicture(kHeight, kWidth, testsupport::ColourOf(kDropped)));
-  ASSERT_TRUE(toldTimes(3));
+  ASSERT_TRUE(toldTimes(messages.size() + 2));
 
   const std::string editLost = "Fehler\n\nDie Änderung ist nicht gespeichert: " + noRoom();
-  EXPECT_EQ(desktop->messages, (std::vector<std::string>{"Fehler\n\n" + said, editLost, editLost}));
+  messages.insert(messages.end(), 2, editLost);
+  EXPECT_EQ(desktop->messages, messages);
   EXPECT_EQ(testsupport::BytesOf(storeFile(0)), first);
   EXPECT_EQ(storeNames(), firstStoreNames(kept));
 }
 
 // Each dropped picture takes 8 pages of a tmpfs in the store's format: 8 of them fill 64.
-// Of 8 files, the file system's root and the store's folder take two.
+// Of 8 files, the file system's root and the store's folder take two. A store made again
+// counts what the drop kept in it, not what the page held before.
 INSTANTIATE_TEST_SUITE_P(Disks, StoreFullTest,
-                         testing::Values(Fullness{"NoSpace", 64 * 4096, 0}, Fullness{"NoFileLeft", 1024 * 4096, 8}),
+                         testing::Values(Fullness{"NoSpace", 64 * 4096, 0, false},
+                                         Fullness{"NoFileLeft", 1024 * 4096, 8, false},
+                                         Fullness{"NoSpaceInAStoreMadeAgain", 64 * 4096, 0, true}),
                          [](const testing::TestParamInfo<Fullness>& info) { return std::string(info.param.name); });
 
 }  // namespace
