@@ -19,8 +19,8 @@ bool FailedFileLooks::Run(int errorNumber, const std::function<void()>& work) {
         seccomp_rule_add(filter, fails, SCMP_SYS(fstat), 0) == 0 &&
         seccomp_rule_add(filter, fails, SCMP_SYS(newfstatat), 1,
                          SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0 &&
-        seccomp_rule_add(filter, fails, SCMP_SYS(statx), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) ==
-            0 &&
+        seccomp_rule_add(filter, fails, SCMP_SYS(statx), 1,
+                         SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0 &&
         seccomp_load(filter) == 0;
     seccomp_release(filter);
     if (!loaded) return;
