@@ -17,6 +17,7 @@
 #include "framework/media/PictureHelpers.h"
 #include "page/ErrorMessage.h"
 #include "page/PictureThreads.h"
+#include "page/StoreFolderLoss.h"
 #include "page/StoreMessages.h"
 
 namespace {
@@ -148,9 +149,10 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // with the rest of the machine: the window answers meanwhile, as it does in the pump
   // after each entry.
   opened.ServeWhileWaiting(pumpEvents);
-  // This drop's pictures, and the entry whose picture the store refused.
-  int32_t kept = 0;
+  // The entry whose picture the store refused.
   int32_t refusedEntry = 0;
+  mKept = 0;
+  mStoreLoss.reset();
   fw::WriteFault refused = fw::WriteFault::None;
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
@@ -164,7 +166,6 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     auto picture = atItsTurn(mThreads, entries[static_cast<size_t>(i) - 1], std::move(entry));
     // Reading it again served events too.
     if (mStopRequested) break;
-    const int32_t numberBefore = mPage.z;
     refused = storeOpened(picture);
     // The load ends here: the next picture would find no more room than this one, and a
     // smaller one that still fitted would leave this one missing from the drop's order.
@@ -172,7 +173,6 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
       refusedEntry = i;
       break;
     }
-    if (mPage.z > numberBefore) ++kept;
     pumpEvents();
     fw::YieldToBackgroundTasks();
   }
@@ -181,11 +181,12 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // picture were no pictures, those after it were never read.
   std::string notAllStored;
   if (refused != fw::WriteFault::None && mPage.ff)
-    notAllStored = StoreMessages::NotAllStored(kept, count - refusedEntry + 1, mPage.ff->Path(), refused);
+    notAllStored = StoreMessages::NotAllStored(mKept, count - refusedEntry + 1, mPage.ff->Path(), refused);
   const uint64_t stopsBefore = mStops;
   // A stop leaves pictures being opened; the window answers until they are done.
   opened.Cancel();
   strip.Visible(false);
+  if (mStoreLoss) mWindow.Later([text = *mStoreLoss] { ErrorMessage::Say(text); });
   // Said once the page shows what was kept, unless "New" or the close button discarded the
   // store by then.
   if (!notAllStored.empty()) {
@@ -202,8 +203,18 @@ fw::WriteFault PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& pi
   // Only a picture that reached the store counts: a count ahead of the store would leave
   // an empty cell and put every later picture one place behind.
   fw::WriteFault fault = fw::WriteFault::None;
-  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault)) return fault;
+  if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault)) {
+    // A store folder removed from outside is made again, and the drop goes on into it.
+    auto lost = StoreFolderLoss::AfterFailedSave(mPage);
+    if (!lost) return fault;
+    mStoreLoss = std::move(lost);
+    mKept = 0;
+    // Nothing more is kept where even the new folder keeps nothing.
+    if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault))
+      return fault == fw::WriteFault::None ? fw::WriteFault::Other : fault;
+  }
   mPage.z = std::min(mPage.z + 1, kMostPictures);
+  ++mKept;
   return fw::WriteFault::None;
 }
 

@@ -4,6 +4,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,8 @@ class PictureThreads;
 // is loaded then, the drops in the order they came, each followed by its render. Stop (from
 // "New" or the close button) drops the waiting drops and ends a running load before its
 // next entry. A picture the store cannot write (a full disk, ...) ends the load, and the
-// user is told how many were kept and why.
+// user is told how many were kept and why; a store folder removed from outside is made
+// again, the drop goes on into it, and the loss is said at the load's end.
 class PictureLoader {
 public:
   // The most pictures a page holds; a load stores no more.
@@ -77,4 +80,9 @@ private:
   bool mNextDropQueued = false;
   // Counts the stops: a message prepared before one speaks of a store that is gone.
   uint64_t mStops = 0;
+  // This load's pictures in the store: a store made again after a loss holds only those
+  // kept since.
+  int32_t mKept = 0;
+  // What is said at the load's end when the store was removed from outside meanwhile.
+  std::optional<std::string> mStoreLoss;
 };

@@ -19,7 +19,8 @@
 //
 // Every operation takes the folder it works in; a nullptr folder, a folder that is gone or
 // one that cannot be made behaves as if its pictures were unreadable: reads answer nullptr,
-// saves and discards do nothing.
+// saves and discards do nothing. A folder gone from under a save is the window's to make
+// again (StoreFolderLoss).
 class PictureStore {
 public:
   // The biggest size a picture enters the store with.

@@ -81,3 +81,7 @@ std::string StoreMessages::WriteCause(fw::WriteFault fault) {
   }
   return {};
 }
+
+std::string StoreMessages::Removed(const std::filesystem::path& store) {
+  return "Der Bildspeicher " + store.string() + " wurde von außen entfernt, seine Bilder sind verloren.";
+}

@@ -27,4 +27,6 @@ public:
   // Why the system refused a write, as a sentence of its own ("Es ist kein Platz mehr
   // frei."); "" for a refusal it gave no cause a user can act on.
   static std::string WriteCause(fw::WriteFault fault);
+  // The store's folder was removed while the program ran, and its pictures with it.
+  static std::string Removed(const std::filesystem::path& store);
 };

@@ -12,6 +12,7 @@
 #include "page/PictureLoader.h"
 #include "page/PictureStore.h"
 #include "page/StoreEditing.h"
+#include "page/StoreFolderLoss.h"
 #include "page/StoreMessages.h"
 #include "page/ToolbarButtons.h"
 #include "pictures/ProjectPictures.h"
@@ -280,9 +281,17 @@ std::shared_ptr<fw::Picture> Window1::bild_holen() {
 
 void Window1::bild_sichern(const std::shared_ptr<fw::Picture>& p) {
   fw::WriteFault fault = fw::WriteFault::None;
+  if (PictureStore::Save(ff.get(), p, wo - 1, &fault)) return;
+  // The edited picture belonged to the lost store: in the new one it would stand alone in
+  // its place, so the page starts again from what the new store holds.
+  if (const auto lost = StoreFolderLoss::AfterFailedSave(*this)) {
+    ErrorMessage::Say(*lost);
+    rechnen();
+    zeigen();
+    return;
+  }
   // The stored picture stays as it was; an edit lost without a word would look saved.
-  if (!PictureStore::Save(ff.get(), p, wo - 1, &fault) && fault != fw::WriteFault::None && ff)
-    ErrorMessage::Say(StoreMessages::EditNotSaved(ff->Path(), fault));
+  if (fault != fw::WriteFault::None && ff) ErrorMessage::Say(StoreMessages::EditNotSaved(ff->Path(), fault));
 }
 
 void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) {

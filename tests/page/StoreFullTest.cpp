@@ -42,11 +42,16 @@ constexpr int64_t kSparePages = 4;
 // Files beside the pictures, which sort before them: entries, not pictures.
 constexpr int32_t kSideFiles = 3;
 
-// The page before the drop, and how many of the dropped pictures the store has room for.
+// The page before the drop, and how many of the dropped pictures the store has room for: in
+// its bytes, or in the files it can hold (`files`, 0 for as many as its bytes allow), whose
+// new file then cannot even be made.
 struct FullStore {
   const char* name;
   int32_t onThePage;
   int32_t roomFor;
+  int64_t files = 0;
+  // The page's store was removed from outside just before the drop, which makes it again.
+  bool storeRemovedFirst = false;
 };
 
 void PrintTo(const FullStore& c, std::ostream* out) { *out << c.name; }
@@ -55,13 +60,18 @@ class StoreFullTest : public pagetest::MainWindowFixture, public testing::WithPa
 protected:
   // The pictures on the page take a page each.
   static int64_t storeBytes() {
-    return (GetParam().onThePage + GetParam().roomFor * kPicturePages + kSparePages) * kPage;
+    const int64_t pages = GetParam().onThePage + GetParam().roomFor * kPicturePages + kSparePages;
+    return (GetParam().files > 0 ? 4 * pages : pages) * kPage;
+  }
+  // The file system's root, the program's folder and the store's take three files.
+  static int64_t storeFiles() {
+    return GetParam().files > 0 ? 3 + GetParam().onThePage + GetParam().roomFor : 0;
   }
 
   // Outside: this test run again with the store on a small tmpfs, and its outcome checked.
   static void runOnASmallFileSystem() {
     testsupport::TemporaryDirectory mountPoint;
-    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), storeBytes()});
+    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), storeBytes(), false, storeFiles()});
     if (!run) GTEST_SKIP() << "this system makes no user namespace";
     EXPECT_EQ(run->exitCode, 0) << run->output;
   }
@@ -124,15 +134,23 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditT
   desktop->temporaryFolder = *small;
   makeDroppedPictures();
   fillThePage();
-  const int32_t before = GetParam().onThePage;
   Window1& window = Window1::instance();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   ASSERT_NE(window.ff, nullptr);
-  ASSERT_EQ(window.z, before);
+  ASSERT_EQ(window.z, GetParam().onThePage);
+  std::vector<std::string> messages;
+  // A store made again holds only what the drop kept in it.
+  int32_t before = GetParam().onThePage;
+  if (GetParam().storeRemovedFirst) {
+    fs::remove_all(store());
+    messages.push_back("Fehler\n\nDer Bildspeicher " + store().string() +
+                       " wurde von außen entfernt, seine Bilder sind verloren.");
+    before = 0;
+  }
 
   testing::internal::CaptureStderr();
   dropOnWindow(dropFolder());
-  const bool told = toldTimes(1);
+  const bool told = toldTimes(messages.size() + 1);
   const std::string errorOutput = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(told) << "the full store was not said";
 
@@ -143,7 +161,8 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditT
   const int32_t notTaken = kDropped + 1 - kept;
   const std::string said = "Nur " + std::to_string(kept) + (kept == 1 ? " Bild" : " Bilder") + " gespeichert, " +
                            std::to_string(notTaken) + " Einträge des Ordners nicht übernommen: " + noRoom();
-  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\n" + said});
+  messages.push_back("Fehler\n\n" + said);
+  EXPECT_EQ(desktop->messages, messages);
   EXPECT_NE(errorOutput.find("bildseite: " + said + "\n"), std::string::npos) << errorOutput;
   // Every picture kept is whole, in its place, and nothing half-written lies beside them.
   EXPECT_EQ(storeNames(), firstStoreNames(before + kept));
@@ -151,21 +170,24 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditT
 
   const std::string first = testsupport::BytesOf(storeFile(before));
   window.drehen_R(before);
-  ASSERT_TRUE(toldTimes(2));
+  ASSERT_TRUE(toldTimes(messages.size() + 1));
   // As the crop and colour windows save.
   window.wo = before + 1;
   window.bild_sichern(pagetest::solidPicture(kHeight, kWidth, testsupport::ColourOf(kDropped)));
-  ASSERT_TRUE(toldTimes(3));
+  ASSERT_TRUE(toldTimes(messages.size() + 2));
 
   const std::string editLost = "Fehler\n\nDie Änderung ist nicht gespeichert: " + noRoom();
-  EXPECT_EQ(desktop->messages, (std::vector<std::string>{"Fehler\n\n" + said, editLost, editLost}));
+  messages.insert(messages.end(), 2, editLost);
+  EXPECT_EQ(desktop->messages, messages);
   EXPECT_EQ(testsupport::BytesOf(storeFile(before)), first);
   EXPECT_EQ(storeNames(), firstStoreNames(before + kept));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, StoreFullTest,
                          testing::Values(FullStore{"AnEmptyPage", 0, 5}, FullStore{"APageOfPictures", 3, 4},
-                                         FullStore{"APageWithRoomForFewerThanTheDrop", 240, 2}),
+                                         FullStore{"APageWithRoomForFewerThanTheDrop", 240, 2},
+                                         FullStore{"NoFileLeft", 3, 4, 1},
+                                         FullStore{"AStoreMadeAgain", 3, 4, 0, true}),
                          [](const testing::TestParamInfo<FullStore>& info) { return std::string(info.param.name); });
 
 // "New" in the moment after a load into a full store ended, before its message is said:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "framework/core/FolderItem.h"
 #include "framework/core/FolderRefused.h"
 #include "framework/core/SystemServices.h"
 #include "framework/gui/Timer.h"
@@ -121,6 +123,51 @@ TEST_F(StoreMessageTest, AUsableStoreIsNotToldOf) {
   EXPECT_EQ(window.z, 1);
   EXPECT_TRUE(desktop->messages.empty());
 }
+
+// --- Refusals of the store's own, which are no disk's fault ---
+
+// What stands at store file Bild0 when an edit is saved over it, and the edit's picture.
+struct StoreRefusal {
+  const char* name;
+  std::function<void(const fs::path& entry)> make;
+  bool withPicture;
+};
+
+void PrintTo(const StoreRefusal& r, std::ostream* out) { *out << r.name; }
+
+class StoreRefusalTest : public StoreMessageTest, public testing::WithParamInterface<StoreRefusal> {};
+
+TEST_P(StoreRefusalTest, IsNoWriteFaultAndIsNotSaid) {
+  Window1& window = Window1::instance();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  ASSERT_NE(window.ff, nullptr);
+  const fs::path entry = window.ff->Path() / "Bild0";
+  GetParam().make(entry);
+  const auto before = testsupport::FilesBelow(folder.Path());
+  const auto picture = GetParam().withPicture ? pagetest::solidPicture(30, 20, qRgb(40, 200, 40)) : nullptr;
+
+  fw::WriteFault fault = fw::WriteFault::NoSpace;
+  EXPECT_FALSE(PictureStore::Save(window.ff.get(), picture, 0, &fault));
+  EXPECT_EQ(fault, fw::WriteFault::None);
+  window.wo = 1;
+  window.bild_sichern(picture);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_TRUE(desktop->messages.empty());
+  EXPECT_EQ(testsupport::FilesBelow(folder.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StoreRefusalTest,
+    testing::Values(StoreRefusal{"NoPicture",
+                                 [](const fs::path& entry) {
+                                   ASSERT_TRUE(pagetest::solidPicture(30, 20, qRgb(200, 40, 40))
+                                                   ->SaveAsPicture(fw::FolderItem(entry)));
+                                 },
+                                 false},
+                    StoreRefusal{"AFolder", [](const fs::path& entry) { fs::create_directory(entry); }, true},
+                    StoreRefusal{"APipe", [](const fs::path& entry) { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); },
+                                 true}),
+    [](const testing::TestParamInfo<StoreRefusal>& info) { return std::string(info.param.name); });
 
 // --- Each cause the system gives, its own text ---
 

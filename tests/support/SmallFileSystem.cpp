@@ -94,7 +94,8 @@ std::optional<SmallFileSystem::Run> SmallFileSystem::RunThisTest(const Mount& mo
   environment.push_back(nullptr);
   const std::string userMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
   const std::string groupMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
-  const std::string options = "size=" + std::to_string(mount.bytes) + ",mode=0700";
+  std::string options = "size=" + std::to_string(mount.bytes) + ",mode=0700";
+  if (mount.inodes > 0) options += ",nr_inodes=" + std::to_string(mount.inodes);
 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;

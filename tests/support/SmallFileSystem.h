@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-// A disk that is full or read-only as the system makes it, without root: the running test
+// A disk that is full, out of files or read-only as the system makes it, without root: the running test
 // is run again by its own program, in a user and mount namespace of its own where a small
 // tmpfs is mounted at a folder. The test asks Inside() first: outside it calls RunThisTest
 // and checks that run; inside it does its work on the small file system.
@@ -19,6 +19,9 @@ public:
     std::filesystem::path at;
     int64_t bytes = 0;
     bool readOnly = false;
+    // The most files and folders it holds, its own root included; 0 for the system's own
+    // bound.
+    int64_t inodes = 0;
   };
 
   // What the run inside left: its exit code (0 when the test passed, -1 when it was ended

@@ -153,6 +153,9 @@ std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& e
   if (::lstat(entry.Path().c_str(), &status) == 0) {
     if (!replaceableEntry(status.st_mode)) return nullptr;
   } else if (errno != ENOENT) {
+    // An entry that cannot be looked at is refused for no fault of its own: the system
+    // said why.
+    if (errorNumber) *errorNumber = errno;
     return nullptr;
   }
   auto replacement = beginNewFile(entry.Path(), durability, /*followed=*/false, errorNumber);
@@ -205,8 +208,10 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
     if (looked == 0 && S_ISREG(status.st_mode)) ::fchmod(descriptor, status.st_mode & 0777);
     struct stat created {};
     if (::fstat(descriptor, &created) != 0) {
+      const int examined = errno;
       ::close(descriptor);
       ::unlink(newFile.c_str());
+      if (errorNumber) *errorNumber = examined;
       return nullptr;
     }
     auto replacement =

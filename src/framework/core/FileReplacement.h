@@ -43,8 +43,8 @@ public:
   // symbolic link (mode 0666 less the umask; a regular file's permissions are kept).
   // nullptr for a FIFO, a device, a socket or a folder, and where Begin answers nullptr
   // for a file that cannot be created; then `errorNumber`, when given, is the system's
-  // answer to the new file's creation (ENOSPC on a full disk), or 0 when the entry was
-  // refused for what it is.
+  // answer to the look at the entry or to the new file's creation and the look at it
+  // (ENOSPC on a full disk), or 0 when the entry was refused for what it is.
   static std::unique_ptr<FileReplacement> BeginEntry(const FolderItem& entry,
                                                       Durability durability = Durability::Kept,
                                                       int* errorNumber = nullptr);

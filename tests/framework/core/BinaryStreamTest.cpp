@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -188,6 +189,20 @@ TEST(BinaryStream, AFullDiskShowsAtFlushAndStaysReported) {
   EXPECT_FALSE(stream->Close());
   EXPECT_TRUE(stream->WriteError());
   EXPECT_FALSE(stream->Close());
+}
+
+// The first error is what went wrong; what fails after it only follows from it.
+TEST(BinaryStream, AStreamThatFailsTwiceKeepsTheFirstError) {
+  auto stream = fullDiskStream();
+  ASSERT_NE(stream, nullptr);
+  stream->Write("x");
+  stream->Flush();
+  ASSERT_EQ(stream->WriteErrorNumber(), ENOSPC);
+  // A device cannot be synced: the system answers this with an error of its own.
+  EXPECT_FALSE(stream->Sync());
+  EXPECT_EQ(stream->WriteErrorNumber(), ENOSPC);
+  EXPECT_FALSE(stream->Close());
+  EXPECT_EQ(stream->WriteErrorNumber(), ENOSPC);
 }
 
 TEST(BinaryStream, AFullDiskShowsAtClose) {

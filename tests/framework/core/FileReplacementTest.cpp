@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "support/FailedFileLooks.h"
 #include "support/FileContents.h"
 #include "support/FlaggedRenames.h"
 #include "support/TemporaryDirectory.h"
@@ -248,9 +250,13 @@ mode_t entryKind(const std::filesystem::path& path) {
 
 class EntryReplacementRefuses : public EntryReplacementTest, public testing::WithParamInterface<ForeignEntry> {};
 
+// A refusal for what stands there is no fault of the disk's: no error number.
 TEST_P(EntryReplacementRefuses, WhatIsNoFileNorLink) {
   if (!GetParam().make(entry())) GTEST_SKIP() << "this system makes no such entry here: " << std::strerror(errno);
   const mode_t kind = entryKind(entry());
+  int errorNumber = EIO;
+  EXPECT_EQ(FileReplacement::BeginEntry(FolderItem(entry()), fw::Durability::Kept, &errorNumber), nullptr);
+  EXPECT_EQ(errorNumber, 0);
   EXPECT_EQ(replaceEntry("new"), std::nullopt);
   EXPECT_EQ(entryKind(entry()), kind);
   EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
@@ -267,6 +273,7 @@ TEST_P(EntryReplacementRefuses, WhatCameBetweenTheStartAndTheCommit) {
   if (!GetParam().make(entry())) GTEST_SKIP() << "this system makes no such entry here: " << std::strerror(errno);
   const mode_t kind = entryKind(entry());
   EXPECT_FALSE(replacement->Commit());
+  EXPECT_EQ(replacement->ErrorNumber(), 0);
   EXPECT_EQ(entryKind(entry()), kind);
   EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
@@ -276,6 +283,33 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryReplacementRefuses,
                                          ForeignEntry{"CharacterDevice", makeCharacterDevice},
                                          ForeignEntry{"Socket", makeSocket}),
                          [](const testing::TestParamInfo<ForeignEntry>& info) { return std::string(info.param.name); });
+
+// An entry the system will not even look at is no refusal of what stands there: its cause
+// is carried up, as a failed creation's is.
+TEST_F(EntryReplacementTest, AnEntryThatCannotBeLookedAtGivesTheSystemsCause) {
+  const struct {
+    std::filesystem::path entry;
+    int errorNumber;
+  } cases[] = {{mUserFile / "Bild0", ENOTDIR}, {mStore / std::string(300, 'B'), ENAMETOOLONG}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry.filename().string().substr(0, 8));
+    int errorNumber = 0;
+    EXPECT_EQ(FileReplacement::BeginEntry(FolderItem(c.entry), fw::Durability::Kept, &errorNumber), nullptr);
+    EXPECT_EQ(errorNumber, c.errorNumber);
+  }
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{});
+}
+
+TEST_F(EntryReplacementTest, ANewFileThatCannotBeLookedAtGivesTheSystemsCause) {
+  int errorNumber = 0;
+  std::unique_ptr<FileReplacement> replacement;
+  const bool filtered = testsupport::FailedFileLooks::Run(
+      EIO, [&] { replacement = FileReplacement::BeginEntry(FolderItem(entry()), fw::Durability::Kept, &errorNumber); });
+  if (!filtered) GTEST_SKIP() << "this system takes no seccomp filter";
+  EXPECT_EQ(replacement, nullptr);
+  EXPECT_EQ(errorNumber, EIO);
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{});
+}
 
 // --- Replacing only the very file that was read ---
 
@@ -323,6 +357,8 @@ TEST_P(EntryReplacementOver, ReplacesOnlyTheFileThatWasRead) {
   const std::string entryBefore = std::filesystem::is_symlink(entry()) ? "link" : BytesOf(entry());
 
   EXPECT_EQ(replacement->CommitOver(*read), GetParam().replaced);
+  // A file that is not the one read is no fault of the disk's.
+  EXPECT_EQ(replacement->ErrorNumber(), 0);
 
   if (GetParam().replaced) {
     EXPECT_EQ(BytesOf(entry()), "decoded");
@@ -456,6 +492,26 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems, testing
                          [](const testing::TestParamInfo<FlaggedRenames::FileSystem>& info) {
                            return std::string(info.param.name);
                          });
+
+// An entry that is gone at each exchange and back at each rename that would not replace it
+// is refused for what stands there, a few attempts on: no fault of the disk's.
+TEST_F(EntryReplacementTest, AnEntryComingAndGoingAtEveryRenameIsRefusedWithoutAnErrorNumber) {
+  bool committed = true;
+  int errorNumber = -1;
+  const bool filtered = FlaggedRenames::Run(
+      [](const FlaggedRenames::Call& call) { return (call.flags & RENAME_EXCHANGE) != 0 ? ENOENT : EEXIST; },
+      [&] {
+        auto replacement = FileReplacement::BeginEntry(FolderItem(entry()));
+        if (!replacement) return;
+        replacement->Stream().Write("new");
+        committed = replacement->Commit();
+        errorNumber = replacement->ErrorNumber();
+      });
+  if (!filtered) GTEST_SKIP() << "this system takes no seccomp filter";
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(errorNumber, 0);
+  EXPECT_EQ(NamesIn(mStore), std::set<std::string>{});
+}
 
 // What the exchange took out of the entry is put back; should a third party put a file
 // into the entry meanwhile, that file comes out under the new file's name and stays.
