@@ -3,16 +3,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -461,6 +464,27 @@ TEST_F(FalseHelperTest, HelpersThatNeverGetReadyHoldALoadForOneBoundWhateverThei
   unready.End(std::move(helper));
   std::printf("[ figures  ] %d helpers that never got ready, bound %.0f s: the load went on after %.1f s\n", helpers,
               std::chrono::duration<double>(kReadyBound).count(), std::chrono::duration<double>(wentOn).count());
+}
+
+// Where the system gives the pool no thread to make a helper ready ahead on, no helper is
+// being made ready: the load's first file starts one of its own and is served.
+TEST_F(FalseHelperTest, APreparedHelperWithoutAThreadHoldsNoLoad) {
+  std::atomic<int> refused = 0;
+  fw::PictureHelperPool threadless{PictureHelpers::Executable(),
+                                   {.ProcessorTime = kProcessorTime, .Standstill = kStandstill, .Answer = kAnswer},
+                                   [&](std::function<void()>) -> std::jthread {
+                                     ++refused;
+                                     throw std::system_error(
+                                         std::make_error_code(std::errc::resource_unavailable_try_again));
+                                   }};
+  threadless.Prepare(threadless.Most());
+  ASSERT_TRUE(testsupport::Eventually([&] { return refused > 0; })) << "the pool never asked for a thread";
+  auto taking = std::async(std::launch::async, [&] { return threadless.Take(); });
+  const EndsAtExit ending(threadless);
+  ASSERT_EQ(taking.wait_for(kAnswer), std::future_status::ready) << "the load waits for a helper nothing makes ready";
+  auto helper = taking.get();
+  EXPECT_TRUE(helper);
+  threadless.End(std::move(helper));
 }
 
 }  // namespace
