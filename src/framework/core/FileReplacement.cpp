@@ -225,12 +225,7 @@ bool FileReplacement::Commit() {
     giveUp(mStream->WriteErrorNumber());
     return false;
   }
-  if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
-    giveUp(errno);
-    return false;
-  }
-  if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
-  return true;
+  return renameOver();
 }
 
 bool FileReplacement::CommitOver(const FolderItem::ContentStamp& read) {
@@ -305,6 +300,10 @@ bool FileReplacement::replaceEntryAfterALook() {
     ::unlink(mNewFile.c_str());
     return false;
   }
+  return renameOver();
+}
+
+bool FileReplacement::renameOver() {
   if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
     giveUp(errno);
     return false;
