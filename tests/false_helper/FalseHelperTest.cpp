@@ -341,83 +341,6 @@ TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
   for (const auto& [id, life] : lives) EXPECT_LE(life.second - life.first, kEndedWithin) << "helper " << id;
 }
 
-// A stored file that is not the store's own is decoded apart from its reader, at once where
-// its decode is small; the picture is taken when it is ready.
-std::shared_ptr<fw::Picture> decodedApart(fw::PictureHelperPool& pool, const fw::FolderItem& file) {
-  EXPECT_EQ(fw::Picture::OpenSmall(file, 500), nullptr) << "the store's own format";
-  fw::StoredPictureDecodes decodes(pool);
-  decodes.Ask(file, 500);
-  for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-    auto decoded = decodes.Take();
-    if (!decoded.empty()) return decoded.front().Decoded;
-    std::this_thread::sleep_for(10ms);
-  }
-  return nullptr;
-}
-
-// This stored file asks for more than a small decode's memory, is refused that at once and
-// asks again in its turn. A helper that ended with the refusal costs the file nothing: the
-// second round has a new one.
-class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
-  const int helper = servingHelper();
-  ASSERT_GT(helper, 0);
-  expectTheirColour(decodedApart(pool, fileNaming(GetParam())));
-  EXPECT_FALSE(running(pool, helper));
-  EXPECT_TRUE(reaped(helper));
-  EXPECT_EQ(pool.RunningIds().size(), 1u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleaves", "refusedexits"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
-
-}  // namespace
-
-namespace {
-
-// What a helper is ever to hold: its own thread and Qt's pool's, with room to spare.
-constexpr int kMostThreads = 64;
-
-// A process's threads as /proc counts them; none once it is gone.
-int threadsOf(int id) {
-  const std::string threads = testsupport::StatusLine(id, "Threads:");
-  return threads.empty() ? 0 : std::stoi(threads);
-}
-
-// A decoder gone wrong that starts threads by the thousand, as fast as the system starts
-// them, each waiting for ever, spends the machine's process ids in a second: under the real
-// helper's list of system calls it starts no more than a few, and the next file is served.
-TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
-  const int helper = servingHelper();
-  ASSERT_GT(helper, 0);
-  int most = 0;
-  // Seen while it tries, should it be ended for them before it answers.
-  std::jthread sampler([&](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      most = std::max(most, threadsOf(helper));
-      std::this_thread::sleep_for(2ms);
-    }
-  });
-  EXPECT_EQ(open(fileNaming("threads")), nullptr);
-  sampler.request_stop();
-  sampler.join();
-  // Its threads wait for ever: a helper still there holds every one it started.
-  if (alive(helper)) {
-    most = std::max(most, threadsOf(helper));
-  } else {
-    EXPECT_TRUE(reaped(helper));
-  }
-  std::printf("[ figures  ] the helper trying 10000 threads held at most %d\n", most);
-  EXPECT_GT(most, 0);
-  EXPECT_LE(most, kMostThreads);
-  expectTheirColour(open(fileNaming("fine")));
-}
-
-}  // namespace
-
-namespace {
-
 // Helpers made ready ahead for a load that never say they are ready are each ended at one
 // bound from their own start, side by side, not one bound after another: the load goes on
 // with a helper that gets ready within about one bound, however many did not.
@@ -485,6 +408,75 @@ TEST_F(FalseHelperTest, APreparedHelperWithoutAThreadHoldsNoLoad) {
   auto helper = taking.get();
   EXPECT_TRUE(helper);
   threadless.End(std::move(helper));
+}
+
+// A stored file that is not the store's own is decoded apart from its reader, at once where
+// its decode is small; the picture is taken when it is ready.
+std::shared_ptr<fw::Picture> decodedApart(fw::PictureHelperPool& pool, const fw::FolderItem& file) {
+  EXPECT_EQ(fw::Picture::OpenSmall(file, 500), nullptr) << "the store's own format";
+  fw::StoredPictureDecodes decodes(pool);
+  decodes.Ask(file, 500);
+  for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    auto decoded = decodes.Take();
+    if (!decoded.empty()) return decoded.front().Decoded;
+    std::this_thread::sleep_for(10ms);
+  }
+  return nullptr;
+}
+
+// This stored file asks for more than a small decode's memory, is refused that at once and
+// asks again in its turn. A helper that ended with the refusal costs the file nothing: the
+// second round has a new one.
+class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  expectTheirColour(decodedApart(pool, fileNaming(GetParam())));
+  EXPECT_FALSE(running(pool, helper));
+  EXPECT_TRUE(reaped(helper));
+  EXPECT_EQ(pool.RunningIds().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleaves", "refusedexits"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// What a helper is ever to hold: its own thread and Qt's pool's, with room to spare.
+constexpr int kMostThreads = 64;
+
+// A process's threads as /proc counts them; none once it is gone.
+int threadsOf(int id) {
+  const std::string threads = testsupport::StatusLine(id, "Threads:");
+  return threads.empty() ? 0 : std::stoi(threads);
+}
+
+// A decoder gone wrong that starts threads by the thousand, as fast as the system starts
+// them, each waiting for ever, spends the machine's process ids in a second: under the real
+// helper's list of system calls it starts no more than a few, and the next file is served.
+TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  int most = 0;
+  // Seen while it tries, should it be ended for them before it answers.
+  std::jthread sampler([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      most = std::max(most, threadsOf(helper));
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  EXPECT_EQ(open(fileNaming("threads")), nullptr);
+  sampler.request_stop();
+  sampler.join();
+  // Its threads wait for ever: a helper still there holds every one it started.
+  if (alive(helper)) {
+    most = std::max(most, threadsOf(helper));
+  } else {
+    EXPECT_TRUE(reaped(helper));
+  }
+  std::printf("[ figures  ] the helper trying 10000 threads held at most %d\n", most);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, kMostThreads);
+  expectTheirColour(open(fileNaming("fine")));
 }
 
 }  // namespace
