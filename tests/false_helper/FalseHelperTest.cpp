@@ -114,7 +114,9 @@ private:
 
 class FalseHelperTest : public testing::Test {
 protected:
-  std::shared_ptr<fw::Picture> open(const fw::FolderItem& file) { return fw::PictureHelperDecode(pool, 500, 0).Of(file); }
+  std::shared_ptr<fw::Picture> open(const fw::FolderItem& file) {
+    return fw::PictureHelperDecode(pool, 500, 0).Of(file);
+  }
 
   // A file that starts like a PNG and names what the helper is to do with it.
   fw::FolderItem fileNaming(const std::string& word) {
@@ -189,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
                     WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
                     WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
-                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"holdsalittle", true}, WrongWay{"crowds", true},
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true},
+                    WrongWay{"holdsalittle", true}, WrongWay{"crowds", true},
                     WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
@@ -247,7 +250,8 @@ TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
 // and none starts from then on.
 TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   fw::PictureHelperPool patient{PictureHelpers::Executable(), {.ProcessorTime = 5s, .Standstill = 600s}};
-  auto decoding = std::async(std::launch::async, [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
+  auto decoding = std::async(std::launch::async,
+                             [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
   const EndsAtExit ending(patient);
   int helper = -1;
   for (const auto end = std::chrono::steady_clock::now() + 20s; helper < 0 && std::chrono::steady_clock::now() < end;) {
@@ -297,7 +301,8 @@ TEST_P(FalseHelperSlow, AnAnswerNotCompleteWithinItsBoundIsEndedThere) {
   const auto start = std::chrono::steady_clock::now();
   auto decoding = std::async(std::launch::async, [&] { return openBounded(fileNaming(GetParam())); });
   const EndsAtExit ending(bounded);
-  ASSERT_EQ(decoding.wait_for(kAnswerBound + 20s), std::future_status::ready) << "the helper was not ended at the bound";
+  ASSERT_EQ(decoding.wait_for(kAnswerBound + 20s), std::future_status::ready)
+      << "the helper was not ended at the bound";
   EXPECT_EQ(decoding.get(), nullptr);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, kAnswerBound);

@@ -376,7 +376,8 @@ void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& see
   ::close(started[1]);
   ::close(done[0]);
   pollfd waiting{started[0], POLLIN, 0};
-  seen.wasTold = ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &seen.told, sizeof seen.told) == sizeof seen.told;
+  seen.wasTold =
+      ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &seen.told, sizeof seen.told) == sizeof seen.told;
   const int id = seen.told.id;
   // Read once it sleeps: before, its loader may hold a library open. A child that ended
   // before its exec is not waited for.
