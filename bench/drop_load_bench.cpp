@@ -216,7 +216,11 @@ BENCHMARK(BM_LoadReadingWholePhotos)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_DecodeAtTheFitOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_VipsthumbnailOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_WindowLoadOfPhotos)->Apply(benchsupport::WorkerCounts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowLoadOfPhotos)
+    ->Apply(benchsupport::WorkerCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 // Each store write is synced to the disk, which the real time shows and the CPU time not.
 BENCHMARK(BM_WindowLoadOfSmallPictures)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_WindowLoadOfSmallPictures)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

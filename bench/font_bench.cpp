@@ -222,7 +222,11 @@ void BM_ReadDfontOfManyTypes(benchmark::State& state) {
     if (glyphOfA(file) == 0) state.SkipWithError("no glyph for A");
   }
 }
-BENCHMARK(BM_ReadDfontOfManyTypes)->Args({10, 10})->Args({1000, 8192})->Args({8000, 65536})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDfontOfManyTypes)
+    ->Args({10, 10})
+    ->Args({1000, 8192})
+    ->Args({8000, 65536})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FreeTypeOpenDfontOfManyTypes(benchmark::State& state) {
   const BenchFile dfont("types.dfont", dfontOfManyTypes(dejaVuSansBoldBytes(), static_cast<uint32_t>(state.range(0)),
@@ -266,7 +270,8 @@ std::string dfontOfLongNames(const std::string& font) {
   const uint32_t dataStart = 256;
   const auto mapStart = static_cast<uint32_t>(dataStart + data.size());
   const uint32_t nameListOffset = 28 + typeListSize;
-  const auto mapLength = static_cast<uint32_t>(28 + typeList.size() + nameList.size() + references.size() + room.size());
+  const auto mapLength =
+      static_cast<uint32_t>(28 + typeList.size() + nameList.size() + references.size() + room.size());
   const std::string header = bigEndian(dataStart, 4) + bigEndian(mapStart, 4) +
                              bigEndian(static_cast<uint32_t>(data.size()), 4) + bigEndian(mapLength, 4);
   return header + std::string(dataStart - header.size(), '\0') + data + header + std::string(6, '\0') +

@@ -246,7 +246,8 @@ const std::vector<TrickFile>& TrickFiles() {
       {"sides-twice.tif", [] { return TIFFWithSidesTwice(16384, 16); }},
       {"carriage-return.pbm", [] { return PBMWithCarriageReturnComment(16384, 16384); }},
       {"thousand-scans.jpg",
-       [] { return WithScans(JPEG({.width = 8192, .height = 8192, .components = 1, .progressive = true, .flat = true}), 1000); }},
+       [] { return WithScans(JPEG({.width = 8192, .height = 8192, .components = 1, .progressive = true, .flat = true}),
+                             1000); }},
       {"float.tif", [] { return FloatTIFF(8192, 8192); }},
   };
   return files;
@@ -353,10 +354,33 @@ int TrickLoad(const std::filesystem::path& dropped, int32_t threads) {
   return StoredByWindowLoad(dropped, threads);
 }
 
-BENCHMARK(BM_TrickFolderLoad)->ArgName("file")->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_HostileFolderLoad)->ArgName("file")->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_WindowLoadPeak)->ArgName("threads")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_WindowLoadPeakOfLargeTIFFs)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TrickFolderLoad)
+    ->ArgName("file")
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_HostileFolderLoad)
+    ->ArgName("file")
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_WindowLoadPeak)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_WindowLoadPeakOfLargeTIFFs)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_VipsthumbnailPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

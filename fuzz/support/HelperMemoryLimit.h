@@ -25,8 +25,9 @@ namespace fuzz {
 // string's allocation passes through Qt code built without exceptions, and the strings that
 // code had made are lost (its PNG reader's copies of a PNG's texts were such strings, and
 // it is therefore no longer handed the texts). Such memory is lost in the helper
-// too, until the helper ends, and it is no fault of the code the search steers. So the leak checker does not look at what is allocated under the limit; the
-// fuzzers look at Held() instead, once everything the decode answered is let go.
+// too, until the helper ends, and it is no fault of the code the search steers. So the leak
+// checker does not look at what is allocated under the limit; the fuzzers look at Held()
+// instead, once everything the decode answered is let go.
 class HelperMemoryLimit {
 public:
   // Counting starts now, under the helper's limit before its decode is granted memory: its

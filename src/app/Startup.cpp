@@ -35,9 +35,11 @@ int32_t StartApplication() {
   // One running copy per user: two would share one picture store.
   auto instance = fw::SingleInstance::Claim();
   if (!instance) {
+    // The call first: what the lock file says may still be a gone copy's, in the moment after
+    // the running copy took the lock and before it cleared the file.
+    if (fw::SingleInstance::CallRunning()) return 0;
     const std::string unreachable = fw::SingleInstance::RunningCannotListen();
     if (!unreachable.empty()) return endSaying(kRunningButUnreachable + unreachable + kSwitchToIt);
-    if (fw::SingleInstance::CallRunning()) return 0;
     return endSaying(kRunningButSilent);
   }
   FileTypes1::Initialise();

@@ -47,7 +47,6 @@ constexpr int32_t kJPEGFormat = 1;
 
 const char* const kProposedName = "Seite.pdf";
 const char* const kPDFFileType = "application/pdf";
-// The line end of this platform.
 
 int32_t times4(int32_t value) { return kScale * value; }
 

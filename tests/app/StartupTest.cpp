@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ struct FolderCase {
   const char* name;
   // 0 for the test's own temporary folder; a socket's path holds at most 107 bytes.
   size_t length;
+  // Why a gone copy could not listen, still in the lock file as in the moment after the
+  // running copy took the lock and before it cleared the file.
+  const char* goneCopysRecord = nullptr;
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
@@ -120,7 +124,7 @@ class SecondStartTest : public testing::TestWithParam<FolderCase> {};
 
 // A second start while the program runs: it ends at once with 0, brings the running
 // window to the front, and leaves the running copy's store as it was, wherever the private
-// folder lies.
+// folder lies and whatever a gone copy left in the lock file.
 TEST_P(SecondStartTest, EndsAndBringsTheRunningWindowToTheFront) {
   testsupport::TemporaryDirectory folder;
   auto* desktop = new QuittingDesktop(folder.Path());
@@ -139,6 +143,8 @@ TEST_P(SecondStartTest, EndsAndBringsTheRunningWindowToTheFront) {
     Window1* window = fw::Window::Open<Window1>();
     ASSERT_NE(window, nullptr);
     window->Widget()->showMinimized();
+    if (GetParam().goneCopysRecord)
+      std::ofstream(desktop->temporaryFolder / "instance.lock") << GetParam().goneCopysRecord;
     // Should the second start run a loop of its own, this ends it.
     QTimer guard;
     guard.setSingleShot(true);
@@ -170,7 +176,9 @@ TEST_P(SecondStartTest, EndsAndBringsTheRunningWindowToTheFront) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PrivateFolders, SecondStartTest,
-                         testing::Values(FolderCase{"TemporaryFolder", 0}, FolderCase{"FolderOf150Characters", 150}),
+                         testing::Values(FolderCase{"TemporaryFolder", 0}, FolderCase{"FolderOf150Characters", 150},
+                                         FolderCase{"RecordOfAGoneCopyNotYetCleared", 0,
+                                                    "/gone/instance.socket: Address already in use"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A copy that holds the lock but cannot be called keeps a new start from running: the new

@@ -101,7 +101,8 @@ TEST_F(LoadOnOneCoreTest, TheToolWindowOpensPaintedAndClosesAtOnceWhileAFolderOf
   mSource.Drag(mFiles / "Foto.png", onPage);
   ASSERT_TRUE(WaitUntil([&] { return near(screenpictures::ColourAt(main->topLeft() + kPhotoInWindow), kPhotoColour); },
                         kAppearing))
-      << "the photo did not reach the page: " << screenpictures::ColourAt(main->topLeft() + kPhotoInWindow).name().toStdString();
+      << "the photo did not reach the page: "
+      << screenpictures::ColourAt(main->topLeft() + kPhotoInWindow).name().toStdString();
 
   // The tool window as it looks with nothing else going on.
   PointerTo(click);
@@ -136,8 +137,8 @@ TEST_F(LoadOnOneCoreTest, TheToolWindowOpensPaintedAndClosesAtOnceWhileAFolderOf
       },
       kAnswer, 5ms);
   const double clickToShown = milliseconds(Clock::now() - clicked);
-  EXPECT_TRUE(shown) << "after " << static_cast<int>(clickToShown) << " ms the tool window differs from its calm look by "
-                     << shownAgainst;
+  EXPECT_TRUE(shown) << "after " << static_cast<int>(clickToShown)
+                     << " ms the tool window differs from its calm look by " << shownAgainst;
   // It stays painted: the five buttons, no black.
   QTest::qWait(300);
   const QImage painted = screenpictures::FromScreenFile(*tool);

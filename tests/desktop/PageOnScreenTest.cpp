@@ -175,7 +175,8 @@ protected:
     QImage photo(600, 400, QImage::Format_RGB32);
     photo.fill(kGreen);
     for (int k = 1; k <= 2; ++k)
-      ASSERT_TRUE(photo.save(QString::fromStdString((mFiles / "Klein" / ("Foto" + std::to_string(k) + ".png")).string())));
+      ASSERT_TRUE(
+          photo.save(QString::fromStdString((mFiles / "Klein" / ("Foto" + std::to_string(k) + ".png")).string())));
     mSource.setWindowTitle(QStringLiteral("Quelle"));
     mSource.setGeometry(100, 650, 160, 160);
     mSource.show();

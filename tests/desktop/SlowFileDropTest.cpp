@@ -143,7 +143,8 @@ bool framed(const QRect& cell) {
   const QImage shown = screenpictures::FromScreenFile(cell.adjusted(-3, -3, 3, 3));
   int64_t lined = 0;
   for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) lined += screenpictures::Near(QColor(shown.pixel(x, y)), kInnerFrame, kNear);
+    for (int x = 0; x < shown.width(); ++x)
+      lined += screenpictures::Near(QColor(shown.pixel(x, y)), kInnerFrame, kNear);
   return lined > 2 * (cell.width() + cell.height());
 }
 
@@ -517,7 +518,8 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   }
   EXPECT_TRUE(WaitUntil(
       [&] {
-        return std::all_of(lastSeen.begin(), lastSeen.end(), [](const auto& seen) { return ::kill(seen.first, 0) != 0; });
+        return std::all_of(lastSeen.begin(), lastSeen.end(),
+                           [](const auto& seen) { return ::kill(seen.first, 0) != 0; });
       },
       kFraming))
       << "a helper outlived the program";
@@ -531,7 +533,8 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
-                         ::testing::Values(CloseCase{"AltF4", &altF4, true}, CloseCase{"WindowClose", &windowClose, true},
+                         ::testing::Values(CloseCase{"AltF4", &altF4, true},
+                                           CloseCase{"WindowClose", &windowClose, true},
                                            CloseCase{"CloseLight", &closeLight, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

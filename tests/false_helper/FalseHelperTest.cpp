@@ -3,16 +3,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -111,7 +114,9 @@ private:
 
 class FalseHelperTest : public testing::Test {
 protected:
-  std::shared_ptr<fw::Picture> open(const fw::FolderItem& file) { return fw::PictureHelperDecode(pool, 500, 0).Of(file); }
+  std::shared_ptr<fw::Picture> open(const fw::FolderItem& file) {
+    return fw::PictureHelperDecode(pool, 500, 0).Of(file);
+  }
 
   // A file that starts like a PNG and names what the helper is to do with it.
   fw::FolderItem fileNaming(const std::string& word) {
@@ -186,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongWay{"short", true}, WrongWay{"oversized", true}, WrongWay{"unknown", true},
                     WrongWay{"halfsent", true}, WrongWay{"asksover", true}, WrongWay{"asksfar", true},
                     WrongWay{"asksmost", true}, WrongWay{"asksall", true}, WrongWay{"works", true},
-                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true}, WrongWay{"holdsalittle", true}, WrongWay{"crowds", true},
+                    WrongWay{"lifts", true}, WrongWay{"stops", true}, WrongWay{"holds", true},
+                    WrongWay{"holdsalittle", true}, WrongWay{"crowds", true},
                     WrongWay{"nopicture", false}),
     [](const testing::TestParamInfo<WrongWay>& info) { return std::string(info.param.word); });
 
@@ -244,7 +250,8 @@ TEST_F(FalseHelperTest, AHelperTakingSharedMemoryIsHeldAndEnded) {
 // and none starts from then on.
 TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   fw::PictureHelperPool patient{PictureHelpers::Executable(), {.ProcessorTime = 5s, .Standstill = 600s}};
-  auto decoding = std::async(std::launch::async, [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
+  auto decoding = std::async(std::launch::async,
+                             [&] { return fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("stops")); });
   const EndsAtExit ending(patient);
   int helper = -1;
   for (const auto end = std::chrono::steady_clock::now() + 20s; helper < 0 && std::chrono::steady_clock::now() < end;) {
@@ -294,7 +301,8 @@ TEST_P(FalseHelperSlow, AnAnswerNotCompleteWithinItsBoundIsEndedThere) {
   const auto start = std::chrono::steady_clock::now();
   auto decoding = std::async(std::launch::async, [&] { return openBounded(fileNaming(GetParam())); });
   const EndsAtExit ending(bounded);
-  ASSERT_EQ(decoding.wait_for(kAnswerBound + 20s), std::future_status::ready) << "the helper was not ended at the bound";
+  ASSERT_EQ(decoding.wait_for(kAnswerBound + 20s), std::future_status::ready)
+      << "the helper was not ended at the bound";
   EXPECT_EQ(decoding.get(), nullptr);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, kAnswerBound);
@@ -337,83 +345,6 @@ TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
   EXPECT_FALSE(lives.empty());
   for (const auto& [id, life] : lives) EXPECT_LE(life.second - life.first, kEndedWithin) << "helper " << id;
 }
-
-// A stored file that is not the store's own is decoded apart from its reader, at once where
-// its decode is small; the picture is taken when it is ready.
-std::shared_ptr<fw::Picture> decodedApart(fw::PictureHelperPool& pool, const fw::FolderItem& file) {
-  EXPECT_EQ(fw::Picture::OpenSmall(file, 500), nullptr) << "the store's own format";
-  fw::StoredPictureDecodes decodes(pool);
-  decodes.Ask(file, 500);
-  for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-    auto decoded = decodes.Take();
-    if (!decoded.empty()) return decoded.front().Decoded;
-    std::this_thread::sleep_for(10ms);
-  }
-  return nullptr;
-}
-
-// This stored file asks for more than a small decode's memory, is refused that at once and
-// asks again in its turn. A helper that ended with the refusal costs the file nothing: the
-// second round has a new one.
-class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
-  const int helper = servingHelper();
-  ASSERT_GT(helper, 0);
-  expectTheirColour(decodedApart(pool, fileNaming(GetParam())));
-  EXPECT_FALSE(running(pool, helper));
-  EXPECT_TRUE(reaped(helper));
-  EXPECT_EQ(pool.RunningIds().size(), 1u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleaves", "refusedexits"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
-
-}  // namespace
-
-namespace {
-
-// What a helper is ever to hold: its own thread and Qt's pool's, with room to spare.
-constexpr int kMostThreads = 64;
-
-// A process's threads as /proc counts them; none once it is gone.
-int threadsOf(int id) {
-  const std::string threads = testsupport::StatusLine(id, "Threads:");
-  return threads.empty() ? 0 : std::stoi(threads);
-}
-
-// A decoder gone wrong that starts threads by the thousand, as fast as the system starts
-// them, each waiting for ever, spends the machine's process ids in a second: under the real
-// helper's list of system calls it starts no more than a few, and the next file is served.
-TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
-  const int helper = servingHelper();
-  ASSERT_GT(helper, 0);
-  int most = 0;
-  // Seen while it tries, should it be ended for them before it answers.
-  std::jthread sampler([&](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      most = std::max(most, threadsOf(helper));
-      std::this_thread::sleep_for(2ms);
-    }
-  });
-  EXPECT_EQ(open(fileNaming("threads")), nullptr);
-  sampler.request_stop();
-  sampler.join();
-  // Its threads wait for ever: a helper still there holds every one it started.
-  if (alive(helper)) {
-    most = std::max(most, threadsOf(helper));
-  } else {
-    EXPECT_TRUE(reaped(helper));
-  }
-  std::printf("[ figures  ] the helper trying 10000 threads held at most %d\n", most);
-  EXPECT_GT(most, 0);
-  EXPECT_LE(most, kMostThreads);
-  expectTheirColour(open(fileNaming("fine")));
-}
-
-}  // namespace
-
-namespace {
 
 // Helpers made ready ahead for a load that never say they are ready are each ended at one
 // bound from their own start, side by side, not one bound after another: the load goes on
@@ -461,6 +392,96 @@ TEST_F(FalseHelperTest, HelpersThatNeverGetReadyHoldALoadForOneBoundWhateverThei
   unready.End(std::move(helper));
   std::printf("[ figures  ] %d helpers that never got ready, bound %.0f s: the load went on after %.1f s\n", helpers,
               std::chrono::duration<double>(kReadyBound).count(), std::chrono::duration<double>(wentOn).count());
+}
+
+// Where the system gives the pool no thread to make a helper ready ahead on, no helper is
+// being made ready: the load's first file starts one of its own and is served.
+TEST_F(FalseHelperTest, APreparedHelperWithoutAThreadHoldsNoLoad) {
+  std::atomic<int> refused = 0;
+  fw::PictureHelperPool threadless{PictureHelpers::Executable(),
+                                   {.ProcessorTime = kProcessorTime, .Standstill = kStandstill, .Answer = kAnswer},
+                                   [&](std::function<void()>) -> std::jthread {
+                                     ++refused;
+                                     throw std::system_error(
+                                         std::make_error_code(std::errc::resource_unavailable_try_again));
+                                   }};
+  threadless.Prepare(threadless.Most());
+  ASSERT_TRUE(testsupport::Eventually([&] { return refused > 0; })) << "the pool never asked for a thread";
+  auto taking = std::async(std::launch::async, [&] { return threadless.Take(); });
+  const EndsAtExit ending(threadless);
+  ASSERT_EQ(taking.wait_for(kAnswer), std::future_status::ready) << "the load waits for a helper nothing makes ready";
+  auto helper = taking.get();
+  EXPECT_TRUE(helper);
+  threadless.End(std::move(helper));
+}
+
+// A stored file that is not the store's own is decoded apart from its reader, at once where
+// its decode is small; the picture is taken when it is ready.
+std::shared_ptr<fw::Picture> decodedApart(fw::PictureHelperPool& pool, const fw::FolderItem& file) {
+  EXPECT_EQ(fw::Picture::OpenSmall(file, 500), nullptr) << "the store's own format";
+  fw::StoredPictureDecodes decodes(pool);
+  decodes.Ask(file, 500);
+  for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    auto decoded = decodes.Take();
+    if (!decoded.empty()) return decoded.front().Decoded;
+    std::this_thread::sleep_for(10ms);
+  }
+  return nullptr;
+}
+
+// This stored file asks for more than a small decode's memory, is refused that at once and
+// asks again in its turn. A helper that ended with the refusal costs the file nothing: the
+// second round has a new one.
+class FalseHelperRefused : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FalseHelperRefused, TheSecondRoundOfAFileHasANewHelperWhereTheFirstEnded) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  expectTheirColour(decodedApart(pool, fileNaming(GetParam())));
+  EXPECT_FALSE(running(pool, helper));
+  EXPECT_TRUE(reaped(helper));
+  EXPECT_EQ(pool.RunningIds().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FalseHelperRefused, testing::Values("refusedleaves", "refusedexits"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// What a helper is ever to hold: its own thread and Qt's pool's, with room to spare.
+constexpr int kMostThreads = 64;
+
+// A process's threads as /proc counts them; none once it is gone.
+int threadsOf(int id) {
+  const std::string threads = testsupport::StatusLine(id, "Threads:");
+  return threads.empty() ? 0 : std::stoi(threads);
+}
+
+// A decoder gone wrong that starts threads by the thousand, as fast as the system starts
+// them, each waiting for ever, spends the machine's process ids in a second: under the real
+// helper's list of system calls it starts no more than a few, and the next file is served.
+TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
+  const int helper = servingHelper();
+  ASSERT_GT(helper, 0);
+  int most = 0;
+  // Seen while it tries, should it be ended for them before it answers.
+  std::jthread sampler([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      most = std::max(most, threadsOf(helper));
+      std::this_thread::sleep_for(2ms);
+    }
+  });
+  EXPECT_EQ(open(fileNaming("threads")), nullptr);
+  sampler.request_stop();
+  sampler.join();
+  // Its threads wait for ever: a helper still there holds every one it started.
+  if (alive(helper)) {
+    most = std::max(most, threadsOf(helper));
+  } else {
+    EXPECT_TRUE(reaped(helper));
+  }
+  std::printf("[ figures  ] the helper trying 10000 threads held at most %d\n", most);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, kMostThreads);
+  expectTheirColour(open(fileNaming("fine")));
 }
 
 }  // namespace

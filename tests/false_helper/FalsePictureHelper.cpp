@@ -109,7 +109,8 @@ bool startThreads(int threads) {
   // Bound now, so that no thread's small stack takes the dynamic linker's binding of it.
   ::syscall(SYS_futex, &gNeverChanges, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
   constexpr int kThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
-  for (int i = 1; i <= threads; ++i) ::clone(waitForEver, static_cast<char*>(stacks) + i * kStackBytes, kThreadFlags, nullptr);
+  for (int i = 1; i <= threads; ++i)
+    ::clone(waitForEver, static_cast<char*>(stacks) + i * kStackBytes, kThreadFlags, nullptr);
   return true;
 }
 

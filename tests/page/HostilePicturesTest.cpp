@@ -49,7 +49,8 @@ constexpr bool kSanitizer = false;
 #endif
 // What these files do is held by the helper's memory limit, which the sanitizers' builds
 // leave wide open for their own memory: there the files would take gigabytes.
-constexpr const char* kNoLimitUnderSanitizers = "the sanitizers' helpers decode without the memory limit these files meet";
+constexpr const char* kNoLimitUnderSanitizers =
+    "the sanitizers' helpers decode without the memory limit these files meet";
 
 // What the program and its helpers may hold together while one of these folders loads; the
 // decoders took 1.2 to 2.6 GB for them in the program's own threads.
@@ -214,10 +215,13 @@ std::string pngWithTexts(int chunks) { return PNGWithInflatingText(chunks, 7'990
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFolder,
     testing::Values(
-        HostileCase{"TIFFsWith200SamplesAPixel", [] { Files f; add(f, "m", 16, tiffWithManySamples(200)); return f; }, 0},
-        HostileCase{"TIFFWith2500SamplesAPixel", [] { Files f; add(f, "m", 1, tiffWithManySamples(2500)); return f; }, 0},
+        HostileCase{"TIFFsWith200SamplesAPixel",
+                    [] { Files f; add(f, "m", 16, tiffWithManySamples(200)); return f; }, 0},
+        HostileCase{"TIFFWith2500SamplesAPixel",
+                    [] { Files f; add(f, "m", 1, tiffWithManySamples(2500)); return f; }, 0},
         HostileCase{"WebPsWith65536Groups", [] { Files f; add(f, "m", 8, webpWithManyGroups()); return f; }, 0},
-        HostileCase{"JPEGsWith30MBOfComments", [] { Files f; add(f, "m", 4, jpegWithComments(30 << 20)); return f; }, 0},
+        HostileCase{"JPEGsWith30MBOfComments",
+                    [] { Files f; add(f, "m", 4, jpegWithComments(30 << 20)); return f; }, 0},
         // Within the helper's fixed share: a photo with a long caption is no attack.
         HostileCase{"JPEGsWith2MBOfComments", [] { Files f; add(f, "m", 4, jpegWithComments(2 << 20)); return f; }, 4},
         HostileCase{"PNGsWith12TextsOf8MB", [] { Files f; add(f, "m", 3, pngWithTexts(12)); return f; }, 3},

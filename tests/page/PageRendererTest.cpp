@@ -264,8 +264,10 @@ TEST_F(PageRendererTest, AStoreFileInAnotherFormatShowsOnceAHelperDecodedItAndJo
   Window1& window = Window1::instance();
   for (int32_t k = 1; k <= 4; ++k) storePageColour(k, 60, 40);
   // Picture 2 put into the store as a PNG, picture 3 as a PNG cut short.
-  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(2))->Image().save(QString::fromStdString(storeFile(1).string()), "PNG"));
-  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(3))->Image().save(QString::fromStdString(storeFile(2).string()), "PNG"));
+  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(2))
+                  ->Image().save(QString::fromStdString(storeFile(1).string()), "PNG"));
+  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(3))
+                  ->Image().save(QString::fromStdString(storeFile(2).string()), "PNG"));
   std::filesystem::resize_file(storeFile(2), std::filesystem::file_size(storeFile(2)) / 2);
   const int64_t askedBefore = fw::PictureHelpers::StoredDecodesAsked();
   window.z = 4;
@@ -306,7 +308,8 @@ TEST_F(PageRendererTest, AStoreFileLinkedToAUserPictureShowsOnceDecodedAndStaysA
   Window1& window = Window1::instance();
   for (int32_t k = 1; k <= 4; ++k) storePageColour(k, 60, 40);
   const std::filesystem::path userFile = folder / "holiday.jpg";
-  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(2))->Image().save(QString::fromStdString(userFile.string()), "PNG"));
+  ASSERT_TRUE(pagetest::solidPicture(60, 40, pictureColour(2))
+                  ->Image().save(QString::fromStdString(userFile.string()), "PNG"));
   std::ifstream userStream(userFile, std::ios::binary);
   const std::string userBytes{std::istreambuf_iterator<char>(userStream), std::istreambuf_iterator<char>()};
   std::filesystem::remove(storeFile(1));

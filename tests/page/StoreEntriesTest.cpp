@@ -14,13 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "MainWindowFixture.h"
 #include "framework/core/FolderItem.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelpers.h"
 #include "page/PictureStore.h"
 #include "support/FileContents.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 #include "support/TemporaryDirectory.h"
 
 // The store writes only its own entries: files put into it from outside as links keep
@@ -31,19 +32,21 @@ namespace {
 namespace fs = std::filesystem;
 using fw::Color;
 using fw::FolderItem;
+using pagetest::solidPicture;
 using testsupport::ColourOf;
 using testsupport::MiddleOf;
-using testsupport::SolidPicture;
 
 bool isStoreFormat(const fs::path& file) {
   return fs::is_regular_file(fs::symlink_status(file)) && testsupport::BytesOf(file).starts_with("P6\n");
 }
 
 void savePNG(int id, const fs::path& file) {
-  ASSERT_TRUE(SolidPicture(id)->Image().save(QString::fromStdString(file.string()), "PNG"));
+  ASSERT_TRUE(solidPicture(6, 4, ColourOf(id))->Image().save(QString::fromStdString(file.string()), "PNG"));
 }
 
-void savePPM(int id, const fs::path& file) { ASSERT_TRUE(SolidPicture(id)->SaveAsPicture(FolderItem(file))); }
+void savePPM(int id, const fs::path& file) {
+  ASSERT_TRUE(solidPicture(6, 4, ColourOf(id))->SaveAsPicture(FolderItem(file)));
+}
 
 class StoreEntriesTest : public testing::Test {
 protected:
@@ -88,7 +91,8 @@ TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
   const bool link = fs::is_symlink(entry(0));
   const std::string changed = testsupport::BytesOf(entry(0));
 
-  EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, SolidPicture(2)), GetParam().writtenBack);
+  EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, solidPicture(6, 4, ColourOf(2))),
+            GetParam().writtenBack);
 
   EXPECT_EQ(fs::is_symlink(entry(0)), link);
   if (GetParam().writtenBack) {
@@ -125,7 +129,7 @@ TEST_F(StoreEntriesTest, ADecodedLinkedEntryIsShownFromMemoryWhileItsFileStaysAs
   const auto read = FolderItem(entry(0)).Stamp();
   ASSERT_TRUE(read.has_value());
 
-  EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, SolidPicture(1)));
+  EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, solidPicture(6, 4, ColourOf(1))));
   EXPECT_TRUE(fs::is_symlink(entry(0)));
   EXPECT_EQ(testsupport::BytesOf(userFile("holiday.jpg")), userBytes);
   expectLoads(0, 1);
@@ -169,8 +173,8 @@ TEST_P(StoreEntriesSave, ReplacesTheLinkedEntryAndLeavesTheUserFile) {
   GetParam().make(userFile("scan.ppm"), entry(1));
   expectLoads(0, 1);
 
-  EXPECT_TRUE(PictureStore::Save(&mStore, SolidPicture(2), 0));
-  EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, SolidPicture(3, 900, 600), 1));
+  EXPECT_TRUE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(2)), 0));
+  EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, solidPicture(900, 600, ColourOf(3)), 1));
 
   EXPECT_EQ(testsupport::BytesOf(userFile("scan.ppm")), userBytes);
   EXPECT_TRUE(isStoreFormat(entry(0)));
@@ -184,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, StoreEntriesSave, testing::ValuesIn(kLinkedEnt
 
 TEST_F(StoreEntriesTest, ASaveLeavesAPipeInTheStoreAlone) {
   ASSERT_EQ(::mkfifo(entry(0).c_str(), 0600), 0);
-  EXPECT_FALSE(PictureStore::Save(&mStore, SolidPicture(1), 0));
+  EXPECT_FALSE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(1)), 0));
   EXPECT_TRUE(fs::is_fifo(entry(0)));
 }
 
@@ -224,8 +228,8 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   for (int32_t number : {0, 1, 2, 3}) expectLoads(number, number);
 
   // Edits of the linked entries replace the links.
-  EXPECT_TRUE(PictureStore::Save(&mStore, SolidPicture(4), 0));
-  EXPECT_TRUE(PictureStore::Save(&mStore, SolidPicture(4), 3));
+  EXPECT_TRUE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(4)), 0));
+  EXPECT_TRUE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(4)), 3));
   EXPECT_TRUE(isStoreFormat(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(3)));
   for (const auto& [file, bytes] : userBytes) EXPECT_EQ(testsupport::BytesOf(file), bytes) << file;

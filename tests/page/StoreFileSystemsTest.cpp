@@ -13,7 +13,7 @@
 #include "page/PictureStore.h"
 #include "support/FileContents.h"
 #include "support/FlaggedRenames.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 
 // The store on file systems whose rename takes fewer flags than the local one: a drop, a
 // turn and a file from outside each come out as on the local one.
@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using fw::FolderItem;
 using pagetest::StoreFolderTest;
+using pagetest::solidPicture;
+using testsupport::ColourOf;
 using testsupport::NamesIn;
-using testsupport::SolidPicture;
 
 using testsupport::FlaggedRenames;
 
@@ -41,7 +42,7 @@ TEST_P(StoreOnFileSystems, ADropOfTenPicturesIsStored) {
   std::map<int32_t, bool> saved;
   onTheFileSystem([&] {
     for (int32_t number = 0; number < 10; ++number)
-      saved[number] = PictureStore::SaveShrunk(store.get(), SolidPicture(number, 600, 400), number);
+      saved[number] = PictureStore::SaveShrunk(store.get(), solidPicture(600, 400, ColourOf(number)), number);
   });
   for (int32_t number = 0; number < 10; ++number) {
     EXPECT_TRUE(saved[number]) << number;
@@ -54,13 +55,13 @@ TEST_P(StoreOnFileSystems, ADropOfTenPicturesIsStored) {
 TEST_P(StoreOnFileSystems, ATurnIsSaved) {
   auto store = PictureStore::Open();
   ASSERT_NE(store, nullptr);
-  ASSERT_TRUE(PictureStore::Save(store.get(), SolidPicture(3, 6, 4), 0));
+  ASSERT_TRUE(PictureStore::Save(store.get(), solidPicture(6, 4, ColourOf(3)), 0));
   bool saved = false;
   onTheFileSystem([&] {
     // As the tool window's turn does: the stored picture read, turned and saved over it.
     auto read = PictureStore::Load(store.get(), 0);
     if (!read) return;
-    saved = PictureStore::Save(store.get(), SolidPicture(4, read->Height(), read->Width()), 0);
+    saved = PictureStore::Save(store.get(), solidPicture(read->Height(), read->Width(), ColourOf(4)), 0);
   });
   EXPECT_TRUE(saved);
   expectLoads(store.get(), 0, 4, 4, 6);
@@ -70,12 +71,15 @@ TEST_P(StoreOnFileSystems, ATurnIsSaved) {
 TEST_P(StoreOnFileSystems, AFileFromOutsideIsShownOnceDecoded) {
   auto store = PictureStore::Open();
   ASSERT_NE(store, nullptr);
-  ASSERT_TRUE(SolidPicture(5)->Image().save(QString::fromStdString((tempo() / "Bild0").string()), "PNG"));
+  ASSERT_TRUE(
+      solidPicture(6, 4, ColourOf(5))->Image().save(QString::fromStdString((tempo() / "Bild0").string()), "PNG"));
   const auto read = FolderItem(tempo() / "Bild0").Stamp();
   ASSERT_TRUE(read.has_value());
   bool written = !GetParam().exchanges;
   // What a helper hands back for the file.
-  onTheFileSystem([&] { written = PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, SolidPicture(5)); });
+  onTheFileSystem([&] {
+    written = PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(5)));
+  });
   // Without an exchange the file it would replace cannot be seen, so the decode is kept in
   // memory instead.
   EXPECT_EQ(written, GetParam().exchanges);

@@ -15,7 +15,7 @@
 #include "gui_support/FakeDesktop.h"
 #include "page/PictureStore.h"
 #include "support/FileContents.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 
 // Where the store may lie: only a folder of the user's own, private and no link; anything
 // else leaves the program without a store, which then writes nothing and names the folder.
@@ -25,8 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using fw::FolderItem;
 using pagetest::StoreFolderTest;
+using pagetest::solidPicture;
+using testsupport::ColourOf;
 using testsupport::NamesIn;
-using testsupport::SolidPicture;
 
 // What stands at "Tempo" before the start; false when this system cannot make it.
 struct TempoBefore {
@@ -49,8 +50,8 @@ TEST_P(StoreFolderRefused, WritesNothingAndNamesTheFolder) {
   ASSERT_TRUE(unusable.has_value());
   EXPECT_EQ(unusable->Folder(), tempo());
   // A drop and a turn as the window makes them without a store.
-  EXPECT_FALSE(PictureStore::SaveShrunk(store.get(), SolidPicture(7), 0));
-  EXPECT_FALSE(PictureStore::Save(store.get(), SolidPicture(7), 1));
+  EXPECT_FALSE(PictureStore::SaveShrunk(store.get(), solidPicture(6, 4, ColourOf(7)), 0));
+  EXPECT_FALSE(PictureStore::Save(store.get(), solidPicture(6, 4, ColourOf(7)), 1));
   EXPECT_EQ(PictureStore::Load(store.get(), 0), nullptr);
 
   EXPECT_EQ(testsupport::FilesBelow(root.Path()), before);

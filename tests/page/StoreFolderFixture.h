@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "MainWindowFixture.h"
 #include "framework/core/FolderItem.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/PictureStore.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 #include "support/TemporaryDirectory.h"
 
 namespace pagetest {
@@ -26,9 +27,10 @@ protected:
   // The user's own pictures: a PNG and a JPEG named as store files are.
   void makeUserPictures() const {
     std::filesystem::create_directories(userFolder());
-    ASSERT_TRUE(testsupport::SolidPicture(1)->Image().save(QString::fromStdString((userFolder() / "Bild0").string()), "PNG"));
-    ASSERT_TRUE(
-        testsupport::SolidPicture(2)->Image().save(QString::fromStdString((userFolder() / "Bild1").string()), "JPEG"));
+    const QString png = QString::fromStdString((userFolder() / "Bild0").string());
+    const QString jpeg = QString::fromStdString((userFolder() / "Bild1").string());
+    ASSERT_TRUE(solidPicture(6, 4, testsupport::ColourOf(1))->Image().save(png, "PNG"));
+    ASSERT_TRUE(solidPicture(6, 4, testsupport::ColourOf(2))->Image().save(jpeg, "JPEG"));
   }
 
   static void expectLoads(const fw::FolderItem* store, int32_t number, int id, int32_t width, int32_t height) {

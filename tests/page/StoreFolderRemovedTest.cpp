@@ -14,7 +14,7 @@
 #include "page/Window1.h"
 #include "support/Eventually.h"
 #include "support/FileContents.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 
 // The store's folder removed while the program runs, as a cleaner of temporary files or a
 // user's rm does it: the next save makes it again as at the start and says once that its
@@ -44,7 +44,8 @@ protected:
     fs::create_directories(dropped);
     for (int id = first; id < first + count; ++id) {
       const fs::path file = dropped / ("P" + std::to_string(id) + ".png");
-      EXPECT_TRUE(testsupport::SolidPicture(id, 30, 20)->Image().save(QString::fromStdString(file.string()), "PNG"));
+      const auto picture = pagetest::solidPicture(30, 20, ColourOf(id));
+      EXPECT_TRUE(picture->Image().save(QString::fromStdString(file.string()), "PNG"));
     }
     return dropped;
   }
@@ -74,7 +75,7 @@ TEST_P(StoreFolderRemovedTest, TheNextSaveMakesItAgainAndSaysTheLossOnce) {
   if (GetParam().fileInItsPlace) std::ofstream(store()) << "a note";
   if (GetParam().edit) {
     window.wo = 1;
-    window.bild_sichern(testsupport::SolidPicture(5, 30, 20));
+    window.bild_sichern(pagetest::solidPicture(30, 20, ColourOf(5)));
   } else {
     dropOnWindow(second);
   }

@@ -19,8 +19,8 @@
 #include "page/Window1.h"
 #include "support/Eventually.h"
 #include "support/FileContents.h"
+#include "support/NumberedColours.h"
 #include "support/SmallFileSystem.h"
-#include "support/SolidPictures.h"
 #include "support/TemporaryDirectory.h"
 
 // A store whose disk is full keeps what it wrote whole, and says what it could not keep: a

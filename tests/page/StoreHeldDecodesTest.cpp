@@ -7,7 +7,7 @@
 #include "framework/core/FolderItem.h"
 #include "page/PictureStore.h"
 #include "support/FileContents.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 
 // Decodes of store files the store could not write back, held in memory: only for the
 // store's own entries, and only while that store is in use.
@@ -17,8 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using fw::FolderItem;
 using pagetest::StoreFolderTest;
+using pagetest::solidPicture;
+using testsupport::ColourOf;
 using testsupport::NamesIn;
-using testsupport::SolidPicture;
 
 TEST_F(StoreFolderTest, ADecodeHeldInMemoryEndsWithItsStore) {
   makeUserPictures();
@@ -27,7 +28,7 @@ TEST_F(StoreFolderTest, ADecodeHeldInMemoryEndsWithItsStore) {
   fs::create_symlink(userFolder() / "Bild0", tempo() / "Bild0");
   const auto read = FolderItem(tempo() / "Bild0").Stamp();
   ASSERT_TRUE(read.has_value());
-  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, SolidPicture(1)));
+  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(1))));
   expectLoads(store.get(), 0, 1, 6, 4);
 
   // The store begun anew (a start, "New") reads its files afresh.
@@ -50,12 +51,13 @@ TEST_F(StoreFolderTest, OnlyTheStoresOwnFilesHaveDecodesHeld) {
 
   // Beyond the pictures a page holds, and not named as a store file: refused.
   for (const char* name : {"Bild245", "Bild007", "holiday"})
-    EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / name, *read, SolidPicture(1))) << name;
+    EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / name, *read, solidPicture(6, 4, ColourOf(1))))
+        << name;
   EXPECT_EQ(PictureStore::Load(store.get(), 245), nullptr) << "Bild245";
   EXPECT_EQ(PictureStore::Load(store.get(), 7), nullptr) << "Bild007 is not Bild7";
 
   // The store's own last picture: held, as the link is never written through.
-  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild244", *read, SolidPicture(4)));
+  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild244", *read, solidPicture(6, 4, ColourOf(4))));
   expectLoads(store.get(), 244, 4, 6, 4);
   EXPECT_EQ(PictureStore::Load(store.get(), 7), nullptr);
 }

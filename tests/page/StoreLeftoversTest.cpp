@@ -13,7 +13,7 @@
 #include "framework/core/FolderItem.h"
 #include "page/PictureStore.h"
 #include "support/FileContents.h"
-#include "support/SolidPictures.h"
+#include "support/NumberedColours.h"
 
 // What a run killed while it wrote leaves in the store: the next start removes it, and
 // only it.
@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using fw::FolderItem;
 using pagetest::StoreFolderTest;
+using pagetest::solidPicture;
+using testsupport::ColourOf;
 using testsupport::NamesIn;
-using testsupport::SolidPicture;
 
 // A run killed (kill -9) while it wrote picture 125 of a load into the store.
 bool killedWhileWriting(const FolderItem* store) {
@@ -43,7 +44,7 @@ bool killedWhileWriting(const FolderItem* store) {
 TEST_F(StoreFolderTest, TheNextStartRemovesTheNewFileAKilledRunLeftAndNothingElse) {
   auto store = PictureStore::Open();
   ASSERT_NE(store, nullptr);
-  ASSERT_TRUE(PictureStore::Save(store.get(), SolidPicture(1), 0));
+  ASSERT_TRUE(PictureStore::Save(store.get(), solidPicture(6, 4, ColourOf(1)), 0));
   ASSERT_TRUE(killedWhileWriting(store.get()));
   std::set<std::string> left = NamesIn(tempo());
   ASSERT_EQ(left.size(), 2u);

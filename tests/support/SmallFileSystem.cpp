@@ -53,7 +53,8 @@ std::string readUntil(int from, std::chrono::steady_clock::time_point deadline, 
   char buffer[4096];
   ended = false;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return output;
     pollfd wait{from, POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));

@@ -233,12 +233,7 @@ bool FileReplacement::Commit() {
     giveUp(mStream->WriteErrorNumber());
     return false;
   }
-  if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
-    giveUp(errno);
-    return false;
-  }
-  if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
-  return true;
+  return renameOver();
 }
 
 bool FileReplacement::CommitOver(const FolderItem::ContentStamp& read) {
@@ -313,6 +308,10 @@ bool FileReplacement::replaceEntryAfterALook() {
     ::unlink(mNewFile.c_str());
     return false;
   }
+  return renameOver();
+}
+
+bool FileReplacement::renameOver() {
   if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
     giveUp(errno);
     return false;

@@ -93,6 +93,9 @@ private:
   // Puts the new file in the entry's place as Commit or CommitOver (with `read`) say.
   bool replaceEntry(const std::optional<FolderItem::ContentStamp>& read);
   bool replaceEntryAfterALook();
+  // Renames the new file over the target, or gives up; then syncs the folder as the
+  // durability asks.
+  bool renameOver();
   // Exchanges the new file back out of the entry it took, and removes it.
   void putBack();
   void discard();

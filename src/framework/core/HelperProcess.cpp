@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -82,8 +83,7 @@ UniqueDescriptor aboveTheChildsOwn(UniqueDescriptor descriptor) {
 // up to its limit on descriptors, which some container runtimes set to 2^30: a billion
 // closes, with the program's thread waiting in the clone meanwhile. The table is as large
 // as the program's highest descriptor ever needed, rounded up to a power of two, and never
-// smaller than 64. A table reaching past this many numbers is not walked: the start fails.
-constexpr long kMostClosedOneByOne = 1 << 16;
+// smaller than 64.
 constexpr long kLeastDescriptorTable = 64;
 constexpr long kBitsPerWord = 64;
 
@@ -101,9 +101,11 @@ struct ChildStart {
   // All zeros: SIG_DFL, no flags, nothing masked, whatever the kernel's layout.
   unsigned long defaultAction[8] = {};
   unsigned long noSignals = 0;
+  // How far it may look for the end of its table: no further than `probe` reaches.
+  long mostClosedOneByOne = HelperProcess::kMostClosedOneByOne;
   // A set of descriptors as select takes it, large enough for every number the child looks
   // at, all clear between its looks.
-  uint64_t probe[kMostClosedOneByOne / kBitsPerWord + 1] = {};
+  uint64_t probe[HelperProcess::kMostClosedOneByOne / kBitsPerWord + 1] = {};
   bool failed = false;
 };
 
@@ -143,9 +145,9 @@ struct FolderEntry {
 // What close_range does, for the kernels before it (5.9) and the container system-call lists
 // that predate it (answering ENOSYS or EPERM): the descriptors the child holds above `last`
 // closed one by one, as /proc names them, and where /proc cannot be read every number below
-// the end of the child's table, where that is no more than kMostClosedOneByOne. False where
-// the child cannot be sure it holds none. As in the child: system calls only, and a buffer on
-// its own stack.
+// the end of the child's table, where that is no more than the start's most closed one by
+// one. False where the child cannot be sure it holds none. As in the child: system calls
+// only, and a buffer on its own stack.
 [[gnu::no_sanitize("address", "thread", "undefined")]] bool closeEveryDescriptorAbove(ChildStart& start, int last) {
   constexpr long kFailed = -1;
   const long folder = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -166,11 +168,11 @@ struct FolderEntry {
   }
   // Each number looked at is closed first: it is above `last`, the child's to close anyway.
   long end = kLeastDescriptorTable;
-  for (; end <= kMostClosedOneByOne; end *= 2) {
+  for (; end <= start.mostClosedOneByOne; end *= 2) {
     ::syscall(SYS_close, end);
     if (tableEndsBy(start, end)) break;
   }
-  if (end > kMostClosedOneByOne) return false;
+  if (end > start.mostClosedOneByOne) return false;
   for (long descriptor = last + 1; descriptor < end; ++descriptor) ::syscall(SYS_close, descriptor);
   return true;
 }
@@ -258,7 +260,8 @@ pid_t startChildProcess(ChildStart& start) {
 }  // namespace
 
 std::unique_ptr<HelperProcess> HelperProcess::Start(const std::filesystem::path& executable,
-                                                    const std::vector<std::string>& arguments) {
+                                                    const std::vector<std::string>& arguments,
+                                                    long mostClosedOneByOne) {
   keepChildrenUntilReaped();
   auto pair = MessageSocket::NewPair();
   if (!pair) return nullptr;
@@ -288,6 +291,7 @@ std::unique_ptr<HelperProcess> HelperProcess::Start(const std::filesystem::path&
   start.nullOutput = nullOutput.Get();
   start.errorOutput = ::fcntl(STDERR_FILENO, F_GETFD) >= 0;
   start.parent = ::getpid();
+  start.mostClosedOneByOne = std::min(mostClosedOneByOne, kMostClosedOneByOne);
   const pid_t id = startChildProcess(start);
   if (id <= 0) return nullptr;
   return std::unique_ptr<HelperProcess>(new HelperProcess(id, std::move(pair->Ours)));

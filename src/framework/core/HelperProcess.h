@@ -23,13 +23,19 @@ namespace fw {
 class HelperProcess {
 public:
   static constexpr int kSocketDescriptor = 3;
+  // Where neither close_range nor /proc is there, the child closes every number its table of
+  // descriptors reaches, which it learns by looking; a table reaching past this many numbers
+  // is not walked, and the start fails.
+  static constexpr long kMostClosedOneByOne = 1 << 16;
 
   // nullptr when the process cannot be started, its executable run included. The program's
   // SIGCHLD is set back to the system's default first where it was ignored: the system would
   // otherwise reap the child by itself and give its id to another process while the program
-  // still limits and ends it by that id.
+  // still limits and ends it by that id. A test may set a lower most closed one by one, as a
+  // program's table of descriptors may not grow past the real one where it runs.
   static std::unique_ptr<HelperProcess> Start(const std::filesystem::path& executable,
-                                              const std::vector<std::string>& arguments = {});
+                                              const std::vector<std::string>& arguments = {},
+                                              long mostClosedOneByOne = kMostClosedOneByOne);
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;

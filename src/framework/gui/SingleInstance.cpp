@@ -80,10 +80,12 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim() {
 
 void SingleInstance::listen(const std::filesystem::path& folder) {
   const std::string path = socketPath(mFolder, folder);
+  // The socket's place as the user knows it, not the path through the open folder.
+  const std::string where = (folder / kSocketName).string() + ": ";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {
-    recordCannotListen((folder / kSocketName).string() + ": " + std::strerror(ENAMETOOLONG));
+    recordCannotListen(where + std::strerror(ENAMETOOLONG));
     return;
   }
   std::memcpy(address.sun_path, path.c_str(), path.size());
@@ -96,13 +98,13 @@ void SingleInstance::listen(const std::filesystem::path& folder) {
     const int error = errno;
     if (bound) ::unlinkat(mFolder.Get(), kSocketName, 0);
     if (listening >= 0) ::close(listening);
-    recordCannotListen((folder / kSocketName).string() + ": " + std::strerror(error));
+    recordCannotListen(where + std::strerror(error));
     return;
   }
   // The server takes the socket over, and removes its file when it closes.
   mServer = std::make_unique<QLocalServer>();
   if (!mServer->listen(static_cast<qintptr>(listening))) {
-    recordCannotListen((folder / kSocketName).string() + ": " + mServer->errorString().toStdString());
+    recordCannotListen(where + mServer->errorString().toStdString());
     mServer.reset();
     return;
   }

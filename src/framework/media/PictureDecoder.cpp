@@ -102,7 +102,8 @@ std::shared_ptr<Picture> decode(std::string_view bytes, std::optional<PictureDec
     // budgeted beside the file's bytes.
     const int64_t pictureBytes = *memory - static_cast<int64_t>(bytes.size());
     QImage stored;
-    switch (PPMReader(std::min(Picture::kLargestWholePixels * kBytesPerDecodedPixel, pictureBytes)).Read(bytes, stored)) {
+    switch (
+        PPMReader(std::min(Picture::kLargestWholePixels * kBytesPerDecodedPixel, pictureBytes)).Read(bytes, stored)) {
       case PPMReader::Result::Read: picture = std::make_shared<Picture>(std::move(stored)); break;
       case PPMReader::Result::Broken: return nullptr;
       case PPMReader::Result::NotMine:

@@ -52,7 +52,8 @@ bool PictureHelperLease::Grant(int64_t memory) {
   if (!mWatch) return false;
   mWatch->HoldResidentTo(PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, std::max(memory, mFileBytes)));
   const int64_t decode = std::max<int64_t>(memory - mFileBytes, 0);
-  return ProcessLimits::LimitData(mHelper.Process->Id(), PictureHelperWatch::MemoryLimit(mHelper.RestDataBytes, decode));
+  return ProcessLimits::LimitData(mHelper.Process->Id(),
+                                  PictureHelperWatch::MemoryLimit(mHelper.RestDataBytes, decode));
 }
 
 std::optional<MessageSocket::Message> PictureHelperLease::Answer(size_t mostBytes) {

@@ -20,7 +20,8 @@ constexpr uint64_t kBytesPerPixel = 4;
 std::string numbers(std::initializer_list<uint64_t> values) {
   std::string bytes;
   for (uint64_t value : values)
-    for (size_t shift = 0; shift < kNumberBytes * 8; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    for (size_t shift = 0; shift < kNumberBytes * 8; shift += 8)
+      bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
   return bytes;
 }
 
@@ -79,7 +80,9 @@ std::optional<PictureHelperMessages::Open> PictureHelperMessages::ReadOpen(const
   return Open{static_cast<int32_t>(*side), static_cast<int64_t>(*length)};
 }
 
-bool PictureHelperMessages::SendAsk(MessageSocket& socket, uint64_t memory) { return socket.Send(kAsk, numbers({memory})); }
+bool PictureHelperMessages::SendAsk(MessageSocket& socket, uint64_t memory) {
+  return socket.Send(kAsk, numbers({memory}));
+}
 
 std::optional<uint64_t> PictureHelperMessages::ReadAsk(const MessageSocket::Message& message) {
   return onlyNumber(message, kAsk);

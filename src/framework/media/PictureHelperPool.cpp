@@ -29,10 +29,12 @@ constexpr int kNewHelpersPerTake = 2;
 PictureHelperPool::PictureHelperPool(std::filesystem::path executable)
     : PictureHelperPool(std::move(executable), Patience{}) {}
 
-PictureHelperPool::PictureHelperPool(std::filesystem::path executable, Patience patience)
+PictureHelperPool::PictureHelperPool(std::filesystem::path executable, Patience patience, ThreadStart startThread)
     : mExecutable(std::move(executable)),
       mPatience(patience),
       mMost(std::max(1, UsableCores::OfProcess())),
+      mStartThread(startThread ? std::move(startThread)
+                               : [](std::function<void()> work) { return std::jthread(std::move(work)); }),
       mKeeper([this](std::stop_token stop) { keep(stop); }) {}
 
 PictureHelperPool::~PictureHelperPool() {
@@ -224,28 +226,28 @@ void PictureHelperPool::prepareNow(std::unique_lock<std::mutex>& lock, int32_t w
     gone.push_back(std::move(*it));
     it = mIdle.erase(it);
   }
-  int32_t places = 0;
-  for (; !mEnded && mRunning < std::min(wanted, mMost); ++places) {
+  // Each on a thread of its own, started and awaited there at once: each is watched and
+  // bounded from its own start, and they load their decoders side by side. Awaited one after
+  // another, helpers that never get ready would hold a load for a bound each, and those not
+  // yet awaited would go unwatched meanwhile.
+  // A place is counted only once its thread is there, the room for it taken first so that
+  // nothing fails after (the thread counts it off under the lock held here): a load waits
+  // for every helper being made ready, and would wait for one no thread makes ready until
+  // the program ends. Where the system gives no thread, the load starts its helpers itself.
+  std::vector<std::jthread> readying;
+  readying.reserve(static_cast<size_t>(std::max(0, std::min(wanted, mMost) - mRunning)));
+  while (!mEnded && mRunning < std::min(wanted, mMost)) {
+    try {
+      readying.push_back(mStartThread([this] { prepareOne(); }));
+    } catch (const std::system_error&) {
+      break;
+    }
     ++mRunning;
     ++mReadying;
   }
   lock.unlock();
   gone.clear();
-  // Each on a thread of its own, started and awaited there at once: each is watched and
-  // bounded from its own start, and they load their decoders side by side. Awaited one after
-  // another, helpers that never get ready would hold a load for a bound each, and those not
-  // yet awaited would go unwatched meanwhile.
-  {
-    std::vector<std::jthread> readying;
-    for (int32_t place = 0; place < places; ++place) {
-      try {
-        readying.emplace_back([this] { prepareOne(); });
-      } catch (const std::system_error&) {
-        // No thread to be had: this one is made ready here, after those already going.
-        prepareOne();
-      }
-    }
-  }
+  readying.clear();
   lock.lock();
   mChanged.notify_all();
 }

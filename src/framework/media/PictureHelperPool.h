@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,9 @@ public:
   static constexpr int64_t kLifetimeProcessorSeconds = 12 * PictureHelperService::kProcessorSeconds;
 
   using Patience = PictureHelperWatch::Patience;
+  // How the pool gets a thread of its own to make a helper ready ahead on; throws
+  // std::system_error where the system has none to give, as std::jthread does.
+  using ThreadStart = std::function<std::jthread(std::function<void()>)>;
 
   // A helper ready for a file, and its size at rest as the program read it once it said it
   // was ready: its limits are counted from that.
@@ -51,9 +55,10 @@ public:
     explicit operator bool() const { return Process != nullptr; }
   };
 
-  // With the program's own patience, or another.
+  // With the program's own patience, or another; with the system's threads, or another
+  // way to get them.
   explicit PictureHelperPool(std::filesystem::path executable);
-  PictureHelperPool(std::filesystem::path executable, Patience patience);
+  PictureHelperPool(std::filesystem::path executable, Patience patience, ThreadStart startThread = {});
   // Ends every helper, as EndAll.
   ~PictureHelperPool();
   PictureHelperPool(const PictureHelperPool&) = delete;
@@ -102,6 +107,7 @@ private:
   const std::filesystem::path mExecutable;
   const Patience mPatience;
   const int32_t mMost;
+  const ThreadStart mStartThread;
   HelperLauncher mLauncher;
   std::once_flag mToldMissing;
   std::mutex mMutex;

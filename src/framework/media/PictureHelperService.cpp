@@ -233,7 +233,8 @@ void PictureHelperService::LoadDecoders() {
   large.fill(Qt::gray);
   (void)large.scaled(kPoolWarmingSide / 2, kPoolWarmingSide / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   // Qt writes no GIF: a 1 x 1 one by hand.
-  QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 29);
+  QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                 29);
   QBuffer in(&gif);
   in.open(QIODevice::ReadOnly);
   QImageReader(&in, "gif").read();

@@ -45,7 +45,9 @@ void PictureHelpers::WhenStoredDecoded(std::function<void()> listener) {
   program().storedDecodes.Listen(std::move(listener));
 }
 
-std::vector<PictureHelpers::StoredPicture> PictureHelpers::TakeStoredDecoded() { return program().storedDecodes.Take(); }
+std::vector<PictureHelpers::StoredPicture> PictureHelpers::TakeStoredDecoded() {
+  return program().storedDecodes.Take();
+}
 
 bool PictureHelpers::AwaitStoredDecoded(std::chrono::milliseconds patience) {
   return program().storedDecodes.AwaitDecoded(patience);

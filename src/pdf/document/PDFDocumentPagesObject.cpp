@@ -10,7 +10,8 @@ void PDFDocumentPagesObject::AddObjects_(PDFObjectList& objects, const std::shar
   TakeNumberIn(objects);
   // Every page is handed these resources instead of making its own and appends none, so
   // without this they would be referred to under a number they never got.
-  if (ResourcesDictionary && ResourcesDictionary->GetObjectIndex_() < 1) ResourcesDictionary->AddObjects_(objects, nullptr);
+  if (ResourcesDictionary && ResourcesDictionary->GetObjectIndex_() < 1)
+    ResourcesDictionary->AddObjects_(objects, nullptr);
 }
 
 std::string PDFDocumentPagesObject::MakePDFCode() {

@@ -130,8 +130,9 @@ void PDFDocumentWriter::refuseUnwritableOutline(PDFDocument& document) {
   // otherwise (qpdf refuses 1e19, mupdf and Ghostscript wrap it) would show another place.
   const auto refuseUnwritablePosition = [](const PDFDocumentOutlineNode& node) {
     if (!node.HasWritableDestination())
-      throw PDFDocumentException("The outline node \"" + node.Title + "\" has a position that is not finite or too large.",
-                                 PDFDocumentException::kInvalidPlacement);
+      throw PDFDocumentException(
+          "The outline node \"" + node.Title + "\" has a position that is not finite or too large.",
+          PDFDocumentException::kInvalidPlacement);
   };
   // The root's own position is never written: its top-level item shows the page's top.
   refuseOutside(*root, rootTitle);

@@ -229,7 +229,8 @@ int32_t readRunLengthRows(fw::BinaryStream& stream, const PictureRows& rows, int
   int64_t done = 0;
   RowPixels sink(rows);
   return readRunLengthData(stream, total, dataBytesPerPixel, done, [&](std::string_view data) {
-    return dataBytesPerPixel == 4 ? decodePackets<4>(data, total, done, sink) : decodePackets<3>(data, total, done, sink);
+    return dataBytesPerPixel == 4 ? decodePackets<4>(data, total, done, sink)
+                                  : decodePackets<3>(data, total, done, sink);
   });
 }
 
@@ -312,8 +313,9 @@ int32_t TGAPicture::LoadPicture(const fw::FolderItem& file, std::shared_ptr<fw::
   std::shared_ptr<fw::Picture> filled =
       fw::NewPictureFilledBy(mWidth, mHeight, [&](std::span<uint32_t> pixels) {
         const PictureRows rows(pixels, mWidth, mHeight, mFlipVertical);
-        result = imageType == kTypeUncompressedTrueColor ? readUncompressedRows(stream, rows, mHeight, mBytesPerPixel)
-                                                         : readRunLengthRows(stream, rows, pixelCount(), mBytesPerPixel);
+        result = imageType == kTypeUncompressedTrueColor
+                     ? readUncompressedRows(stream, rows, mHeight, mBytesPerPixel)
+                     : readRunLengthRows(stream, rows, pixelCount(), mBytesPerPixel);
         if (result != kLoaded) return false;
         if (opened.RightToLeft) {
           for (int64_t row = 0; row < mHeight; ++row) std::reverse(rows.Row(row), rows.Row(row) + mWidth);

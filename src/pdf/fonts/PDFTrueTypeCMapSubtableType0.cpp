@@ -18,7 +18,8 @@ void PDFTrueTypeCMapSubtableType0::Event_ParseData() {
   fw::AutoBusyCursor::Suspension busyCursorOff;
   Characters.assign(kCodeCount, 0);
   for (int32_t code = 0; code < kCodeCount; ++code)
-    if (RawFits(kGlyphBytesStart + code, 1)) Characters[static_cast<size_t>(code)] = RawData->Byte(kGlyphBytesStart + code);
+    if (RawFits(kGlyphBytesStart + code, 1))
+      Characters[static_cast<size_t>(code)] = RawData->Byte(kGlyphBytesStart + code);
 }
 
 int32_t PDFTrueTypeCMapSubtableType0::Event_GlyphIndex(int32_t code) {

@@ -12,7 +12,8 @@ void PDFTrueTypeCMapSubtableType6::Event_ParseData() {
   FirstChar = RawU16(6);
   const int32_t count = RawU16(8);
   mCharacters.clear();
-  for (int32_t i = 0; i < count && RawFits(10 + 2 * int64_t{i}, 2); ++i) mCharacters.push_back(RawU16(10 + 2 * int64_t{i}));
+  for (int32_t i = 0; i < count && RawFits(10 + 2 * int64_t{i}, 2); ++i)
+    mCharacters.push_back(RawU16(10 + 2 * int64_t{i}));
 }
 
 int32_t PDFTrueTypeCMapSubtableType6::Event_GlyphIndex(int32_t code) {

@@ -39,12 +39,21 @@ std::shared_ptr<PDFTrueTypeCMapSubtable> ParseEncodingSubtable(const fw::MemoryB
     return make();
   };
   switch (format) {
-    case 0: return withHeader(kShortHeader, [&] { return std::make_shared<PDFTrueTypeCMapSubtableType0>(data, recordOffset); });
-    case 2: return withHeader(kShortHeader, [&] { return std::make_shared<PDFTrueTypeCMapSubtableType2>(data, recordOffset); });
-    case 4: return withHeader(kShortHeader, [&] { return std::make_shared<PDFTrueTypeCMapSubtableType4>(data, recordOffset); });
-    case 6: return withHeader(kShortHeader, [&] { return std::make_shared<PDFTrueTypeCMapSubtableType6>(data, recordOffset); });
+    case 0:
+      return withHeader(kShortHeader,
+                        [&] { return std::make_shared<PDFTrueTypeCMapSubtableType0>(data, recordOffset); });
+    case 2:
+      return withHeader(kShortHeader,
+                        [&] { return std::make_shared<PDFTrueTypeCMapSubtableType2>(data, recordOffset); });
+    case 4:
+      return withHeader(kShortHeader,
+                        [&] { return std::make_shared<PDFTrueTypeCMapSubtableType4>(data, recordOffset); });
+    case 6:
+      return withHeader(kShortHeader,
+                        [&] { return std::make_shared<PDFTrueTypeCMapSubtableType6>(data, recordOffset); });
     case 14:
-      return withHeader(kVariationHeader, [&] { return std::make_shared<PDFTrueTypeCMapSubtableType14>(data, recordOffset); });
+      return withHeader(kVariationHeader,
+                        [&] { return std::make_shared<PDFTrueTypeCMapSubtableType14>(data, recordOffset); });
     default: break;
   }
   const float version = sfnt::Fits(data, start, 4) ? static_cast<float>(sfnt::I32(data, start) / 65536.0) : 0.0f;

@@ -218,7 +218,8 @@ int32_t openForWriting(const fw::FolderItem& file, bool truncate) {
   header += static_cast<char>((entryCount >> 8) & 0xFF);
   header += static_cast<char>(entryCount & 0xFF);
   for (const Entry& entry : kept) {
-    header += bytesOf32(entry.ID) + bytesOf32(static_cast<uint32_t>(offset)) + bytesOf32(static_cast<uint32_t>(entry.Length));
+    header +=
+        bytesOf32(entry.ID) + bytesOf32(static_cast<uint32_t>(offset)) + bytesOf32(static_cast<uint32_t>(entry.Length));
     offset += entry.Length;
     if (offset > kLargest32) return fail(kIOError);
   }

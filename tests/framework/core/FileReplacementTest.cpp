@@ -378,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                            false},
         ChangeAfterTheRead{"RewrittenInPlaceWithItsTimePutBack",
                            [](const auto& entry, const auto&) {
-                             keepingTheModificationTime(entry, [&] { std::ofstream(entry, std::ios::binary) << "diff"; });
+                             keepingTheModificationTime(entry,
+                                                        [&] { std::ofstream(entry, std::ios::binary) << "diff"; });
                            },
                            false},
         ChangeAfterTheRead{"ReplacedByAnotherFileOfTheSameSizeAndTime",
@@ -488,7 +489,8 @@ TEST_P(EntryReplacementOverOnFileSystems, ReplacesOnlyWhereItCanSeeTheFileRead) 
   EXPECT_EQ(NamesIn(mStore), std::set<std::string>{"Bild0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems, testing::ValuesIn(FlaggedRenames::FileSystems()),
+INSTANTIATE_TEST_SUITE_P(FileSystems, EntryReplacementOverOnFileSystems,
+                         testing::ValuesIn(FlaggedRenames::FileSystems()),
                          [](const testing::TestParamInfo<FlaggedRenames::FileSystem>& info) {
                            return std::string(info.param.name);
                          });

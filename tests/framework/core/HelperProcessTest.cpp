@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -255,6 +256,10 @@ struct MissingCallsCase {
   // The program's limit on descriptors raised as far as it goes, to 2^30 where the system
   // lets it, as some container runtimes set it.
   bool raisedLimit = false;
+  // select is refused as well, by a list that predates it or leaves it out.
+  bool selectRefused = false;
+  // The most numbers the start closes one by one, where the test sets it lower.
+  long mostClosedOneByOne = HelperProcess::kMostClosedOneByOne;
 };
 
 // The most a container runtime sets the limit on descriptors to.
@@ -263,6 +268,13 @@ constexpr rlim_t kRaisedDescriptorLimit = rlim_t{1} << 30;
 // here): one that walks every number up to the limit on descriptors instead makes a billion
 // closes at a limit of 2^30. The system-call list ends a process that closes one this high.
 constexpr unsigned kNeverClosed = 1 << 14;
+// A start without /proc learns how far its table of descriptors reaches by looking at 64 and
+// at each power of two above it.
+constexpr int kFirstLookedAt = 64;
+// Lower ceilings for the start's looks than the real one: below the end of the program's
+// table here (1024, for its descriptor at 1023), and above it but below kNeverClosed.
+constexpr long kBelowTheTable = 512;
+constexpr long kAboveTheTable = 8192;
 
 // A system-call list, loaded on the calling process, that answers close_range as `c` says.
 bool loadMissingCalls(const MissingCallsCase& c) {
@@ -274,6 +286,8 @@ bool loadMissingCalls(const MissingCallsCase& c) {
   if (c.noProc)
     loaded = loaded && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOENT), SCMP_SYS(openat), 1,
                                         SCMP_A2(SCMP_CMP_MASKED_EQ, O_DIRECTORY, O_DIRECTORY)) == 0;
+  if (c.selectRefused)
+    loaded = loaded && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(pselect6), 0) == 0;
   loaded = loaded && seccomp_load(filter) == 0;
   seccomp_release(filter);
   return loaded;
@@ -316,8 +330,10 @@ struct MissingCallsStart {
 // back). It holds enough descriptors that /proc names them in several reads, one far above
 // the rest, and one not marked close-on-exec at the child's socket + 1, the lowest number the
 // child must close (a pipe end there would be closed by the exec anyway), held by no child
-// it starts; then it starts a child with the program's own Start, and the test reads the
-// child's descriptors once it sleeps.
+// it starts. At the first number a start without /proc looks at, it holds a pipe with
+// nothing to read: select takes that for a number past the table, unless the child closed
+// it before it looked (/dev/null there would always be ready). Then it starts a child with
+// the program's own Start, and the test reads the child's descriptors once it sleeps.
 void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& seen) {
   constexpr int kOpened = 100;
   constexpr int kAboveTheChildsOwn = HelperProcess::kSocketDescriptor + 2;
@@ -339,14 +355,16 @@ void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& see
     const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     bool opened = tell >= 0 && hear >= 0 && null >= 0;
     for (int i = 0; i < kOpened; ++i) opened = opened && ::open("/dev/null", O_RDONLY) > 0;
+    int idle[2];
     // dup2 leaves the copies unmarked.
     opened = opened && ::dup2(null, farAbove) == farAbove &&
-             ::dup2(null, HelperProcess::kSocketDescriptor + 1) == HelperProcess::kSocketDescriptor + 1;
+             ::dup2(null, HelperProcess::kSocketDescriptor + 1) == HelperProcess::kSocketDescriptor + 1 &&
+             ::pipe(idle) == 0 && ::dup2(idle[0], kFirstLookedAt) == kFirstLookedAt;
     ProgramTold told;
     told.descriptorLimit = static_cast<int64_t>(c.raisedLimit ? raiseDescriptorLimit() : descriptors.rlim_cur);
     if (!opened || !loadMissingCalls(c)) ::_exit(2);
     const auto before = std::chrono::steady_clock::now();
-    auto child = HelperProcess::Start("/bin/sleep", {"600"});
+    auto child = HelperProcess::Start("/bin/sleep", {"600"}, c.mostClosedOneByOne);
     told.startMicroseconds =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before).count();
     told.id = child ? child->Id() : -1;
@@ -358,7 +376,8 @@ void startWhereCallsAreMissing(const MissingCallsCase& c, MissingCallsStart& see
   ::close(started[1]);
   ::close(done[0]);
   pollfd waiting{started[0], POLLIN, 0};
-  seen.wasTold = ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &seen.told, sizeof seen.told) == sizeof seen.told;
+  seen.wasTold =
+      ::poll(&waiting, 1, 10'000) == 1 && ::read(started[0], &seen.told, sizeof seen.told) == sizeof seen.told;
   const int id = seen.told.id;
   // Read once it sleeps: before, its loader may hold a library open. A child that ended
   // before its exec is not waited for.
@@ -400,6 +419,29 @@ TEST(HelperProcessTest, AChildIsStartedWithOnlyItsOwnDescriptorsWhereCloseRangeI
     ASSERT_NO_FATAL_FAILURE(expectOnlyItsOwn(seen));
   }
 }
+
+void PrintTo(const MissingCallsCase& c, std::ostream* out) { *out << c.name; }
+
+class StartWithoutItsTableTest : public testing::TestWithParam<MissingCallsCase> {};
+
+// Without close_range and /proc, a child that cannot learn how far its table of descriptors
+// reaches, or whose table reaches past the most numbers it looks at, cannot be sure it holds
+// none of the program's: no child is started.
+TEST_P(StartWithoutItsTableTest, NoChildIsStarted) {
+  MissingCallsStart seen;
+  ASSERT_NO_FATAL_FAILURE(startWhereCallsAreMissing(GetParam(), seen));
+  ASSERT_TRUE(seen.wasTold) << "the program ended with " << seen.programEnd;
+  EXPECT_EQ(seen.told.id, -1) << "a child was started";
+  EXPECT_EQ(seen.programEnd, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StartWithoutItsTableTest,
+    testing::Values(MissingCallsCase{.name = "SelectRefused", .closeRangeAnswer = ENOSYS, .noProc = true,
+                                     .selectRefused = true, .mostClosedOneByOne = kAboveTheTable},
+                    MissingCallsCase{.name = "TablePastTheMostClosedOneByOne", .closeRangeAnswer = ENOSYS,
+                                     .noProc = true, .mostClosedOneByOne = kBelowTheTable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Without close_range and /proc, a program whose limit on descriptors is far above the
 // descriptors it holds starts a child in the time its own descriptors take, not the limit's,

@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GrowCase{"ByNothingBesideAFullBudget", 60, 40, false, 0, true},
                     // A wild size is refused, also to the one piece held and to a taken one.
                     GrowCase{"PastWhatCanBeCountedAlone", 0, 20, false, std::numeric_limits<int64_t>::max(), false},
-                    GrowCase{"TakenPastWhatCanBeCounted", 90, 20, true, std::numeric_limits<int64_t>::max() - 100, false},
+                    GrowCase{"TakenPastWhatCanBeCounted", 90, 20, true, std::numeric_limits<int64_t>::max() - 100,
+                             false},
                     GrowCase{"TakenToWhatCanBeCounted", 90, 20, true, std::numeric_limits<int64_t>::max() - 110, true}),
     [](const testing::TestParamInfo<GrowCase>& info) { return std::string(info.param.name); });
 

@@ -179,7 +179,8 @@ protected:
 TEST_P(PictureScans, AreBoundedByTheBlocksTheyWalk) {
   const ScanCase& c = GetParam();
   const auto path = folder / "scans.jpg";
-  const std::string jpeg = trickpictures::JPEG({.width = c.side, .height = c.side, .components = 1, .progressive = true, .flat = true});
+  const std::string jpeg = trickpictures::JPEG({.width = c.side, .height = c.side, .components = 1,
+                                                .progressive = true, .flat = true});
   encodedpictures::WriteFile(path, trickpictures::WithScans(jpeg, c.scans));
   EXPECT_EQ(Picture::Open(FolderItem(path)) != nullptr, c.stored);
   EXPECT_EQ(Picture::OpenToFit(FolderItem(path), 100, 100) != nullptr, c.stored);
@@ -255,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"GreyPNG", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "png"); }},
         EstimateCase{"DeepGreyPNG", [] { return encoded(kSide, kSide, QImage::Format_Grayscale16, "png"); }},
         EstimateCase{"TIFF", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "tiff"); }},
-        EstimateCase{"LZWTIFFWithAlpha", [] { return lzwTIFF(encodedpictures::Patterned(kSide, kSide, QImage::Format_ARGB32)); }},
+        EstimateCase{"LZWTIFFWithAlpha",
+                     [] { return lzwTIFF(encodedpictures::Patterned(kSide, kSide, QImage::Format_ARGB32)); }},
         EstimateCase{"DeepTIFF", [] { return encoded(kSide, kSide, QImage::Format_RGBA64, "tiff"); }},
         EstimateCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(kSide, kSide); }},
         EstimateCase{"PaletteTIFF", [] { return encoded(kSide, kSide, QImage::Format_Indexed8, "tiff"); }},
@@ -263,9 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"BMP", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "bmp"); }},
         EstimateCase{"RunLengthBMP", [] { return trickpictures::RunLengthBMP(kSide, kSide); }},
         EstimateCase{"GIF", [] { return trickpictures::GIF(kSide, kSide); }},
-        EstimateCase{"WebPLossy", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_RGB32), "webp", 80); }},
-        EstimateCase{"WebPLossless", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_RGB32), "webp", 100); }},
-        EstimateCase{"WebPWithAlpha", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_ARGB32), "webp", 80); }},
+        EstimateCase{"WebPLossy",
+                     [] {
+                       return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_RGB32),
+                                                       "webp", 80);
+                     }},
+        EstimateCase{"WebPLossless",
+                     [] {
+                       return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_RGB32),
+                                                       "webp", 100);
+                     }},
+        EstimateCase{"WebPWithAlpha",
+                     [] {
+                       return encodedpictures::Encoded(encodedpictures::Patterned(kSide, kSide, QImage::Format_ARGB32),
+                                                       "webp", 80);
+                     }},
         EstimateCase{"PPM", [] { return encoded(kSide, kSide, QImage::Format_RGB32, "ppm"); }},
         EstimateCase{"PGM", [] { return encoded(kSide, kSide, QImage::Format_Grayscale8, "pgm"); }},
         EstimateCase{"PBM", [] { return encoded(kSide, kSide, QImage::Format_Mono, "pbm"); }}),
@@ -303,14 +317,19 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, PictureCutShort,
     testing::Values(
         CutCase{"JPEG", [] { return trickpictures::JPEG({.width = kCutSide, .height = kCutSide}); }},
-        CutCase{"ProgressiveJPEG", [] { return trickpictures::JPEG({.width = kCutSide, .height = kCutSide, .progressive = true}); }},
+        CutCase{"ProgressiveJPEG",
+                [] { return trickpictures::JPEG({.width = kCutSide, .height = kCutSide, .progressive = true}); }},
         CutCase{"PNG", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "png"); }},
         CutCase{"GIF", [] { return trickpictures::GIF(kCutSide, kCutSide); }},
         CutCase{"BMP", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "bmp"); }},
         CutCase{"PaletteBMP", [] { return encoded(kCutSide, kCutSide, QImage::Format_Indexed8, "bmp"); }},
         CutCase{"RunLengthBMP", [] { return trickpictures::RunLengthBMP(kCutSide, kCutSide); }},
         CutCase{"TIFF", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "tiff"); }},
-        CutCase{"WebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(kCutSide, kCutSide, QImage::Format_RGB32), "webp", 80); }},
+        CutCase{"WebP",
+                [] {
+                  return encodedpictures::Encoded(encodedpictures::Patterned(kCutSide, kCutSide, QImage::Format_RGB32),
+                                                  "webp", 80);
+                }},
         CutCase{"PGM", [] { return encoded(kCutSide, kCutSide, QImage::Format_Grayscale8, "pgm"); }},
         CutCase{"PPM", [] { return encoded(kCutSide, kCutSide, QImage::Format_RGB32, "ppm"); }}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
@@ -328,7 +347,8 @@ TEST(PictureStoreReader, TakesNoMoreThanTheSizeBudgeted) {
   // Its samples and as many bytes again: the file alone holds more than that reader's
   // picture would take.
   encodedpictures::WriteFile(path, "P6\n#\r64 64 255\n2 2\n255\n" + std::string(64 * 64 * 3 * 2, '\x40'));
-  const auto budgeted = PictureHeader::DeclaredSize(Format::Netpbm, "P6\n#\r64 64 255\n2 2\n255\n" + std::string(12, '\0'));
+  const auto budgeted = PictureHeader::DeclaredSize(Format::Netpbm,
+                                                    "P6\n#\r64 64 255\n2 2\n255\n" + std::string(12, '\0'));
   ASSERT_TRUE(budgeted.has_value());
   EXPECT_EQ(budgeted->Width, 2);
   const auto picture = Picture::Open(FolderItem(path));

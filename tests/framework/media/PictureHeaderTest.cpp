@@ -128,30 +128,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 4 bytes a pixel decoded, 4 more for its copy.
         MemoryCase{"PNG", Format::PNG, [] { return encodedpictures::Encoded(picture(false), "png"); }, {}, 37 * 23 * 8},
-        MemoryCase{"TIFF", Format::TIFF, [] { return encodedpictures::Encoded(picture(false), "tiff"); }, {}, 37 * 23 * 8, 2},
+        MemoryCase{"TIFF", Format::TIFF, [] { return encodedpictures::Encoded(picture(false), "tiff"); }, {},
+                   37 * 23 * 8, 2},
         MemoryCase{"GIF", Format::GIF, [] { return trickpictures::GIF(16, 32); }, {}, 16 * 32 * 8},
         // 16 bits a sample decode to 8 bytes a pixel.
-        MemoryCase{"DeepPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); }, {}, 37 * 23 * 12},
+        MemoryCase{"DeepPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); }, {},
+                   37 * 23 * 12},
         // Reduced while its rows are read: a few rows of its full width (44 bytes a pixel
         // and zlib's 64 KiB) and the small picture with its copy.
         MemoryCase{"ReducedPNG", Format::PNG, [] { return encodedpictures::Encoded(deepPicture(), "png"); },
                    PictureHeader::Size{10, 6}, 37 * 44 + 65536 + 10 * 6 * 8},
-        MemoryCase{"DeepTIFF", Format::TIFF, [] { return encodedpictures::Encoded(deepPicture(), "tiff"); }, {}, 37 * 23 * 12, 2},
+        MemoryCase{"DeepTIFF", Format::TIFF, [] { return encodedpictures::Encoded(deepPicture(), "tiff"); }, {},
+                   37 * 23 * 12, 2},
         // Qt decodes float samples to four floats a pixel.
         MemoryCase{"FloatTIFF", Format::TIFF, [] { return trickpictures::FloatTIFF(37, 23); }, {}, 37 * 23 * 20, 2},
         // libwebp's alpha plane and the canvas an animation's frames are laid onto.
-        MemoryCase{"WebP", Format::WebP, [] { return encodedpictures::Encoded(picture(true), "webp", 80); }, {}, 37 * 23 * 13},
-        MemoryCase{"BaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); }, {}, int64_t{4000} * 3000 * 8},
+        MemoryCase{"WebP", Format::WebP, [] { return encodedpictures::Encoded(picture(true), "webp", 80); }, {},
+                   37 * 23 * 13},
+        MemoryCase{"BaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); }, {},
+                   int64_t{4000} * 3000 * 8},
         // Decoded at an eighth, libjpeg keeps no more than that.
         MemoryCase{"ReducedBaselineJPEG", Format::JPEG, [] { return jpegHeader(kBaseline, 4000, 3000, 3, 0x22, 3); },
                    PictureHeader::Size{500, 375}, 500 * 375 * 8},
         // The whole image's coefficients, 128 bytes a block: the first component's in
         // blocks of 16 x 16, the others' at half its sides.
-        MemoryCase{"ReducedProgressiveJPEG", Format::JPEG, [] { return jpegHeader(kProgressive, 16384, 16384, 3, 0x22, 3); },
+        MemoryCase{"ReducedProgressiveJPEG", Format::JPEG,
+                   [] { return jpegHeader(kProgressive, 16384, 16384, 3, 0x22, 3); },
                    PictureHeader::Size{2048, 2048}, int64_t{2048} * 2048 * 8 + int64_t{16384} * 16384 * 3},
         // 126 x 125 blocks of the first component (its width rounded up to its sampling of
         // 2), 63 x 125 of each other.
-        MemoryCase{"ProgressiveJPEGOfOddSides", Format::JPEG, [] { return jpegHeader(kProgressive, 1001, 999, 3, 0x21, 3); },
+        MemoryCase{"ProgressiveJPEGOfOddSides", Format::JPEG,
+                   [] { return jpegHeader(kProgressive, 1001, 999, 3, 0x21, 3); },
                    {}, int64_t{1001} * 999 * 8 + (126 * 125 + 2 * 63 * 125) * 128},
         MemoryCase{"GreyProgressiveJPEG", Format::JPEG, [] { return jpegHeader(kProgressive, 1001, 999, 1, 0x11, 1); },
                    {}, int64_t{1001} * 999 * 8 + 126 * 125 * 128},
@@ -184,7 +191,8 @@ struct ReducedCase {
 // libjpeg's output covers what was asked for in eighths of the picture, rounded up.
 TEST(PictureDecodeMemory, AReducedJPEGIsOutputAtTheEighthsThatCoverTheSizeAsked) {
   for (const ReducedCase& c : {ReducedCase{4000, 3000, 500, 375, 500, 375}, ReducedCase{4001, 3001, 500, 375, 501, 376},
-                               ReducedCase{900, 600, 500, 333, 563, 375}, ReducedCase{16384, 16384, 500, 500, 2048, 2048},
+                               ReducedCase{900, 600, 500, 333, 563, 375},
+                               ReducedCase{16384, 16384, 500, 500, 2048, 2048},
                                ReducedCase{8000, 500, 500, 31, 1000, 63}}) {
     const auto reduced = PictureHeader::JPEGReducedSize({c.width, c.height}, {c.wantedWidth, c.wantedHeight});
     EXPECT_EQ(reduced.Width, c.reducedWidth) << c.width << " x " << c.height;

@@ -259,7 +259,8 @@ TEST(PictureHelpersProgramTest, ACopyOfTheProgramWithoutItsHelperStartsNoneSaysS
   std::vector<std::string> arguments{"open"};
   for (int i = 0; i < 3; ++i) {
     const fs::path file = folder / ("picture" + std::to_string(i) + ".png");
-    encodedpictures::WriteFile(file, encodedpictures::Encoded(encodedpictures::Patterned(40, 30, QImage::Format_RGB32), "png"));
+    encodedpictures::WriteFile(
+        file, encodedpictures::Encoded(encodedpictures::Patterned(40, 30, QImage::Format_RGB32), "png"));
     arguments.push_back(file.string());
   }
   const auto result = testsupport::RunProgram(copy.string(), arguments);

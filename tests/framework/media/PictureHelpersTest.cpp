@@ -82,19 +82,42 @@ TEST_P(PictureHelpersFormats, ComeBackAsTheProgramsOwnDecodeWouldFitThem) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureHelpersFormats,
     testing::Values(
-        FormatCase{"Photo", [] { return trickpictures::JPEG({.width = 4000, .height = 3000, .horizontalSampling = 2, .verticalSampling = 2}); }},
-        FormatCase{"ProgressiveJPEG", [] { return trickpictures::JPEG({.width = 3000, .height = 2000, .progressive = true}); }},
-        FormatCase{"PNGWithAlpha", [] { return encodedpictures::Encoded(encodedpictures::Patterned(2400, 1800, QImage::Format_ARGB32), "png"); }},
-        FormatCase{"PNGOf16Bits", [] { return encodedpictures::Encoded(encodedpictures::Patterned(2000, 1500, QImage::Format_RGBA64), "png"); }},
-        FormatCase{"SmallPNG", [] { return encodedpictures::Encoded(encodedpictures::Patterned(300, 200, QImage::Format_RGB32), "png"); }},
+        FormatCase{"Photo",
+                   [] { return trickpictures::JPEG({.width = 4000, .height = 3000,
+                                                    .horizontalSampling = 2, .verticalSampling = 2}); }},
+        FormatCase{"ProgressiveJPEG",
+                   [] { return trickpictures::JPEG({.width = 3000, .height = 2000, .progressive = true}); }},
+        FormatCase{"PNGWithAlpha",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(2400, 1800, QImage::Format_ARGB32),
+                                                        "png"); }},
+        FormatCase{"PNGOf16Bits",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(2000, 1500, QImage::Format_RGBA64),
+                                                        "png"); }},
+        FormatCase{"SmallPNG",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(300, 200, QImage::Format_RGB32),
+                                                        "png"); }},
         FormatCase{"GIF", [] { return trickpictures::GIF(900, 700); }},
-        FormatCase{"BMP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_RGB32), "bmp"); }},
-        FormatCase{"TIFF", [] { return encodedpictures::Encoded(encodedpictures::Patterned(2400, 1800, QImage::Format_RGB32), "tiff"); }},
+        FormatCase{"BMP",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_RGB32),
+                                                        "bmp"); }},
+        FormatCase{"TIFF",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(2400, 1800, QImage::Format_RGB32),
+                                                        "tiff"); }},
         FormatCase{"FloatTIFF", [] { return trickpictures::FloatTIFF(1200, 900); }},
-        FormatCase{"LossyWebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_RGB32), "webp", 80); }},
-        FormatCase{"LosslessWebP", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_ARGB32), "webp", 100); }},
-        FormatCase{"PGM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(1200, 900, QImage::Format_Grayscale8), "pgm"); }},
-        FormatCase{"StorePPM", [] { return encodedpictures::Encoded(encodedpictures::Patterned(500, 375, QImage::Format_RGB32), "ppm"); }}),
+        FormatCase{"LossyWebP",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_RGB32),
+                                                        "webp", 80); }},
+        FormatCase{"LosslessWebP",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(1600, 1200, QImage::Format_ARGB32),
+                                                        "webp", 100); }},
+        FormatCase{"PGM",
+                   [] {
+                     return encodedpictures::Encoded(encodedpictures::Patterned(1200, 900, QImage::Format_Grayscale8),
+                                                     "pgm");
+                   }},
+        FormatCase{"StorePPM",
+                   [] { return encodedpictures::Encoded(encodedpictures::Patterned(500, 375, QImage::Format_RGB32),
+                                                        "ppm"); }}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -168,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
     // in noise, progressive, and a PNG of 16 bits a sample stored as it is.
     testing::Values(FormatCase{"JPEG", [] { return progressiveJPEG(noise(3200, 2400)); }},
                     FormatCase{"PNG", [] {
-                      return encodedpictures::Encoded(noise(3000, 2000).convertToFormat(QImage::Format_RGBA64), "png", 100);
+                      return encodedpictures::Encoded(noise(3000, 2000).convertToFormat(QImage::Format_RGBA64), "png",
+                                                      100);
                     }}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 

@@ -375,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Picture, OpenAcceptsAJPEGWithAThumbnailSegment) {
   testsupport::TemporaryDirectory folder;
-  encodedpictures::WriteFile(folder / "camera.jpg", withThumbnailSegment(encodedpictures::Encoded(quarteredPicture()->Image(), "jpeg")));
+  encodedpictures::WriteFile(folder / "camera.jpg",
+                             withThumbnailSegment(encodedpictures::Encoded(quarteredPicture()->Image(), "jpeg")));
   auto picture = Picture::Open(FolderItem(folder / "camera.jpg"));
   ASSERT_NE(picture, nullptr);
   expectCloseTo(picture->Surface().Pixel(8, 8), kQuarters[0], 12);
@@ -507,7 +508,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStoreFileCase{"LargeSizeFewBytes",
                             [](const std::string&) { return "P6\n20000 20000\n255\n\x01\x02\x03"s; }},
         BrokenStoreFileCase{"ZeroSize", [](const std::string&) { return "P6\n0 0\n255\n"s; }},
-        BrokenStoreFileCase{"NegativeSize", [](const std::string&) { return "P6\n-2 1\n255\n\x01\x02\x03\x04\x05\x06"s; }},
+        BrokenStoreFileCase{"NegativeSize",
+                            [](const std::string&) { return "P6\n-2 1\n255\n\x01\x02\x03\x04\x05\x06"s; }},
         BrokenStoreFileCase{"NoMaximum",
                             [](const std::string&) { return "P6\n1 1\n0\n\x01\x02\x03"s; }},
         BrokenStoreFileCase{"Garbage",

@@ -223,7 +223,8 @@ std::string TIFFWithUnknownTags(uint32_t width, uint32_t height, uint32_t unknow
   if (unknownTags > 0xFFFF - kFirstPrivateTag) throw std::invalid_argument("unknown tags");
   std::string pixels;
   for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) pixels.push_back(static_cast<char>(patternSample(static_cast<int>(x), static_cast<int>(y), 0)));
+    for (uint32_t x = 0; x < width; ++x)
+      pixels.push_back(static_cast<char>(patternSample(static_cast<int>(x), static_cast<int>(y), 0)));
   std::vector<Entry> entries{{256, kLong, 1, width}, {257, kLong, 1, height}, {258, kShort, 1, 8},
                              {259, kShort, 1, 1}, {262, kShort, 1, 1}, {273, kLong, 1, kPixels},
                              {277, kShort, 1, 1}, {278, kLong, 1, height},
@@ -333,7 +334,8 @@ std::string RunLengthBMP(int width, int height) {
   put32le(bytes, 2835);
   put32le(bytes, 256);
   put32le(bytes, 0);
-  for (int i = 0; i < 256; ++i) bytes += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\0'};
+  for (int i = 0; i < 256; ++i)
+    bytes += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\0'};
   return bytes + rows;
 }
 

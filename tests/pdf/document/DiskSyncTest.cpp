@@ -64,7 +64,8 @@ TEST_F(DiskSyncTest, TheTemporaryJPEGOfAPictureImageIsNotSynced) {
 TEST_F(DiskSyncTest, FilesTheUserKeepsAreSyncedWithTheirFolder) {
   const auto picture = BlockPicture(64, 48, 2, 2);
   const std::vector<std::pair<std::string, std::function<bool()>>> saves{
-      {"saved PDF with a JPEG picture", [&] { return OnePictureDocument(picture, 1)->SavePDF(fw::FolderItem(mFiles / "page.pdf")); }},
+      {"saved PDF with a JPEG picture",
+       [&] { return OnePictureDocument(picture, 1)->SavePDF(fw::FolderItem(mFiles / "page.pdf")); }},
       {"store picture", [&] { return picture->SaveAsPicture(fw::FolderItem(mFiles / "store.ppm")); }},
       {"JPEG file", [&] { return picture->SaveAsJPEG(fw::FolderItem(mFiles / "photo.jpg")); }}};
   for (const auto& [name, save] : saves) {

@@ -39,7 +39,8 @@ TEST(PDFDocumentInfoObjectTest, WritesTheDatesAndEveryStringThatIsSetInItsOrder)
   };
   const std::vector<Case> cases = {
       {"", "", "", "", "", "", ""},
-      {"", "", "", "", "Bildseite", "", "/Creator (" + utf16("Bildseite") + ") /Producer (" + utf16("Bildseite") + ") "},
+      {"", "", "", "", "Bildseite", "",
+       "/Creator (" + utf16("Bildseite") + ") /Producer (" + utf16("Bildseite") + ") "},
       {"", "", "", "", "", "Writer", "/Producer (" + utf16("Writer") + ") "},
       {"", "", "", "", "App", "Writer", "/Creator (" + utf16("App") + ") /Producer (" + utf16("Writer") + ") "},
       {"T", "A", "S", "K", "C", "P",

@@ -96,7 +96,8 @@ TEST(PDFDocumentOutlineNodeTest, ARootWithoutChildrenWritesATopLevelItemWithoutL
   node("Doc", page)->AddObjects_(file.objects, nullptr);
   node("Doc")->AddObjects_(file.objects, nullptr);
   file.AddPage(page, 9);
-  EXPECT_EQ(file.TextOf(4), "4 0 obj\n<< /Title (" + utf16("Doc") + ") /Parent 3 0 R /Dest [ 9 0 R /XYZ 0 842 0 ]>>\nendobj\n");
+  EXPECT_EQ(file.TextOf(4),
+            "4 0 obj\n<< /Title (" + utf16("Doc") + ") /Parent 3 0 R /Dest [ 9 0 R /XYZ 0 842 0 ]>>\nendobj\n");
   EXPECT_EQ(file.TextOf(6), "6 0 obj\n<< /Title (" + utf16("Doc") + ") /Parent 5 0 R >>\nendobj\n");
 }
 
@@ -134,8 +135,10 @@ TEST(PDFDocumentOutlineNodeTest, DestinationsCountFromTheTopOfThePhysicalPage) {
     root->AddObjects_(file.objects, nullptr);
     file.AddPage(page, 9);
     EXPECT_EQ(file.TextOf(3), "3 0 obj\n<< /Type /Outlines /First 4 0 R /Last 4 0 R >>\nendobj\n");
-    EXPECT_EQ(file.TextOf(4), "4 0 obj\n<< /Title (" + utf16("Doc") + ") /Parent 3 0 R /First 5 0 R /Last 5 0 R /Count -1 >>\nendobj\n");
-    EXPECT_EQ(file.TextOf(5), "5 0 obj\n<< /Title (" + utf16("Item") + ") /Parent 4 0 R " + c.destination + ">>\nendobj\n");
+    EXPECT_EQ(file.TextOf(4), "4 0 obj\n<< /Title (" + utf16("Doc") +
+                                  ") /Parent 3 0 R /First 5 0 R /Last 5 0 R /Count -1 >>\nendobj\n");
+    EXPECT_EQ(file.TextOf(5),
+              "5 0 obj\n<< /Title (" + utf16("Item") + ") /Parent 4 0 R " + c.destination + ">>\nendobj\n");
     ASSERT_NE(item->PositionOnPage, nullptr);
   }
 }

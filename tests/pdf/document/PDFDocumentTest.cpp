@@ -36,7 +36,8 @@ struct CrossReferences {
 CrossReferences readCrossReferences(const std::string& text) {
   CrossReferences found;
   std::smatch match;
-  if (std::regex_search(text, match, std::regex("startxref\n([0-9]+)\n%%EOF$"))) found.tableOffset = std::stoll(match[1]);
+  if (std::regex_search(text, match, std::regex("startxref\n([0-9]+)\n%%EOF$")))
+    found.tableOffset = std::stoll(match[1]);
   const std::regex entry("([0-9]{10}) 00000 n \n");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), entry); it != std::sregex_iterator(); ++it)
     found.entries.push_back(std::stoll((*it)[1]));

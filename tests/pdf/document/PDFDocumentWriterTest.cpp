@@ -131,7 +131,8 @@ TEST_F(PDFDocumentWriterTest, ATargetThatCannotTakeTheFileLeavesTheDocumentForTh
   std::filesystem::create_directory_symlink(mFiles / "folder.pdf", mFiles / "link.pdf");
   WriteFile(mFiles / "plain", "a file, not a folder");
   std::filesystem::create_directory(mFiles / "closed");
-  std::filesystem::permissions(mFiles / "closed", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(mFiles / "closed",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::vector<std::string> before = Entries(mFiles.Path());
   struct Case {
     const char* what;
@@ -322,7 +323,8 @@ std::function<std::shared_ptr<PDFDocument>()> OutlineItemAt(double x, double y, 
 }
 
 const Failure kNoPixelsFailure{16, "The picture has no pixels."};
-const Failure kOutlinePositionFailure{20, "The outline node \"Kapitel\" has a position that is not finite or too large."};
+const Failure kOutlinePositionFailure{20,
+                                      "The outline node \"Kapitel\" has a position that is not finite or too large."};
 const Failure kPlacementFailure{20, "The placement of a picture has a number that is not finite or too large."};
 const Failure kSecondPageSizeFailure{17, "Page 2 has no valid size."};
 
@@ -744,7 +746,8 @@ TEST_P(LinkTargetTest, WritesTheNamedFileAndKeepsTheLinks) {
 INSTANTIATE_TEST_SUITE_P(
     PDFWriter, LinkTargetTest,
     ::testing::Values(LinkCase{"LinkToAFile", {{"link.pdf", "real/page.pdf"}}, true},
-                      LinkCase{"LinkToALinkInAnotherFolder", {{"link.pdf", "real/hop.pdf"}, {"real/hop.pdf", "page.pdf"}},
+                      LinkCase{"LinkToALinkInAnotherFolder",
+                               {{"link.pdf", "real/hop.pdf"}, {"real/hop.pdf", "page.pdf"}},
                                true},
                       // The named file is made, as any program writing through the link would.
                       LinkCase{"DanglingLink", {{"link.pdf", "real/page.pdf"}}, false}),
@@ -773,7 +776,8 @@ TEST_F(PDFDocumentWriterTest, FIFOWithAReaderGetsTheFileStraightThrough) {
 
   std::string received;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(got));
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<size_t>(got));
   ::close(reader);
   EXPECT_EQ(received, WriteToString(BlankPageDocument()));
   EXPECT_EQ(KindOf(fifo), std::filesystem::file_type::fifo);

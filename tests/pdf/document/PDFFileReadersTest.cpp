@@ -164,8 +164,8 @@ TEST_F(PDFFileReadersTest, PageWindowFile) {
     for (int32_t column = 0; column < kColumns; ++column) {
       const int32_t x = (column * 1680 + 1680 / 2) / kColumns;
       const int32_t y = (row * 2376 + 2376 / 2) / kRows;
-      EXPECT_LE(ColorDistance(rendered.pixel((x + 10) / 4, (y + 10) / 4), BlockColor(1680, 2376, kColumns, kRows, x, y)),
-                30)
+      EXPECT_LE(
+          ColorDistance(rendered.pixel((x + 10) / 4, (y + 10) / 4), BlockColor(1680, 2376, kColumns, kRows, x, y)), 30)
           << "block " << column << ", " << row;
     }
   }

@@ -70,8 +70,9 @@ void ExpectSamePixels(const fw::Picture& picture, const QImage& expected) {
   for (int y = 0; y < expected.height(); ++y) {
     for (int x = 0; x < expected.width(); ++x) {
       const QRgb want = expected.pixel(x, y);
-      EXPECT_EQ(surface.Pixel(x, y), fw::Color::RGB(static_cast<uint8_t>(qRed(want)), static_cast<uint8_t>(qGreen(want)),
-                                                    static_cast<uint8_t>(qBlue(want))))
+      EXPECT_EQ(surface.Pixel(x, y),
+                fw::Color::RGB(static_cast<uint8_t>(qRed(want)), static_cast<uint8_t>(qGreen(want)),
+                               static_cast<uint8_t>(qBlue(want))))
           << x << ", " << y;
     }
   }

@@ -273,7 +273,8 @@ TEST_F(TGAFile, FileCutAnywhereIsUnreadable) {
   for (const std::string& whole :
        {Header({.width = 2, .height = 2, .idLength = 3, .colorMapType = 1, .colorMapLength = 2, .colorMapBits = 24}) +
             Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
-        Header({.type = kRunLength, .width = 3, .height = 1, .depth = 32}) + Bytes({0x00, 1, 2, 3, 4, 0x81, 5, 6, 7, 8})}) {
+        Header({.type = kRunLength, .width = 3, .height = 1, .depth = 32}) +
+            Bytes({0x00, 1, 2, 3, 4, 0x81, 5, 6, 7, 8})}) {
     TGAPicture tga;
     ASSERT_EQ(tga.LoadFile(Write(whole), false), TGAPicture::kLoaded);
     for (size_t length = 0; length < whole.size(); ++length) {
@@ -300,7 +301,8 @@ TEST_F(TGAFile, RunLengthPacketsAcrossTheReadPiecesDecodeWhole) {
       std::vector<fw::Color> expected;
       const auto appendPixel = [&](size_t i) {
         const fw::Color color{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13), static_cast<uint8_t>(i * 3)};
-        file += std::string{static_cast<char>(color.Blue), static_cast<char>(color.Green), static_cast<char>(color.Red)};
+        file +=
+            std::string{static_cast<char>(color.Blue), static_cast<char>(color.Green), static_cast<char>(color.Red)};
         if (bytesPerPixel == 4) file.push_back('\x80');
         return color;
       };

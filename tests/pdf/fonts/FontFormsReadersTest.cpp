@@ -35,7 +35,8 @@ std::vector<Table> tablesOf(const std::string& font) {
   const size_t count = bigEndian(font, 4, 2);
   for (size_t i = 0; i < count; ++i) {
     const size_t entry = 12 + 16 * i;
-    tables.push_back({font.substr(entry, 4), font.substr(bigEndian(font, entry + 8, 4), bigEndian(font, entry + 12, 4))});
+    tables.push_back(
+        {font.substr(entry, 4), font.substr(bigEndian(font, entry + 8, 4), bigEndian(font, entry + 12, 4))});
   }
   return tables;
 }
@@ -59,7 +60,8 @@ std::string withMacRomanSubtableOnly() {
   auto font = original.Load("Original");
   std::vector<uint32_t> glyphs;
   for (int32_t code = 0; code < 256; ++code)
-    glyphs.push_back(static_cast<uint32_t>(font->GetDefaultEncodingTable()->GetGlyphIndex(PDFUtil::MacRomanToUnicode(code))));
+    glyphs.push_back(
+        static_cast<uint32_t>(font->GetDefaultEncodingTable()->GetGlyphIndex(PDFUtil::MacRomanToUnicode(code))));
   auto tables = tablesOf(originalBytes);
   for (auto& table : tables)
     if (table.Tag == "cmap") table.Bytes = MakeCmap({{1, 0, Format6(0, glyphs)}});

@@ -36,7 +36,8 @@ private:
 inline std::vector<fw::FontFace> FacesNamed(const std::vector<std::string>& fullNames,
                                             const std::filesystem::path& folder = "/fonts") {
   std::vector<fw::FontFace> faces;
-  for (const auto& name : fullNames) faces.push_back({folder / (name + ".ttf"), 0, name, "", "", "", "TrueType", {}, {}});
+  for (const auto& name : fullNames)
+    faces.push_back({folder / (name + ".ttf"), 0, name, "", "", "", "TrueType", {}, {}});
   return faces;
 }
 

@@ -68,9 +68,10 @@ public:
     fonttest::SampleFontSpec spec;
     spec.Advances = {500, 611, 722, 250, 300};
     fonttest::WriteFile(mSuitcase, "");
-    fonttest::WriteSidecar(mSuitcase, fonttest::MakeResourceFork(
-                                          {{"FOND", 128, kFamily, "family"},
-                                           {"sfnt", 300, kFamily, fonttest::MakeSfnt(fonttest::SampleFontTables(spec))}}));
+    fonttest::WriteSidecar(
+        mSuitcase,
+        fonttest::MakeResourceFork({{"FOND", 128, kFamily, "family"},
+                                    {"sfnt", 300, kFamily, fonttest::MakeSfnt(fonttest::SampleFontTables(spec))}}));
   }
   std::vector<fw::FontFace> ListFaces() override { return {{mSuitcase, 0, kFamily, "", "", "", "TrueType", {}, {}}}; }
 

@@ -325,7 +325,8 @@ TEST_F(PDFFontFileReadingTest, TheFileKindFollowsTheLastExtensionWithoutCase) {
     FakeFontScope fonts(FacesNamed({"X"}));
     OpenFontFile file(std::make_shared<LookedUpFont>("X", false, false), false);
     std::string kind;
-    auto [number, message] = failureOf([&] { kind = file.DetermineFontFileFormat(std::make_shared<fw::FolderItem>(path)); });
+    auto [number, message] =
+        failureOf([&] { kind = file.DetermineFontFileFormat(std::make_shared<fw::FolderItem>(path)); });
     EXPECT_EQ(kind, c.kind) << c.name;
     if (c.error.empty()) {
       EXPECT_EQ(number, 0) << c.name;

@@ -39,7 +39,8 @@ TEST_P(PDFFontLookupTest, AsksTheStyleSuffixesInOrderAndKeepsTheStyleFound) {
 INSTANTIATE_TEST_SUITE_P(
     SuffixSeries, PDFFontLookupTest,
     testing::Values(
-        LookupCase{{"X Bold"}, true, true, {"X Bold Italic", "X Bold Oblique", "X Italic", "X Oblique", "X Bold"}, true, false},
+        LookupCase{{"X Bold"}, true, true,
+                   {"X Bold Italic", "X Bold Oblique", "X Italic", "X Oblique", "X Bold"}, true, false},
         LookupCase{{"X Roman"}, true, false, {"X Bold", "X", "X Regular", "X Roman"}, false, false},
         LookupCase{{"X Oblique"}, false, true, {"X Italic", "X Oblique"}, false, true},
         LookupCase{{"X Italic"}, true, true, {"X Bold Italic", "X Bold Oblique", "X Italic"}, true, true},

@@ -28,8 +28,10 @@ TEST(PDFReadOnlyRAMStreamTest, TypedReadsAnswerTheValuesAndMoveByTheirWidth) {
       {"\xFF", [](PDFReadOnlyRAMStream& s) { return s.ReadByte(); }, 255, 1},
       {"\xFF\xFF\xFF\xFE", [](PDFReadOnlyRAMStream& s) { return s.ReadLong(); }, -2, 4},
       {"\xFF\xFF\xFF\xFE", [](PDFReadOnlyRAMStream& s) { return s.ReadULong(); }, 4294967294, 4},
-      {std::string("\x3F\xC0\0\0", 4), [](PDFReadOnlyRAMStream& s) { return static_cast<int64_t>(s.ReadSingle() * 10); }, 15, 4},
-      {std::string("\x40\x09\x21\xFB\x54\x44\x2D\x18", 8), [](PDFReadOnlyRAMStream& s) { return s.ReadDouble(); }, 3, 8},
+      {std::string("\x3F\xC0\0\0", 4),
+       [](PDFReadOnlyRAMStream& s) { return static_cast<int64_t>(s.ReadSingle() * 10); }, 15, 4},
+      {std::string("\x40\x09\x21\xFB\x54\x44\x2D\x18", 8),
+       [](PDFReadOnlyRAMStream& s) { return s.ReadDouble(); }, 3, 8},
   };
   for (const Case& c : cases) {
     PDFReadOnlyRAMStream stream(bigEndianBlock(c.bytes));

@@ -217,7 +217,8 @@ ReadBack readBack(const std::string& text) {
 
 std::vector<Pair> runOf(int32_t firstGlyph, int32_t lastGlyph, int32_t firstUnicode) {
   std::vector<Pair> pairs;
-  for (int32_t glyph = firstGlyph; glyph <= lastGlyph; ++glyph) pairs.push_back({glyph, firstUnicode + glyph - firstGlyph});
+  for (int32_t glyph = firstGlyph; glyph <= lastGlyph; ++glyph)
+    pairs.push_back({glyph, firstUnicode + glyph - firstGlyph});
   return pairs;
 }
 
@@ -297,7 +298,8 @@ TEST(ToUnicodeTextTest, StreamObjectCountsTheCMapBytesUpToTheLastLineFeed) {
   shared->AddObjects_(objects, nullptr);
   const std::string text = shared->GetPDFCode_(1234);
   EXPECT_EQ(shared->GetByteOffset_(), 1234);
-  const std::string cmap = PDFToUnicodeCMap::MakeCMapText(PDFToUnicodeCMap::GatherPairs(font->GetDefaultEncodingTable()));
+  const std::string cmap =
+      PDFToUnicodeCMap::MakeCMapText(PDFToUnicodeCMap::GatherPairs(font->GetDefaultEncodingTable()));
   EXPECT_EQ(text, "6 0 obj\n<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap +
                       "endstream\nendobj\n");
   EXPECT_EQ(cmap, kHeader +

@@ -38,12 +38,14 @@ TEST(PDFTrueTypeCMapTest, Format0MapsTheBytesOfCodes0To255) {
 TEST(PDFTrueTypeCMapTest, Format4MapsSegmentsByDeltaAndByRangeOffset) {
   // Segment 0: 65..67 through the glyph index array with delta 10; segment 1: 97..99 by
   // delta 65535 (c - 1); the closing segment 0xFFFF.
-  auto table = MakeCmap({{3, 1, Format4({{65, 67, 10, 6}, {97, 99, 65535, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {7, 0, 65530})}});
+  auto table =
+      MakeCmap({{3, 1, Format4({{65, 67, 10, 6}, {97, 99, 65535, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {7, 0, 65530})}});
   auto subtable = std::dynamic_pointer_cast<PDFTrueTypeCMapSubtableType4>(parsed(table)->GetEncodingTable(3, 1));
   ASSERT_TRUE(subtable);
   EXPECT_EQ(subtable->SegCountX2, 6);
   EXPECT_EQ(subtable->GlyphIndexArray, (std::vector<int32_t>{7, 0, 65530}));
-  expectGlyphs(*subtable, {{65, 17}, {66, 0}, {67, 4}, {97, 96}, {99, 98}, {64, 0}, {80, 0}, {100, 0}, {0xFFFF, 0}, {-5, 0}});
+  expectGlyphs(*subtable,
+               {{65, 17}, {66, 0}, {67, 4}, {97, 96}, {99, 98}, {64, 0}, {80, 0}, {100, 0}, {0xFFFF, 0}, {-5, 0}});
   EXPECT_EQ(subtable->GetGlyphCount(), 3 + 3 + 1);
 }
 

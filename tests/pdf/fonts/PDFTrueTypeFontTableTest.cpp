@@ -72,7 +72,8 @@ TEST(PDFTrueTypeFontTableTest, AnEntryMayPointBackBeforeTheDirectory) {
 }
 
 TEST(PDFTrueTypeFontTableTest, AnEntryReachingOutsideTheFontRaises) {
-  for (const auto& [offset, length] : {std::pair<uint32_t, uint32_t>{0, 21}, {20, 1}, {0xFFFFFFF0, 0x20}, {4, 0xFFFFFFFF}}) {
+  for (const auto& [offset, length] :
+       {std::pair<uint32_t, uint32_t>{0, 21}, {20, 1}, {0xFFFFFFF0, 0x20}, {4, 0xFFFFFFFF}}) {
     PDFReadOnlyRAMStream stream(fontBlock("name" + U32(7) + U32(offset) + U32(length) + "tail"));
     PDFTrueTypeFontTable table;
     EXPECT_THROW(table.ReadDirectoryEntryAndLoadData(stream), fw::OutOfBoundsException) << offset << " " << length;

@@ -21,7 +21,9 @@ using namespace fonttest;
 
 class mXFileTest : public testing::Test {
 protected:
-  std::shared_ptr<fw::FolderItem> item(const std::string& name) { return std::make_shared<fw::FolderItem>(mFolder / name); }
+  std::shared_ptr<fw::FolderItem> item(const std::string& name) {
+    return std::make_shared<fw::FolderItem>(mFolder / name);
+  }
   // The resource fork as a fresh read finds it.
   std::string forkOf(const std::string& name) {
     const int32_t fork = mXFile::XFile_OpenResFork(mXFile::XFile_GetFSRef(item(name)), false);
@@ -46,7 +48,8 @@ struct SidecarEntry {
 };
 // A sidecar's header and entries as given, followed by the body.
 std::string sidecarOf(const std::vector<SidecarEntry>& entries, const std::string& body) {
-  std::string bytes = U32(0x00051607) + U32(0x00020000) + std::string(16, '\0') + U16(static_cast<uint32_t>(entries.size()));
+  std::string bytes =
+      U32(0x00051607) + U32(0x00020000) + std::string(16, '\0') + U16(static_cast<uint32_t>(entries.size()));
   for (const SidecarEntry& e : entries) bytes += U32(e.ID) + U32(e.Offset) + U32(e.Length);
   return bytes + body;
 }
