@@ -15,6 +15,7 @@
 #include "desktop/LargeFolder.h"
 #include "desktop/ScreenPictures.h"
 #include "desktop/StartedProgram.h"
+#include "desktop/ToolWindowLooks.h"
 #include "desktop/XActions.h"
 #include "support/TemporaryDirectory.h"
 
@@ -109,8 +110,13 @@ TEST_F(LoadOnOneCoreTest, TheToolWindowOpensPaintedAndClosesAtOnceWhileAFolderOf
   Xdotool({"click", "1"});
   const std::optional<QRect> tool = mProgram.AwaitToolWindow(*main);
   ASSERT_TRUE(tool.has_value());
-  QTest::qWait(1000);
-  const QImage calm = screenpictures::FromScreenFile(*tool);
+  // Once it is painted whole: every button with its look, which the caption and crop buttons
+  // get once the window is active, and the whole window holding still.
+  ASSERT_FALSE(
+      toolwindowlooks::PaintedButtons(toolwindowlooks::kButtons.translated(tool->topLeft()), kPhotoColour, true)
+          .isNull())
+      << "the buttons were not painted";
+  const QImage calm = toolwindowlooks::StillOnScreen(*tool);
   ASSERT_LT(screenpictures::BlackShare(calm), 0.02);
   PointerTo(outside);
   ASSERT_TRUE(WaitUntil([&] { return mProgram.VisibleWindows("Ohne Titel").empty(); }, kAppearing));
