@@ -10,8 +10,8 @@ class Window;
 // The program's application object. There is one; its constructor registers it (a later
 // one takes the place of an earlier). Needs Qt's application, which Runtime makes.
 // Every way its run ends ends the picture helpers first (PictureHelpers::EndAll), so that no
-// end waits for one: the last window closing with AutoQuit, and the loop's end however it
-// was asked for; Quit does the same before it ends the loop.
+// end waits for one: the last window closing with AutoQuit (or the window it ends with), and
+// the loop's end however it was asked for; Quit does the same before it ends the loop.
 class Application {
 public:
   Application();
