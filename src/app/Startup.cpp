@@ -46,7 +46,9 @@ int32_t StartApplication() {
   App application;
   // A click on a picture of the page opens the tool window, which the page cannot name.
   Window1::SetToolWindowOpener(&fenster2::OpenFor);
-  Window1::instance();
+  // The page is the program: closed from outside while another window is open over it, it
+  // ends the program as when it is the last window, rather than leave that window alone.
+  application.EndWith(Window1::instance());
   instance->FrontRequested = [] {
     // Not while the close button's quit is under way, which hid the window.
     Window1* window = fw::Window::Open<Window1>();

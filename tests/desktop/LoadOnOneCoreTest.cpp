@@ -15,6 +15,7 @@
 #include "desktop/LargeFolder.h"
 #include "desktop/ScreenPictures.h"
 #include "desktop/StartedProgram.h"
+#include "desktop/ToolWindowLooks.h"
 #include "desktop/XActions.h"
 #include "support/TemporaryDirectory.h"
 
@@ -107,11 +108,18 @@ TEST_F(LoadOnOneCoreTest, TheToolWindowOpensPaintedAndClosesAtOnceWhileAFolderOf
   // The tool window as it looks with nothing else going on.
   PointerTo(click);
   QTest::qWait(300);
+  const auto calmClicked = Clock::now();
   Xdotool({"click", "1"});
   const std::optional<QRect> tool = mProgram.AwaitToolWindow(*main);
   ASSERT_TRUE(tool.has_value());
-  QTest::qWait(1000);
-  const QImage calm = screenpictures::FromScreenFile(*tool);
+  // Once it is painted whole: every button with its look, which the caption and crop buttons
+  // get once the window is active, and the whole window holding still.
+  ASSERT_FALSE(
+      toolwindowlooks::PaintedButtons(toolwindowlooks::kButtons.translated(tool->topLeft()), kPhotoColour, true)
+          .isNull())
+      << "the buttons were not painted";
+  const QImage calm = toolwindowlooks::StillOnScreen(*tool);
+  const double calmClickToPainted = milliseconds(Clock::now() - calmClicked);
   ASSERT_LT(screenpictures::BlackShare(calm), 0.02);
   PointerTo(outside);
   ASSERT_TRUE(WaitUntil([&] { return mProgram.VisibleWindows("Ohne Titel").empty(); }, kAppearing));
@@ -165,9 +173,9 @@ TEST_F(LoadOnOneCoreTest, TheToolWindowOpensPaintedAndClosesAtOnceWhileAFolderOf
   EXPECT_TRUE(stripShown(strip)) << "the load ended before the tool window was tried";
   EXPECT_TRUE(mProgram.Running());
 
-  std::printf("[ figures  ] on one core, %d pictures of %d x %d loading: click to tool window "
-              "shown %.0f ms, pointer left to closed %.0f ms\n",
-              kLargePictures, kLargeSide, kLargeSide, clickToShown, leaveToClosed);
+  std::printf("[ figures  ] on one core: click to tool window painted whole %.0f ms with nothing else going on; "
+              "%d pictures of %d x %d loading: click to tool window shown %.0f ms, pointer left to closed %.0f ms\n",
+              calmClickToPainted, kLargePictures, kLargeSide, kLargeSide, clickToShown, leaveToClosed);
   RecordProperty("click_to_shown_ms", std::to_string(static_cast<int>(clickToShown)));
   RecordProperty("leave_to_closed_ms", std::to_string(static_cast<int>(leaveToClosed)));
 }

@@ -20,6 +20,7 @@
 
 #include "desktop/ScreenPictures.h"
 #include "desktop/StartedProgram.h"
+#include "desktop/ToolWindowLooks.h"
 #include "desktop/XActions.h"
 
 // The program as a user starts it, on the X display and under the window manager that the
@@ -113,10 +114,9 @@ TEST_F(ProgramOnScreenTest, HelpWindowOpenedByARealClickShowsItsContentAtOnce) {
 }
 
 // Where the page canvas lies in the main window's content, and the tool window's buttons
-// (knopf1 to knopf6 from 78 to 341, 8 down, 48 high: the first the delete, the last the crop)
-// and preview (from 62 down).
+// (the first the delete, the last the crop) and preview (from 62 down).
 const QPoint kPageCanvas(1, 71);
-const QRect kToolButtons(78, 8, 263, 48);
+const QRect kToolButtons = toolwindowlooks::kButtons;
 const QPoint kFirstButton(102, 32);
 const QRect kFirstButtonArea(78, 8, 48, 48);
 const QRect kLastButtonArea(293, 8, 48, 48);
@@ -135,18 +135,6 @@ constexpr int kHoverPixels = 50;
 // shows it.
 const QColor kPictureColour(200, 40, 40);
 constexpr int kNear = 40;
-// The row of the tool window's buttons (kToolButtons) through the middle of their
-// thumbnails.
-constexpr int kThumbnailRow = 24;
-
-// How many pixels of two pictures of one size differ; -1 for pictures of different sizes.
-int differingPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size() || a.isNull()) return -1;
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-  return count;
-}
 
 // The store a program left with these pictures, which the program shows at its start. It
 // is in the store's own format (binary PPM, as the program writes it): a file in another
@@ -177,55 +165,6 @@ bool pageShowsAPictureAt(QPoint point) {
       kAppearing);
 }
 
-// The left edges of the tool window's shown buttons (knopf1 to knopf4 and knopf6), 48 wide.
-constexpr int kToolButtonLefts[] = {78, 132, 185, 239, 293};
-constexpr int kToolButtonSide = 48;
-
-// Whether each of the tool window's shown buttons (`shown`, its kToolButtons part of the
-// screen) shows a look of its own over an eighth of it, not the backdrop that lies there
-// until a button is painted. The caption and crop buttons get their looks once the window
-// is active, which on a busy core comes a good while after the first paint; the pointer
-// drawn over a button covers far less.
-bool everyButtonShowsItsLook(const QImage& shown, const QImage& backdrop) {
-  for (const int left : kToolButtonLefts) {
-    int own = 0;
-    for (int y = 0; y < kToolButtonSide; ++y) {
-      for (int x = 0; x < kToolButtonSide; ++x) {
-        const QColor onScreen(shown.pixel(left - kToolButtons.left() + x, y));
-        const QColor underneath(backdrop.pixel(left + x, kToolButtons.top() + y));
-        own += screenpictures::Near(onScreen, underneath, kNear) ? 0 : 1;
-      }
-    }
-    if (own < kToolButtonSide * kToolButtonSide / 8) return false;
-  }
-  return true;
-}
-
-// The tool window's buttons as the screen shows them once the window has painted them: the
-// picture's thumbnails among them, and the same pixels read twice in a row; where
-// `everyLook` is asked for, each button with its look as well. A null picture when they
-// were not painted within the bound.
-QImage paintedButtons(const QRect& buttons, bool everyLook = false) {
-  static const QImage backdrop(
-      QString::fromStdString((fs::path(BILDSEITE_SOURCE_DIR) / "resources" / "hinter.png").string()));
-  QImage shown;
-  QImage before;
-  const bool painted = WaitUntil(
-      [&] {
-        before = shown;
-        shown = screenpictures::FromScreenFile(buttons);
-        if (shown.isNull() || differingPixels(shown, before) != 0) return false;
-        if (everyLook && !everyButtonShowsItsLook(shown, backdrop)) return false;
-        for (int x = 0; x < shown.width(); ++x) {
-          if (screenpictures::Near(QColor(shown.pixel(x, kThumbnailRow)), kPictureColour, kNear))
-            return true;
-        }
-        return false;
-      },
-      kAppearing);
-  return painted ? shown : QImage();
-}
-
 // Xvfb's screen shows the pointer as well. On a button it stands near the lower right
 // corner, and the button's look is read from the rest of it, which the pointer (drawn right
 // of and below its tip) leaves uncovered.
@@ -245,24 +184,10 @@ QImage changedFrom(const QImage& before, const QRect& area, const std::function<
         if (gone()) return true;
         previous = shown;
         shown = screenpictures::FromScreenFile(area);
-        return differingPixels(shown, previous) == 0 && differingPixels(shown, before) > kHoverPixels;
+        return toolwindowlooks::DifferingPixels(shown, previous) == 0 && toolwindowlooks::DifferingPixels(shown, before) > kHoverPixels;
       },
       kAppearing);
   return changed && !gone() ? shown : QImage();
-}
-
-// A part of the screen as it stands: the same pixels read twice in a row.
-QImage stillOnScreen(const QRect& area) {
-  QImage shown;
-  QImage previous;
-  WaitUntil(
-      [&] {
-        previous = shown;
-        shown = screenpictures::FromScreenFile(area);
-        return differingPixels(shown, previous) == 0;
-      },
-      kAppearing);
-  return shown;
 }
 
 struct PageCase {
@@ -302,7 +227,7 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
     // The opening look is whole once every button shows its own: compared with the look
     // after the pointer has been over a button and left, it shows whether a button showed
     // its hover look at the opening.
-    const QImage atOpening = paintedButtons(buttons, true);
+    const QImage atOpening = toolwindowlooks::PaintedButtons(buttons, kPictureColour, true);
     ASSERT_FALSE(atOpening.isNull()) << (closed() ? "closed at once" : "the buttons were not painted");
     // The first button's hover look comes after whatever the opening brought.
     const QRect firstButton = lookOf(kFirstButtonArea.translated(tool->topLeft()));
@@ -318,7 +243,7 @@ TEST_P(ToolWindowOnScreenTest, EveryPartOfThePictureOpensTheToolWindow) {
     const bool plainAgain = !changedFrom(hovered, firstButton, closed).isNull();
     ASSERT_FALSE(closed()) << "closed with the pointer inside";
     ASSERT_TRUE(plainAgain) << "the button keeps its hover look with the pointer away";
-    EXPECT_EQ(differingPixels(atOpening, screenpictures::FromScreenFile(buttons)), 0)
+    EXPECT_EQ(toolwindowlooks::DifferingPixels(atOpening, screenpictures::FromScreenFile(buttons)), 0)
         << "a button showed its hover look at the opening";
 
     PointerTo(kAwayFromTheWindows);
@@ -382,7 +307,8 @@ TEST(DoubleClickOnScreenTest, ADoubleClickOnATopRowPhotoOpensItsToolWindowAndCha
     // A move onto the crop button, which lies under none of the spots, gives its hover look
     // once the second click has been handled.
     const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
-    const QImage painted = paintedButtons(kToolButtons.translated(tool->topLeft()));
+    const QImage painted =
+        toolwindowlooks::PaintedButtons(kToolButtons.translated(tool->topLeft()), kPictureColour, true);
     ASSERT_FALSE(painted.isNull()) << (closed() ? "a button acted and closed it" : "the buttons were not painted");
     const QRect lastButton = kLastButtonArea.translated(tool->topLeft());
     const QImage beforeTheMove = painted.copy(lookOf(kLastButtonArea).translated(-kToolButtons.topLeft()));
@@ -424,7 +350,7 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
 
   // The help button's hover look comes once the release has been handled.
   const QRect helpButton = kHelpButtonArea.translated(main->topLeft());
-  const QImage helpBefore = stillOnScreen(lookOf(helpButton));
+  const QImage helpBefore = toolwindowlooks::StillOnScreen(lookOf(helpButton));
   // Onto the page beside where the next click comes: xdotool waits for a pointer that is
   // to move onto where it stands.
   xactions::PressSlideRelease(newButton, lowerLeftPicture + QPoint(40, 0));
@@ -442,7 +368,7 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   std::this_thread::sleep_for(kPastTheDoubleClickInterval);
   const std::optional<QRect> tool = program.AwaitToolWindow(*main, kAppearing);
   ASSERT_TRUE(tool.has_value()) << program.Output();
-  ASSERT_FALSE(paintedButtons(kToolButtons.translated(tool->topLeft())).isNull())
+  ASSERT_FALSE(toolwindowlooks::PaintedButtons(kToolButtons.translated(tool->topLeft()), kPictureColour).isNull())
       << "the buttons were not painted";
   const QPoint deleteButton = tool->topLeft() + kFirstButton;
   const QPoint onPreview =
@@ -451,7 +377,7 @@ TEST(ButtonsOnScreenTest, APressSlidOffNewOrDeleteChangesNothingAndAClickStillAc
   // window went with it.
   const auto closed = [&program] { return program.VisibleWindows("Ohne Titel").empty(); };
   const QRect lastButton = kLastButtonArea.translated(tool->topLeft());
-  const QImage cropBefore = stillOnScreen(lookOf(lastButton));
+  const QImage cropBefore = toolwindowlooks::StillOnScreen(lookOf(lastButton));
   xactions::PressSlideRelease(deleteButton, onPreview);
   PointerTo(pointerSpotOn(lastButton));
   const bool hovered = !changedFrom(cropBefore, lookOf(lastButton), closed).isNull();

@@ -28,6 +28,7 @@
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/TrickPictures.h"
 #include "support/ProcStatus.h"
+#include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
 
 // One slow file dropped alone on a page of 30 pictures: a 16 x 16 PNG whose image data goes
@@ -444,7 +445,10 @@ namespace {
 // windowclose, XDestroyWindow), which ends it the same way; or with the close light, whose
 // quit comes while the stopped load waits for the files its threads began. Every way ends
 // every helper at once, not when its processor time for its file runs out, and the program
-// ends with no helper left behind; all but the close light keep the store.
+// ends with no helper left behind; all but the close light keep the store. The window is
+// destroyed as well while another window of the program stands open over it: the tool
+// window, the help window, or a message (of a PDF that cannot be saved); the program ends
+// all the same.
 constexpr int kSlowFiles = 8;
 // The program ends in well under a second, under the sanitizers too; a program that waits
 // for its helpers' limits instead runs on past this.
@@ -455,6 +459,8 @@ struct CloseCase {
   // Closes the program's main window: its X window id and its content area on the screen.
   void (*close)(const std::string& window, const QRect& main);
   bool storeKept;
+  // Opens another window of the program over the main window first, where one is given.
+  void (*open)(StartedProgram& program, const QRect& main) = nullptr;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
@@ -467,6 +473,41 @@ void altF4(const std::string& window, const QRect& /*main*/) {
 void windowClose(const std::string& window, const QRect& /*main*/) { xactions::Xdotool({"windowclose", window}); }
 
 void closeLight(const std::string& /*window*/, const QRect& main) { ClickAt(main.topLeft() + QPoint(12, 12)); }
+
+// A click on a picture of the page opens the tool window beside it.
+void openToolWindow(StartedProgram& program, const QRect& main) {
+  const QRect cell = cellOnScreen(main.topLeft(), 2, 2);
+  PointerTo(main.topLeft() + QPoint(-120, 200));
+  ASSERT_TRUE(WaitUntil([&] { return cellsShowingPictures(main.topLeft()) == kPictures; }, kAppearing))
+      << "the page of 30 did not show";
+  ClickAt(cell.center());
+  ASSERT_TRUE(program.AwaitToolWindow(main).has_value()) << "no tool window opened\n" << program.Output();
+}
+
+// The help button (its canvas at 372, 12, 42 x 50).
+void openHelpWindow(StartedProgram& program, const QRect& main) {
+  ClickAt(main.topLeft() + QPoint(372 + 21, 12 + 25));
+  ASSERT_TRUE(program.AwaitWindow("Ohne Titel").has_value()) << "no help window opened\n" << program.Output();
+}
+
+// The PDF button (its canvas at 246, 12, 50 x 50); the save dialog proposes "Seite.pdf" in the
+// home folder, where a link to a folder that is not there stands: the save fails, and a
+// message says so. The message, without a title of its own, bears the program's name.
+void openMessage(StartedProgram& program, const QRect& main) {
+  fs::create_symlink(program.Home() / "fehlt" / "Seite.pdf", program.Home() / "Seite.pdf");
+  ClickAt(main.topLeft() + QPoint(246 + 25, 12 + 25));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto dialogs = program.VisibleWindows("Save As");
+        return dialogs.size() == 1 &&
+               testsupport::RunProgram("xdotool", {"getactivewindow"}).out == dialogs.front() + "\n";
+      },
+      kAppearing))
+      << "no save dialog opened and took the keyboard\n" << program.Output();
+  xactions::Xdotool({"key", "--clearmodifiers", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return program.VisibleWindows("bildseite").size() == 2; }, kAppearing))
+      << "no message came\n" << program.Output();
+}
 
 class CloseDuringALoadTest : public ::testing::TestWithParam<CloseCase> {};
 
@@ -494,6 +535,9 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   source.Drag(folder, main->topLeft() + QPoint(210, 371));
   ASSERT_TRUE(WaitUntil([&] { return helperAtWork(programId).has_value(); }, kHelperAtWork))
       << "no picture helper worked on the files";
+  if (GetParam().open != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(GetParam().open(program, *main));
+  }
 
   // What each helper had used when it was last seen: its processor time, not the wall's,
   // says whether it was ended or ran out its time, however busy the machine.
@@ -535,7 +579,10 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
                          ::testing::Values(CloseCase{"AltF4", &altF4, true},
                                            CloseCase{"WindowClose", &windowClose, true},
-                                           CloseCase{"CloseLight", &closeLight, false}),
+                                           CloseCase{"CloseLight", &closeLight, false},
+                                           CloseCase{"WindowCloseOverToolWindow", &windowClose, true, &openToolWindow},
+                                           CloseCase{"WindowCloseOverHelpWindow", &windowClose, true, &openHelpWindow},
+                                           CloseCase{"WindowCloseOverMessage", &windowClose, true, &openMessage}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

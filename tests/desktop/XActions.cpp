@@ -16,13 +16,30 @@ void Xdotool(const std::vector<std::string>& arguments) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
 }
 
+namespace {
+
+// The move of the pointer to the point, done once it has arrived. xdotool's --sync waits for
+// the pointer to move, which one already standing there never does: it gave up only after
+// some 15 seconds. Such a pointer is not moved.
+std::vector<std::string> moveTo(QPoint point) {
+  const std::string x = std::to_string(point.x());
+  const std::string y = std::to_string(point.y());
+  const auto where = testsupport::RunProgram("xdotool", {"getmouselocation"});
+  if (where.exitCode == 0 && where.out.rfind("x:" + x + " y:" + y + " ", 0) == 0) return {};
+  return {"mousemove", "--sync", x, y};
+}
+
+}  // namespace
+
 void PointerTo(QPoint point) {
-  Xdotool({"mousemove", "--sync", std::to_string(point.x()), std::to_string(point.y())});
+  const std::vector<std::string> move = moveTo(point);
+  if (!move.empty()) Xdotool(move);
 }
 
 void ClickAt(QPoint point) {
-  Xdotool({"mousemove", "--sync", std::to_string(point.x()), std::to_string(point.y()), "click",
-           "1"});
+  std::vector<std::string> actions = moveTo(point);
+  actions.insert(actions.end(), {"click", "1"});
+  Xdotool(actions);
 }
 
 void PressSlideRelease(QPoint from, QPoint to) {

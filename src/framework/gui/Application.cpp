@@ -39,6 +39,20 @@ bool Application::AutoQuit() const { return QGuiApplication::quitOnLastWindowClo
 
 void Application::AutoQuit(bool on) { QGuiApplication::setQuitOnLastWindowClosed(on); }
 
+void Application::EndWith(const Window& window) { mEndsWith = &window; }
+
+// Qt counts every shown window as one that keeps the program: a window left open over the
+// closed one would run on alone, and bring the closed one back as a new one when it asks for
+// it. Qt's quit closes the other windows before it ends the loops, the nested ones of a
+// message or a dialog as well; outside the loop it does nothing.
+void Application::windowClosed(const Window& window) {
+  if (&window != mEndsWith) return;
+  mEndsWith = nullptr;
+  if (!AutoQuit()) return;
+  endHelpers();
+  QCoreApplication::quit();
+}
+
 // Without WaitForMoreEvents: an empty queue ends the call at once, the time is only a bound.
 void Application::DoEvents(int32_t milliseconds) {
   QCoreApplication::processEvents(QEventLoop::AllEvents, std::max(0, milliseconds));

@@ -17,6 +17,7 @@
 
 #include "framework/core/Conv.h"
 #include "framework/core/SystemServices.h"
+#include "framework/gui/Application.h"
 #include "framework/gui/Canvas.h"
 #include "framework/gui/CanvasDesign.h"
 #include "framework/gui/CanvasWidget.h"
@@ -220,6 +221,8 @@ void Window::closeAndRelease(bool raiseClose) {
       release->deleteLater();
     break;
   }
+  // Once it is out of the open windows: the windows an end closes with it find it closed.
+  if (Application* application = Application::Current()) application->windowClosed(*this);
 }
 
 int32_t Window::Left() const { return mWidget->geometry().x(); }

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,28 @@ bool lastWindowClosedOnClose() {
 TEST_F(ApplicationTest, ClosingTheLastShownWindowIsWhatAutoQuitEndsTheProgramOn) {
   EXPECT_TRUE(lastWindowClosedOnClose<ShownWindow>());
   EXPECT_FALSE(lastWindowClosedOnClose<HiddenWindow>());
+}
+
+class WindowOverIt : public fw::Window {};
+
+// The window the program ends with, closed while another window stands open: the loop ends
+// as at the last window's close, and the other window closes with it.
+TEST_F(ApplicationTest, TheWindowItEndsWithEndsTheLoopWhateverElseStandsOpen) {
+  Application application;
+  application.AutoQuit(true);
+  fw::Window& main = fw::Window::Implicit<ShownWindow>();
+  application.EndWith(main);
+  fw::Window::Implicit<WindowOverIt>();
+  queue([&main] { main.Close(); });
+  // A loop that the close does not end is ended here, with another code, instead of hanging.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  bound.start(10000);
+  EXPECT_EQ(application.Run(), 0);
+  EXPECT_EQ(fw::Window::Open<WindowOverIt>(), nullptr) << "the window over it stays open";
+  fw::Window::CloseAll();
+  QCoreApplication::processEvents();
 }
 
 // A DoEvents that waited for more events would not come back before its limit.
