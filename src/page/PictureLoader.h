@@ -22,6 +22,9 @@ class PictureThreads;
 // further drop is ignored, and Stop (from "New" or the close button) cancels a load not
 // yet started and ends a running one before its next entry. A picture the store cannot
 // write (a full disk, ...) ends the load, and the user is told how many were kept and why.
+// An entry no picture helper could answer for ends the load too, the store keeping the
+// drop's pictures before it: where the program ended its helpers (it is closing), silently;
+// where helpers cannot work, the user is told once.
 class PictureLoader {
 public:
   // The most pictures a page holds; a load stores no more.
