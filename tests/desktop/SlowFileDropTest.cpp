@@ -583,11 +583,12 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
       },
       kFraming))
       << "a helper outlived the program";
+  int kept = 0;
   if (GetParam().storeKept) {
     for (int i = 0; i < kPictures; ++i)
       EXPECT_TRUE(fs::exists(storeOf(program) / ("Bild" + std::to_string(i)))) << "Bild" << i << " is gone";
     // The dropped pictures kept follow the page's in the folder's order, from its first on.
-    const int kept = storedFrom(storeOf(program), kPictures);
+    kept = storedFrom(storeOf(program), kPictures);
     EXPECT_GE(kept, kFirstSmall);
     for (int i = 0; i < kept; ++i) {
       const QColor stored = middleOf(storeOf(program) / ("Bild" + std::to_string(kPictures + i)));
@@ -597,8 +598,8 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
     }
   }
   std::printf("[ figures  ] %s to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
-              "time\n",
-              GetParam().name, gone, lastSeen.size(), most);
+              "time; %d of the %d dropped pictures kept\n",
+              GetParam().name, gone, lastSeen.size(), most, kept, kDroppedPictures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
