@@ -16,8 +16,8 @@
 namespace fw {
 
 PictureAnswer PictureHelperDecode::Of(const FolderItem& item) const {
-  // A file that is no picture is told without a helper, whatever becomes of them.
   if (mSide <= 0) return {};
+  // A file that is no picture is told without a helper, whatever becomes of them.
   auto file = open(item);
   if (!file) return {};
   // Taken before any memory: a thread waiting for a helper holds none, so the helpers'

@@ -34,8 +34,8 @@ namespace fw {
 //   - no core file.
 // One left idle for kIdleSeconds ends. New helpers that do not get ready are no fault of a
 // file: once a take has seen two fail (its own, or ones made ready ahead while it waited),
-// it answers that helpers cannot work, and so does every take after it, without trying,
-// until the next Prepare or a helper that gets ready.
+// it answers that helpers cannot work, and so does every take after it that finds no helper
+// ready, without trying, until the next Prepare.
 class PictureHelperPool {
 public:
   static constexpr int32_t kIdleSeconds = 5;
@@ -124,7 +124,8 @@ private:
   // New helpers that did not get ready so far, and the last one's fault.
   int64_t mUnready = 0;
   HelperFault mLastFault = HelperFault::None;
-  // What a take that gave up found; None again after a Prepare or a helper that got ready.
+  // What a take that gave up found; None again after a Prepare, or a take's new helper that
+  // got ready.
   HelperFault mCannotWork = HelperFault::None;
   bool mEnded = false;
   std::set<int> mIds;
