@@ -441,8 +441,8 @@ namespace {
 
 // A folder of pictures dropped on the page, every third a large progressive JPEG of noise
 // that its helper takes a while over and the others small, so that pictures later in the
-// folder are ready before earlier ones, and the program ended while helpers work on them,
-// once the load has stored a few: through the window manager (openbox closes the active
+// folder are ready before earlier ones, with the slow file after the first large one, and
+// the program ended while helpers work on them, once the load has stored a few: through the window manager (openbox closes the active
 // window on Alt+F4, as a title bar's close does), whose closing of the last window ends the
 // program; by another program destroying the window (xdotool windowclose, XDestroyWindow),
 // which ends it the same way; by a signal; or with the close light, whose quit comes while
@@ -452,7 +452,8 @@ namespace {
 // first pictures in their order, none missing between them.
 constexpr int kFirstSmall = 4;
 constexpr int kSlowPictures = 9;
-constexpr int kDroppedPictures = kFirstSmall + 3 * kSlowPictures;
+constexpr int kDroppedFiles = kFirstSmall + 3 * kSlowPictures;
+constexpr int kEndlessFile = kFirstSmall + 1;
 const QSize kSlowPicture(4000, 3000);
 // The middle of a slow picture; the small ones are of one colour each.
 const QColor kSlowMiddle(0, 0, 0);
@@ -483,7 +484,8 @@ void closeLight(const std::string& /*window*/, const QRect& main) { ClickAt(main
 // Small picture `k`'s colour: no two alike, none near a slow picture's middle.
 QColor smallColour(int k) { return QColor(60 + 90 * (k % 3), 60 + 90 * (k / 3 % 3), 60 + 90 * (k / 9 % 3)); }
 
-// The dropped folder, and the middle colour of each of its pictures in their order.
+// The dropped folder, and the middle colour of each of its pictures in their order (the slow
+// file is none).
 std::vector<QColor> writeDropped(const fs::path& files, const fs::path& folder) {
   QImage slow(kSlowPicture, QImage::Format_RGB32);
   std::mt19937 random(20261216);
@@ -500,9 +502,14 @@ std::vector<QColor> writeDropped(const fs::path& files, const fs::path& folder) 
   EXPECT_TRUE(writer.write(slow)) << writer.errorString().toStdString();
   fs::create_directory(folder);
   std::vector<QColor> middles;
-  for (int i = 0, small = 0; i < kDroppedPictures; ++i) {
+  for (int i = 0, small = 0; i < kDroppedFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Bild%03d", i + 1);
+    if (i == kEndlessFile) {
+      std::ofstream(folder / (std::string(name) + ".png"), std::ios::binary)
+          << trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
+      continue;
+    }
     if (i >= kFirstSmall && (i - kFirstSmall) % 3 == 0) {
       fs::create_hard_link(slowFile, folder / (std::string(name) + ".jpg"));
       middles.push_back(kSlowMiddle);
@@ -598,8 +605,8 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
     }
   }
   std::printf("[ figures  ] %s to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
-              "time; %d of the %d dropped pictures kept\n",
-              GetParam().name, gone, lastSeen.size(), most, kept, kDroppedPictures);
+              "time; %d of the %zu dropped pictures kept\n",
+              GetParam().name, gone, lastSeen.size(), most, kept, dropped.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
