@@ -16,6 +16,7 @@
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelpers.h"
 #include "page/ErrorMessage.h"
+#include "page/LoadMessages.h"
 #include "page/PictureThreads.h"
 #include "page/StoreFolderLoss.h"
 #include "page/StoreMessages.h"
@@ -38,8 +39,9 @@ private:
 
 // A dropped file as the store will keep it: decoded by a picture helper at about its fit
 // and shrunk to the store's size there (the shrinking half of sichernO, which then finds
-// nothing left to shrink). nullptr when the file is no picture.
-std::shared_ptr<fw::Picture> openForStore(const fw::FolderItem& item) {
+// nothing left to shrink). No picture when the file is none; no answer about it where no
+// helper could be had.
+fw::PictureAnswer openForStore(const fw::FolderItem& item) {
   static_assert(PictureLoader::kReadSide == PictureStore::kStoreSide);
   return fw::PictureHelpers::OpenToFit(item, PictureLoader::kReadSide);
 }
@@ -50,7 +52,7 @@ std::shared_ptr<fw::Picture> openForStore(const fw::FolderItem& item) {
 struct OpenedEntry {
   bool read = false;
   std::optional<fw::FolderItem::ContentStamp> stamp;
-  std::shared_ptr<fw::Picture> picture;
+  fw::PictureAnswer answer;
 };
 
 void pumpEvents() {
@@ -66,20 +68,22 @@ OpenedEntry openAhead(const fw::FolderItem& item) {
 
 // The entry read again as it was read ahead: on a picture thread, the window serving its
 // events meanwhile, however long its helper takes.
-std::shared_ptr<fw::Picture> readAgain(const PictureThreads& threads, const std::shared_ptr<fw::FolderItem>& item) {
+fw::PictureAnswer readAgain(const PictureThreads& threads, const std::shared_ptr<fw::FolderItem>& item) {
   fw::OrderedWork<OpenedEntry> again(threads.Pool(), 1, 1, [item](int32_t) { return openAhead(*item); });
   again.ServeWhileWaiting(pumpEvents);
-  return again.Next().picture;
+  return again.Next().answer;
 }
 
 // The entry's picture as the load would have read it at its turn: the worker's, unless
 // the pump since let the file go (no picture, as if read now) or change (read again now).
-std::shared_ptr<fw::Picture> atItsTurn(const PictureThreads& threads, const std::shared_ptr<fw::FolderItem>& item,
-                                       OpenedEntry opened) {
-  if (!opened.read) return nullptr;
+fw::PictureAnswer atItsTurn(const PictureThreads& threads, const std::shared_ptr<fw::FolderItem>& item,
+                            OpenedEntry opened) {
+  if (!opened.read) return {};
+  // Whatever became of the file, no helper could be had for it: the load stops there.
+  if (opened.answer.Fault != fw::HelperFault::None) return opened.answer;
   const auto now = item->Stamp();
-  if (!now) return nullptr;
-  if (now == opened.stamp) return std::move(opened.picture);
+  if (!now) return {};
+  if (now == opened.stamp) return std::move(opened.answer);
   return readAgain(threads, item);
 }
 
@@ -154,6 +158,7 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   mKept = 0;
   mStoreLoss.reset();
   fw::WriteFault refused = fw::WriteFault::None;
+  fw::HelperFault unanswered = fw::HelperFault::None;
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
     // takes no more pictures.
@@ -163,10 +168,15 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     // The wait served events too: a stop may have come while it lasted.
     if (mStopRequested) break;
     // An entry gone meanwhile simply does not open.
-    auto picture = atItsTurn(mThreads, entries[static_cast<size_t>(i) - 1], std::move(entry));
+    auto answer = atItsTurn(mThreads, entries[static_cast<size_t>(i) - 1], std::move(entry));
     // Reading it again served events too.
     if (mStopRequested) break;
-    refused = storeOpened(picture);
+    // An entry no helper answered for is not skipped as no picture: nothing after it is
+    // stored, so that the store keeps the drop's pictures in order up to there (the
+    // program's close ends every helper, the later entries' too).
+    unanswered = answer.Fault;
+    if (unanswered != fw::HelperFault::None) break;
+    refused = storeOpened(answer.Fitted);
     // The load ends here: the next picture would find no more room than this one, and a
     // smaller one that still fitted would leave this one missing from the drop's order.
     if (refused != fw::WriteFault::None) {
@@ -193,6 +203,11 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     mWindow.Later([this, notAllStored, stopsBefore] {
       if (mStops == stopsBefore) ErrorMessage::Say(notAllStored);
     });
+  }
+  // Said once for the drop: the next entries would find the helpers as this one did.
+  if (unanswered != fw::HelperFault::None && unanswered != fw::HelperFault::Ended) {
+    const std::string text = LoadMessages::CannotOpen(unanswered, fw::PictureHelpers::Executable());
+    mWindow.Later([text] { ErrorMessage::Say(text); });
   }
 }
 

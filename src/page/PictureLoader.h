@@ -27,6 +27,9 @@ class PictureThreads;
 // next entry. A picture the store cannot write (a full disk, ...) ends the load, and the
 // user is told how many were kept and why; a store folder removed from outside is made
 // again, the drop goes on into it, and the loss is said at the load's end.
+// An entry no picture helper could answer for ends the load too, the store keeping the
+// drop's pictures before it: where the program ended its helpers (it is closing), silently;
+// where helpers cannot work, the user is told once.
 class PictureLoader {
 public:
   // The most pictures a page holds; a load stores no more.

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRect>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <system_error>
@@ -438,18 +441,27 @@ TEST(CloseWhileAHelperWorksTest, TheCloseLightEndsTheHelperAtOnceAndTheProgramLe
 
 namespace {
 
-// A folder of as many slow files as the program runs helpers (one per core) dropped on the
-// page, and the program closed while the helpers work on them: through the window manager
-// (openbox closes the active window on Alt+F4, as a title bar's close does), whose closing of
-// the last window ends the program; by another program destroying the window (xdotool
-// windowclose, XDestroyWindow), which ends it the same way; or with the close light, whose
-// quit comes while the stopped load waits for the files its threads began. Every way ends
-// every helper at once, not when its processor time for its file runs out, and the program
-// ends with no helper left behind; all but the close light keep the store. The window is
-// destroyed as well while another window of the program stands open over it: the tool
-// window, the help window, or a message (of a PDF that cannot be saved); the program ends
-// all the same.
-constexpr int kSlowFiles = 8;
+// A folder of pictures dropped on the page, every third a large progressive JPEG of noise
+// that its helper takes a while over and the others small, so that pictures later in the
+// folder are ready before earlier ones, with the slow file after the first large one, and
+// the program ended while helpers work on them, once the load has stored a few: through the
+// window manager (openbox closes the active window on Alt+F4, as a title bar's close does),
+// whose closing of the last window ends the program; by another program destroying the
+// window (xdotool windowclose, XDestroyWindow), which ends it the same way; by a signal; or
+// with the close light, whose quit comes while the stopped load waits for the files its
+// threads began. Every way ends every helper at once, not when its processor time for its
+// file runs out, and the program ends with no helper left behind; all but the close light
+// keep the store, and it holds the folder's first pictures in their order, none missing
+// between them. The window is destroyed as well while another window of the program stands
+// open over it: the tool window, the help window, or a message (of a PDF that cannot be
+// saved); the program ends all the same.
+constexpr int kFirstSmall = 4;
+constexpr int kSlowPictures = 9;
+constexpr int kDroppedFiles = kFirstSmall + 3 * kSlowPictures;
+constexpr int kEndlessFile = kFirstSmall + 1;
+const QSize kSlowPicture(4000, 3000);
+// The middle of a slow picture; the small ones are of one colour each.
+const QColor kSlowMiddle(0, 0, 0);
 // The program ends in well under a second, under the sanitizers too; a program that waits
 // for its helpers' limits instead runs on past this.
 constexpr auto kClosed = 20s;
@@ -461,6 +473,8 @@ struct CloseCase {
   bool storeKept;
   // Opens another window of the program over the main window first, where one is given.
   void (*open)(StartedProgram& program, const QRect& main) = nullptr;
+  // Sent to the program instead, where not 0.
+  int signal = 0;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
@@ -509,16 +523,67 @@ void openMessage(StartedProgram& program, const QRect& main) {
       << "no message came\n" << program.Output();
 }
 
+// Small picture `k`'s colour: no two alike, none near a slow picture's middle.
+QColor smallColour(int k) { return QColor(60 + 90 * (k % 3), 60 + 90 * (k / 3 % 3), 60 + 90 * (k / 9 % 3)); }
+
+// The dropped folder, and the middle colour of each of its pictures in their order (the slow
+// file is none).
+std::vector<QColor> writeDropped(const fs::path& files, const fs::path& folder) {
+  QImage slow(kSlowPicture, QImage::Format_RGB32);
+  std::mt19937 random(20261216);
+  for (int y = 0; y < slow.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(slow.scanLine(y));
+    for (int x = 0; x < slow.width(); ++x) row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+  }
+  QPainter(&slow).fillRect(QRect(QPoint(), kSlowPicture / 3).translated(kSlowPicture.width() / 3,
+                                                                       kSlowPicture.height() / 3), kSlowMiddle);
+  const fs::path slowFile = files / "langsam.jpg";
+  QImageWriter writer(QString::fromStdString(slowFile.string()), "jpeg");
+  writer.setQuality(90);
+  writer.setProgressiveScanWrite(true);
+  EXPECT_TRUE(writer.write(slow)) << writer.errorString().toStdString();
+  fs::create_directory(folder);
+  std::vector<QColor> middles;
+  for (int i = 0, small = 0; i < kDroppedFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Bild%03d", i + 1);
+    if (i == kEndlessFile) {
+      std::ofstream(folder / (std::string(name) + ".png"), std::ios::binary)
+          << trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
+      continue;
+    }
+    if (i >= kFirstSmall && (i - kFirstSmall) % 3 == 0) {
+      fs::create_hard_link(slowFile, folder / (std::string(name) + ".jpg"));
+      middles.push_back(kSlowMiddle);
+      continue;
+    }
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(smallColour(small));
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / (std::string(name) + ".png")).string())));
+    middles.push_back(smallColour(small++));
+  }
+  return middles;
+}
+
+// The number of store files from `first` on, in a row.
+int storedFrom(const fs::path& store, int first) {
+  int count = 0;
+  while (fs::exists(store / ("Bild" + std::to_string(first + count)))) ++count;
+  return count;
+}
+
+QColor middleOf(const fs::path& file) {
+  const QImage picture(QString::fromStdString(file.string()));
+  return picture.isNull() ? QColor() : QColor(picture.pixel(picture.width() / 2, picture.height() / 2));
+}
+
 class CloseDuringALoadTest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
   testsupport::TemporaryDirectory files;
-  const fs::path folder = files / "Langsam";
-  fs::create_directory(folder);
-  const std::string slow = trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
-  for (int i = 1; i <= kSlowFiles; ++i)
-    std::ofstream(folder / ("Langsam" + std::to_string(i) + ".png"), std::ios::binary) << slow;
+  const fs::path folder = files / "Bilder";
+  const std::vector<QColor> dropped = writeDropped(files.Path(), folder);
   DragSource source;
   source.setWindowTitle(QStringLiteral("Quelle"));
   source.setGeometry(100, 650, 160, 160);
@@ -533,8 +598,9 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   ASSERT_EQ(windows.size(), 1u);
   const int programId = program.Id();
   source.Drag(folder, main->topLeft() + QPoint(210, 371));
-  ASSERT_TRUE(WaitUntil([&] { return helperAtWork(programId).has_value(); }, kHelperAtWork))
-      << "no picture helper worked on the files";
+  // The first slow picture's turn: the small ones before it are stored.
+  ASSERT_TRUE(WaitUntil([&] { return storedFrom(storeOf(program), kPictures) >= kFirstSmall; }, kHelperAtWork))
+      << "the load stored " << storedFrom(storeOf(program), kPictures) << " pictures";
   if (GetParam().open != nullptr) {
     ASSERT_NO_FATAL_FAILURE(GetParam().open(program, *main));
   }
@@ -545,7 +611,10 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
   ASSERT_FALSE(lastSeen.empty());
   // Counted from before the key or the click, which take their time to arrive.
   const auto pressed = Clock::now();
-  GetParam().close(windows.front(), *main);
+  if (GetParam().signal != 0)
+    ::kill(programId, GetParam().signal);
+  else
+    GetParam().close(windows.front(), *main);
   ASSERT_TRUE(WaitUntil(
       [&] {
         for (const auto& [id, seconds] : helpersOf(programId)) lastSeen[id] = seconds;
@@ -567,13 +636,23 @@ TEST_P(CloseDuringALoadTest, EndsEveryHelperAtOnceAndTheProgramLeavesNone) {
       },
       kFraming))
       << "a helper outlived the program";
+  int kept = 0;
   if (GetParam().storeKept) {
     for (int i = 0; i < kPictures; ++i)
       EXPECT_TRUE(fs::exists(storeOf(program) / ("Bild" + std::to_string(i)))) << "Bild" << i << " is gone";
+    // The dropped pictures kept follow the page's in the folder's order, from its first on.
+    kept = storedFrom(storeOf(program), kPictures);
+    EXPECT_GE(kept, kFirstSmall);
+    for (int i = 0; i < kept; ++i) {
+      const QColor stored = middleOf(storeOf(program) / ("Bild" + std::to_string(kPictures + i)));
+      EXPECT_TRUE(screenpictures::Near(stored, dropped[static_cast<size_t>(i)], kNear))
+          << "dropped picture " << i + 1 << " of the " << kept << " kept is " << stored.name().toStdString()
+          << ", not " << dropped[static_cast<size_t>(i)].name().toStdString();
+    }
   }
   std::printf("[ figures  ] %s to program gone: %.0f ms; %zu helpers, the busiest ended at %.2f s of processor "
-              "time\n",
-              GetParam().name, gone, lastSeen.size(), most);
+              "time; %d of the %zu dropped pictures kept\n",
+              GetParam().name, gone, lastSeen.size(), most, kept, dropped.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
@@ -582,7 +661,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
                                            CloseCase{"CloseLight", &closeLight, false},
                                            CloseCase{"WindowCloseOverToolWindow", &windowClose, true, &openToolWindow},
                                            CloseCase{"WindowCloseOverHelpWindow", &windowClose, true, &openHelpWindow},
-                                           CloseCase{"WindowCloseOverMessage", &windowClose, true, &openMessage}),
+                                           CloseCase{"WindowCloseOverMessage", &windowClose, true, &openMessage},
+                                           CloseCase{"SIGTERM", nullptr, true, nullptr, SIGTERM},
+                                           CloseCase{"SIGINT", nullptr, true, nullptr, SIGINT},
+                                           CloseCase{"SIGHUP", nullptr, true, nullptr, SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

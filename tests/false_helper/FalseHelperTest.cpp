@@ -115,7 +115,7 @@ private:
 class FalseHelperTest : public testing::Test {
 protected:
   std::shared_ptr<fw::Picture> open(const fw::FolderItem& file) {
-    return fw::PictureHelperDecode(pool, 500, 0).Of(file);
+    return fw::PictureHelperDecode(pool, 500, 0).Of(file).Fitted;
   }
 
   // A file that starts like a PNG and names what the helper is to do with it.
@@ -265,9 +265,10 @@ TEST_F(FalseHelperTest, EndingEveryHelperCutsAWaitShortAndStartsNoneAgain) {
   ASSERT_GT(helper, 0) << "the helper never stopped itself";
   patient.EndAll();
   ASSERT_EQ(decoding.wait_for(20s), std::future_status::ready);
-  EXPECT_EQ(decoding.get(), nullptr);
+  // No answer about the files: the close is no fault of theirs.
+  EXPECT_EQ(decoding.get().Fault, fw::HelperFault::Ended);
   EXPECT_TRUE(reaped(helper));
-  EXPECT_EQ(fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("fine")), nullptr);
+  EXPECT_EQ(fw::PictureHelperDecode(patient, 500, 0).Of(fileNaming("fine")).Fault, fw::HelperFault::Ended);
   EXPECT_TRUE(patient.RunningIds().empty());
 }
 
@@ -284,7 +285,7 @@ constexpr auto kEndedWithin = kAnswerBound + 2 * fw::PictureHelperWatch::kEvery 
 class FalseHelperSlow : public FalseHelperTest, public testing::WithParamInterface<const char*> {
 protected:
   std::shared_ptr<fw::Picture> openBounded(const fw::FolderItem& file) {
-    return fw::PictureHelperDecode(bounded, 500, 0).Of(file);
+    return fw::PictureHelperDecode(bounded, 500, 0).Of(file).Fitted;
   }
 
   // Neither its processor time nor a standstill could end these helpers within the test.
@@ -345,6 +346,56 @@ TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
   EXPECT_FALSE(lives.empty());
   for (const auto& [id, life] : lives) EXPECT_LE(life.second - life.first, kEndedWithin) << "helper " << id;
 }
+
+// Helpers that cannot work at all (none where the program runs it, one that ends before it
+// says it is ready, one that never says it) give no answer about a file, but why: a take
+// gives up after two new helpers, and the next file tries none again. A file that is no
+// picture is told without a helper all the same.
+struct CannotWork {
+  // The helper's name in the test's folder; nothing lies there for "missing".
+  const char* name;
+  fw::HelperFault fault;
+};
+
+void PrintTo(const CannotWork& way, std::ostream* out) { *out << way.name; }
+
+class FalseHelperCannotWork : public FalseHelperTest, public testing::WithParamInterface<CannotWork> {};
+
+TEST_P(FalseHelperCannotWork, AFileIsAnsweredWithWhyAndTheNextTriesNoNewHelper) {
+  const CannotWork& way = GetParam();
+  const fs::path executable = folder.Path() / way.name;
+  if (way.fault != fw::HelperFault::Missing) fs::create_symlink(PictureHelpers::Executable(), executable);
+  // Each helper started leaves a mark there.
+  const fs::path marks = executable.string() + ".marks";
+  fs::create_directory(marks);
+  const auto started = [&] { return std::distance(fs::directory_iterator(marks), fs::directory_iterator()); };
+  fw::PictureHelperPool cannot{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}};
+  const EndsAtExit ending(cannot);
+  const fw::PictureHelperDecode decode(cannot, 500, 0);
+
+  const auto first = decode.Of(fileNaming("fine"));
+  EXPECT_EQ(first.Fault, way.fault);
+  EXPECT_EQ(first.Fitted, nullptr);
+  const auto tried = started();
+  EXPECT_LE(tried, 2);
+  EXPECT_EQ(decode.Of(fileNaming("fine")).Fault, way.fault);
+  EXPECT_EQ(started(), tried) << "the next file tried a new helper";
+  const fs::path text = folder.Path() / "notes.txt";
+  std::ofstream(text) << "no picture\n";
+  const auto none = decode.Of(fw::FolderItem(text));
+  EXPECT_EQ(none.Fault, fw::HelperFault::None);
+  EXPECT_EQ(none.Fitted, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperCannotWork,
+                         testing::Values(CannotWork{"missing", fw::HelperFault::Missing},
+                                         CannotWork{"ends-at-once", fw::HelperFault::EndsAtOnce},
+                                         CannotWork{"never-ready", fw::HelperFault::NeverReady}),
+                         [](const testing::TestParamInfo<CannotWork>& info) {
+                           std::string name = info.param.name;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 // Helpers made ready ahead for a load that never say they are ready are each ended at one
 // bound from their own start, side by side, not one bound after another: the load goes on
@@ -482,6 +533,30 @@ TEST_F(FalseHelperTest, AHelperStartingThreadsByTheThousandHoldsAFewAtMost) {
   EXPECT_GT(most, 0);
   EXPECT_LE(most, kMostThreads);
   expectTheirColour(open(fileNaming("fine")));
+}
+
+// Where the helpers made ready ahead for a load never get ready, they were its first try: the
+// load tries one new helper more, not two, and where that one does not get ready either, its
+// file is answered that helpers cannot work.
+TEST_F(FalseHelperTest, HelpersMadeReadyAheadThatNeverGetReadyAreTheLoadsFirstTry) {
+  // Far past the moment the load's first file asks for a helper, on a busy machine too.
+  constexpr auto kReadyBound = 4s;
+  const fs::path readyWhenUnmarked = folder.Path() / "ready-when-unmarked";
+  fs::create_symlink(PictureHelpers::Executable(), readyWhenUnmarked);
+  fw::PictureHelperPool unready{readyWhenUnmarked, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kReadyBound}};
+  const EndsAtExit ending(unready);
+  const int32_t helpers = std::min(unready.Most(), 8);
+  const fs::path marks = readyWhenUnmarked.string() + ".marks";
+  fs::create_directory(marks);
+  const auto marked = [&] { return std::distance(fs::directory_iterator(marks), fs::directory_iterator()); };
+
+  unready.Prepare(helpers);
+  ASSERT_TRUE(testsupport::Eventually([&] { return marked() == helpers; }))
+      << marked() << " of " << helpers << " helpers started";
+  const auto helper = unready.Take();
+  EXPECT_FALSE(helper);
+  EXPECT_EQ(helper.Fault, fw::HelperFault::NeverReady);
+  EXPECT_EQ(marked(), helpers + 1);
 }
 
 }  // namespace

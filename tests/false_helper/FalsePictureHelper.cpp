@@ -3,7 +3,8 @@
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
 // past its limits, takes memory that no data limit counts, stands still, or spends the
 // program's wall-clock time and little else. Started as "never-ready" it does the last
-// before its first message. "fine" answers a 2 x 2 picture of the colour in
+// before its first message; started as "ends-at-once" it ends before it. "fine" answers a
+// 2 x 2 picture of the colour in
 // the three bytes after the word (blue, green, red), any other word no picture.
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -284,19 +285,19 @@ bool serve(fw::MessageSocket& socket) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started under any name while a folder of the name with ".marks" after it is there, it
+  // first leaves a file named by its id in it.
+  const std::string marks = argc > 0 ? std::string(argv[0]) + ".marks" : std::string();
+  const bool marked = argc > 0 && ::access(marks.c_str(), F_OK) == 0;
+  if (marked)
+    ::close(::open((marks + "/" + std::to_string(::getpid())).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   // Started under this name it never says it is ready, and spends the program's wait as
   // "spins" does.
   if (argc > 0 && std::string_view(argv[0]).ends_with("/never-ready")) spinNowAndThen();
-  // Started under this name while a folder of the name with ".marks" after it is there, it
-  // leaves a file named by its id in it and then does as "never-ready"; once the folder is
+  if (argc > 0 && std::string_view(argv[0]).ends_with("/ends-at-once")) return 1;
+  // Started under this name it does as "never-ready" while it is marked; once the folder is
   // gone it serves as any other.
-  if (argc > 0 && std::string_view(argv[0]).ends_with("/ready-when-unmarked")) {
-    const std::string marks = std::string(argv[0]) + ".marks";
-    if (::access(marks.c_str(), F_OK) == 0) {
-      ::close(::open((marks + "/" + std::to_string(::getpid())).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-      spinNowAndThen();
-    }
-  }
+  if (argc > 0 && std::string_view(argv[0]).ends_with("/ready-when-unmarked") && marked) spinNowAndThen();
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
   if (!PictureHelperMessages::SendReady(socket)) return 1;
   while (serve(socket)) {

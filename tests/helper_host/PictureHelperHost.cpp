@@ -1,8 +1,9 @@
 // A program of the tests that has outside pictures decoded by picture helpers as the program
 // does, for what only a process of its own shows: its error output, what becomes of its
 // helpers when it is killed, what they start with, and a copy of it with no helper beside it.
-//   open FILE...  each file fitted to 500 x 500 by a helper: a line "picture" or "none" a
-//                 file, then "helpers N", the helpers it started that still run
+//   open FILE...  each file fitted to 500 x 500 by a helper: a line "picture", "none" or,
+//                 where no helper answered, "fault N" (the fw::HelperFault) a file, then
+//                 "helpers N", the helpers it started that still run
 //   hold FILE     a helper decodes FILE on a thread of its own while another rests; a line
 //                 with both helpers' process ids (the decoding one first), then it waits to
 //                 be killed
@@ -27,8 +28,13 @@ namespace {
 constexpr int32_t kSide = 500;
 
 int open(int count, char** files) {
-  for (int i = 0; i < count; ++i)
-    std::printf("%s\n", fw::PictureHelpers::OpenToFit(fw::FolderItem(files[i]), kSide) ? "picture" : "none");
+  for (int i = 0; i < count; ++i) {
+    const auto answer = fw::PictureHelpers::OpenToFit(fw::FolderItem(files[i]), kSide);
+    if (answer.Fault != fw::HelperFault::None)
+      std::printf("fault %d\n", static_cast<int>(answer.Fault));
+    else
+      std::printf("%s\n", answer.Fitted ? "picture" : "none");
+  }
   std::printf("helpers %zu\n", fw::PictureHelpers::RunningIds().size());
   return 0;
 }

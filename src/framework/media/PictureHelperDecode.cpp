@@ -15,10 +15,11 @@
 
 namespace fw {
 
-std::shared_ptr<Picture> PictureHelperDecode::Of(const FolderItem& item) const {
-  if (mSide <= 0) return nullptr;
+PictureAnswer PictureHelperDecode::Of(const FolderItem& item) const {
+  if (mSide <= 0) return {};
+  // A file that is no picture is told without a helper, whatever becomes of them.
   auto file = open(item);
-  if (!file) return nullptr;
+  if (!file) return {};
   // Taken before any memory: a thread waiting for a helper holds none, so the helpers'
   // holders never wait for it.
   PictureHelperLease helper(mPool);
@@ -26,18 +27,19 @@ std::shared_ptr<Picture> PictureHelperDecode::Of(const FolderItem& item) const {
   for (int round = 0; round < 2; ++round) {
     // The helper asked first may have ended, or said it would, with its refusal.
     if (round > 0) helper.Renew();
-    if (!helper) return nullptr;
+    if (!helper) return PictureAnswer::Without(helper.Fault());
     const bool atOnce = asked <= mMostAtOnce;
     MemoryBudget::Share share =
         atOnce ? Picture::DecodeBudget().Take(asked) : Picture::DecodeBudget().Acquire(asked);
     Round memory{share, atOnce};
     auto picture = ask(helper, *file, memory);
-    if (memory.refused == 0) return picture;
+    if (!picture && mPool.Ended()) return PictureAnswer::Without(HelperFault::Ended);
+    if (memory.refused == 0) return PictureAnswer::Of(std::move(picture));
     // The second round asks for the whole estimate; a file whose estimate grew meanwhile
     // is not chased further.
     asked = std::max(memory.refused, file->length);
   }
-  return nullptr;
+  return {};
 }
 
 std::optional<PictureHelperDecode::OutsideFile> PictureHelperDecode::open(const FolderItem& file) {

@@ -7,6 +7,7 @@
 #include "framework/core/FolderItem.h"
 #include "framework/core/MemoryBudget.h"
 #include "framework/core/UniqueDescriptor.h"
+#include "framework/media/PictureAnswer.h"
 
 namespace fw {
 
@@ -25,8 +26,10 @@ public:
   PictureHelperDecode(PictureHelperPool& pool, int32_t side, int64_t mostAtOnce)
       : mPool(pool), mSide(side), mMostAtOnce(mostAtOnce) {}
 
-  // nullptr when it is no picture, breaks a limit, or its helper fails.
-  std::shared_ptr<Picture> Of(const FolderItem& file) const;
+  // No picture when it is none, breaks a limit, or its helper fails; no answer about the
+  // file where the pool ended (its helper may have been ended by that) or helpers cannot
+  // work.
+  PictureAnswer Of(const FolderItem& file) const;
 
 private:
   // A regular file that is not empty, not too large and starts like a picture, opened for

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/core/MessageSocket.h"
+#include "framework/media/HelperFault.h"
 #include "framework/media/PictureHelperPool.h"
 #include "framework/media/PictureHelperWatch.h"
 
@@ -23,6 +24,8 @@ public:
   PictureHelperLease& operator=(const PictureHelperLease&) = delete;
 
   explicit operator bool() const { return static_cast<bool>(mHelper); }
+  // Why there is none: the pool ended, or helpers cannot work; None where one was taken.
+  HelperFault Fault() const { return mHelper.Fault; }
   MessageSocket& Socket() { return mHelper.Process->Socket(); }
 
   // For another round of the same file: the helper held where the last round left it

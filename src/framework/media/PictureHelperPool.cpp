@@ -1,10 +1,10 @@
 #include "framework/media/PictureHelperPool.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -21,8 +21,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A new helper that does not get ready is replaced once more, no more: an executable that
-// cannot start costs each file two tries, not a loop.
+// cannot start costs a load two tries, not a loop.
 constexpr int kNewHelpersPerTake = 2;
+
+PictureHelperPool::Helper none(HelperFault fault) { return {nullptr, 0, 0, fault}; }
+
+// Whether the helper closed its end of the socket, as it does when it ends: a helper still
+// there that stays silent keeps it open.
+bool closedItsEnd(HelperProcess& process) {
+  pollfd end{process.Socket().Descriptor(), POLLRDHUP, 0};
+  return ::poll(&end, 1, 0) == 1 && (end.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
 
 }  // namespace
 
@@ -46,19 +55,31 @@ PictureHelperPool::~PictureHelperPool() {
 
 PictureHelperPool::Helper PictureHelperPool::Take() {
   std::unique_lock lock(mMutex);
+  const int64_t unreadyBefore = mUnready;
   for (int fresh = 0;;) {
     // A helper being made ready ahead is the one to wait for: it is nearly there.
-    mChanged.wait(lock, [&] { return mEnded || !mIdle.empty() || (mReadying == 0 && mRunning < mMost); });
-    if (mEnded) return {};
+    mChanged.wait(lock, [&] {
+      return mEnded || !mIdle.empty() || mCannotWork != HelperFault::None || (mReadying == 0 && mRunning < mMost);
+    });
+    if (mEnded) return none(HelperFault::Ended);
     if (!mIdle.empty()) {
       auto helper = std::move(mIdle.back().helper);
       mIdle.pop_back();
       return helper;
     }
-    if (fresh++ == kNewHelpersPerTake) return {};
+    if (mCannotWork != HelperFault::None) return none(mCannotWork);
+    // New helpers that failed while this take waited (made ready ahead, or another take's)
+    // were its first try.
+    if (fresh == 0 && mUnready != unreadyBefore) fresh = 1;
+    if (fresh++ == kNewHelpersPerTake) {
+      mCannotWork = mLastFault;
+      mChanged.notify_all();
+      return none(mCannotWork);
+    }
     ++mRunning;
     lock.unlock();
-    if (auto helper = startReady()) return helper;
+    auto helper = startReady();
+    if (helper || helper.Fault == HelperFault::Ended) return helper;
     lock.lock();
   }
 }
@@ -95,6 +116,8 @@ void PictureHelperPool::forget(std::unique_lock<std::mutex>& /*held*/, int id) {
 void PictureHelperPool::Prepare(int32_t files) {
   {
     std::lock_guard lock(mMutex);
+    // A new load tries the helpers again.
+    mCannotWork = HelperFault::None;
     mPrepareWanted = std::max(mPrepareWanted, files);
   }
   mChanged.notify_all();
@@ -119,54 +142,84 @@ void PictureHelperPool::EndAll() {
   // Reaped here, outside the lock.
 }
 
+bool PictureHelperPool::Ended() {
+  std::lock_guard lock(mMutex);
+  return mEnded;
+}
+
 std::vector<int> PictureHelperPool::RunningIds() {
   std::lock_guard lock(mMutex);
   return {mIds.begin(), mIds.end()};
 }
 
 PictureHelperPool::Helper PictureHelperPool::startReady() {
-  Helper helper{start()};
+  HelperFault fault = HelperFault::None;
+  Helper helper{start(fault)};
   {
     std::unique_lock lock(mMutex);
     if (!helper || mEnded) {
       --mRunning;
+      if (mEnded)
+        fault = HelperFault::Ended;
+      else
+        unready(fault);
       mChanged.notify_all();
-      return {};
+      return none(fault);
     }
     mIds.insert(helper.Process->Id());
   }
-  if (ready(helper)) return helper;
+  fault = ready(helper);
+  {
+    std::unique_lock lock(mMutex);
+    if (fault == HelperFault::None) {
+      mCannotWork = HelperFault::None;
+      return helper;
+    }
+    // Broken off by EndAll, not by itself.
+    if (mEnded)
+      fault = HelperFault::Ended;
+    else
+      unready(fault);
+  }
   End(std::move(helper));
-  return {};
+  return none(fault);
 }
 
-std::unique_ptr<HelperProcess> PictureHelperPool::start() {
-  if (::access(mExecutable.c_str(), X_OK) != 0) {
-    std::call_once(mToldMissing, [&] {
-      std::fprintf(stderr, "bildseite: no picture helper at %s: pictures from outside are skipped\n",
-                   mExecutable.c_str());
-    });
+void PictureHelperPool::unready(HelperFault fault) {
+  ++mUnready;
+  mLastFault = fault;
+}
+
+std::unique_ptr<HelperProcess> PictureHelperPool::start(HelperFault& fault) {
+  // Without /proc the program cannot know its own folder, and runs no helper from elsewhere.
+  if (mExecutable.empty() || ::access(mExecutable.c_str(), X_OK) != 0) {
+    fault = HelperFault::Missing;
     return nullptr;
   }
-  return mLauncher.Start(mExecutable, {std::to_string(::getpid())});
+  auto process = mLauncher.Start(mExecutable, {std::to_string(::getpid())});
+  if (!process) fault = HelperFault::NotStarted;
+  return process;
 }
 
 // A new helper's first message says it has loaded its decoders: its size then is its size
 // at rest, read by the program (what the helper said of itself would not be trusted), and
 // its hard limits are set from it for good before it is handed a file.
-bool PictureHelperPool::ready(Helper& helper) const {
+HelperFault PictureHelperPool::ready(Helper& helper) const {
   HelperProcess& process = *helper.Process;
   // Until then it holds no more than the largest decode would let it.
   const auto watch =
       PictureHelperWatch::Begin(process, mPatience, PictureHelperWatch::MemoryLimit(0, Picture::kLargestDecodeMemory));
-  if (!watch) return false;
+  // Its processor time is read from the system, which says nothing of one that ended, nor
+  // anything at all without /proc.
+  if (!watch) return closedItsEnd(process) ? HelperFault::EndsAtOnce : HelperFault::NotHeld;
   const auto message = watch->Await(PictureHelperMessages::kLargestRequest);
-  if (!message || !PictureHelperMessages::IsReady(*message)) return false;
+  if (!message) return closedItsEnd(process) ? HelperFault::EndsAtOnce : HelperFault::NeverReady;
+  if (!PictureHelperMessages::IsReady(*message)) return HelperFault::NeverReady;
   const int id = process.Id();
   const int64_t rest = ProcessLimits::DataBytes(id);
   const int64_t resident = ProcessLimits::ResidentBytes(id);
   const int64_t addressSpace = ProcessLimits::AddressSpaceBytes(id);
-  if (rest <= 0 || resident <= 0 || addressSpace <= 0) return false;
+  if (rest <= 0 || resident <= 0 || addressSpace <= 0) return HelperFault::NotHeld;
   const int64_t most = PictureHelperWatch::MemoryLimit(rest, Picture::kLargestDecodeMemory);
   // The file a helper maps is part of its decode's memory, which never passes the largest.
   // The sanitizers reserve their shadow memory as address space by the terabyte: their
@@ -176,10 +229,10 @@ bool PictureHelperPool::ready(Helper& helper) const {
       (!PictureHelperService::kUnderSanitizer &&
        !ProcessLimits::LimitAddressSpace(id, mostAddressSpace, mostAddressSpace)) ||
       !ProcessLimits::LimitProcessorSeconds(id, kLifetimeProcessorSeconds, kLifetimeProcessorSeconds))
-    return false;
+    return HelperFault::NotHeld;
   helper.RestDataBytes = rest;
   helper.RestResidentBytes = resident;
-  return true;
+  return HelperFault::None;
 }
 
 // Readies the helpers Prepare asked for, and ends those left idle for kIdleSeconds, so that
@@ -253,24 +306,27 @@ void PictureHelperPool::prepareNow(std::unique_lock<std::mutex>& lock, int32_t w
 }
 
 void PictureHelperPool::prepareOne() {
-  Helper helper{start()};
+  HelperFault fault = HelperFault::None;
+  Helper helper{start(fault)};
   {
     std::lock_guard lock(mMutex);
     if (!helper || mEnded) {
       --mRunning;
       --mReadying;
+      if (!mEnded) unready(fault);
       mChanged.notify_all();
       // An ended pool's helper is ended and reaped outside the lock.
       return;
     }
     mIds.insert(helper.Process->Id());
   }
-  const bool readied = ready(helper);
+  fault = ready(helper);
   {
     std::lock_guard lock(mMutex);
     --mReadying;
+    if (fault != HelperFault::None && !mEnded) unready(fault);
   }
-  if (readied)
+  if (fault == HelperFault::None)
     GiveBack(std::move(helper));
   else
     End(std::move(helper));

@@ -16,6 +16,7 @@
 #include "framework/core/HelperLauncher.h"
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
+#include "framework/media/HelperFault.h"
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelperWatch.h"
 
@@ -32,7 +33,10 @@ namespace fw {
 //     does;
 //   - processor time: kLifetimeProcessorSeconds in all;
 //   - no core file.
-// One left idle for kIdleSeconds ends.
+// One left idle for kIdleSeconds ends. New helpers that do not get ready are no fault of a
+// file: once a take has seen two fail (its own, or ones made ready ahead while it waited),
+// it answers that helpers cannot work, and so does every take after it that finds no helper
+// ready, without trying, until the next Prepare.
 class PictureHelperPool {
 public:
   static constexpr int32_t kIdleSeconds = 5;
@@ -46,11 +50,13 @@ public:
   using ThreadStart = std::function<std::jthread(std::function<void()>)>;
 
   // A helper ready for a file, and its size at rest as the program read it once it said it
-  // was ready: its limits are counted from that.
+  // was ready: its limits are counted from that. None, with why: the pool ended, or helpers
+  // cannot work.
   struct Helper {
     std::unique_ptr<HelperProcess> Process;
     int64_t RestDataBytes = 0;
     int64_t RestResidentBytes = 0;
+    HelperFault Fault = HelperFault::None;
 
     explicit operator bool() const { return Process != nullptr; }
   };
@@ -64,8 +70,8 @@ public:
   PictureHelperPool(const PictureHelperPool&) = delete;
   PictureHelperPool& operator=(const PictureHelperPool&) = delete;
 
-  // A ready helper of its own for the caller, waiting while Most() are busy; none when none
-  // can be started or the pool has ended.
+  // A ready helper of its own for the caller, waiting while Most() are busy; none, with its
+  // fault, when helpers cannot work or the pool has ended.
   Helper Take();
   // A helper that served as it should, for the next file.
   void GiveBack(Helper helper);
@@ -79,6 +85,8 @@ public:
   // program is closing, and what still waits for a helper gets no picture at once.
   void EndAll();
 
+  // Whether EndAll came: a helper that broke off since may have been ended by it.
+  bool Ended();
   int32_t Most() const { return mMost; }
   const Patience& Waiting() const { return mPatience; }
   const std::filesystem::path& Executable() const { return mExecutable; }
@@ -91,10 +99,13 @@ private:
     std::chrono::steady_clock::time_point since;
   };
 
-  // A new helper, started, counted and ready: none where it cannot be.
+  // A new helper, started, counted and ready: none, with its fault, where it cannot be.
   Helper startReady();
-  std::unique_ptr<HelperProcess> start();
-  bool ready(Helper& helper) const;
+  std::unique_ptr<HelperProcess> start(HelperFault& fault);
+  // None once the helper is ready and held to its limits; else what kept it from that.
+  HelperFault ready(Helper& helper) const;
+  // A new helper did not get ready (the lock held).
+  void unready(HelperFault fault);
   // Forgets a helper's id (before it is reaped, so that EndAll never signals an id the
   // system gave away again) and frees its place.
   void forget(std::unique_lock<std::mutex>& lock, int id);
@@ -109,7 +120,6 @@ private:
   const int32_t mMost;
   const ThreadStart mStartThread;
   HelperLauncher mLauncher;
-  std::once_flag mToldMissing;
   std::mutex mMutex;
   std::condition_variable_any mChanged;
   std::vector<Idle> mIdle;
@@ -117,6 +127,12 @@ private:
   int32_t mPrepareWanted = 0;
   // Counted for Prepare and not ready yet, started or still to be.
   int32_t mReadying = 0;
+  // New helpers that did not get ready so far, and the last one's fault.
+  int64_t mUnready = 0;
+  HelperFault mLastFault = HelperFault::None;
+  // What a take that gave up found; None again after a Prepare, or a take's new helper that
+  // got ready.
+  HelperFault mCannotWork = HelperFault::None;
   bool mEnded = false;
   std::set<int> mIds;
   // Last: it readies the helpers prepared and ends the idle ones; stopped before the rest

@@ -29,9 +29,9 @@ ProgramHelpers& program() {
 
 }  // namespace
 
-std::shared_ptr<Picture> PictureHelpers::OpenToFit(const FolderItem& file, int32_t side) {
+PictureAnswer PictureHelpers::OpenToFit(const FolderItem& file, int32_t side) {
   // The window's thread never waits for a helper: its files go through the picture threads.
-  if (Picture::OnWindowThread()) return nullptr;
+  if (Picture::OnWindowThread()) return {};
   return PictureHelperDecode(program().pool, side, 0).Of(file);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/media/PictureAnswer.h"
 #include "framework/media/StoredPictureDecodes.h"
 
 namespace fw {
@@ -20,15 +21,18 @@ class PictureHelperPool;
 // (PictureHelperService), never in the program, by the program's one PictureHelperPool,
 // under the limits it sets on each from outside and the operating system holds, whatever
 // the helper's code does. A helper that runs out of a limit, crashes or breaks off gives no
-// picture for that file and is replaced by a new one for the next.
+// picture for that file and is replaced by a new one for the next. One the program ended
+// itself, or one that cannot work at all, gives no answer about the file: the answer says
+// which.
 class PictureHelpers {
 public:
   using StoredPicture = StoredPictureDecodes::StoredPicture;
 
   // The dropped file decoded to fit side x side and shrunk to it as the store keeps it
-  // (PictureHelperDecode); nullptr when it is no picture, breaks a limit, or its helper
-  // fails, and at once on the window's thread, which never waits for a helper.
-  static std::shared_ptr<Picture> OpenToFit(const FolderItem& file, int32_t side);
+  // (PictureHelperDecode); no picture when it is none, breaks a limit, or its helper
+  // fails, and at once on the window's thread, which never waits for a helper; no answer
+  // about the file, with the fault, once EndAll came or where helpers cannot work.
+  static PictureAnswer OpenToFit(const FolderItem& file, int32_t side);
 
   // A file of the page's store, at most side x side: one in the store's own format is read
   // in the program (Picture::OpenSmall). Anything else, put there from outside, answers
@@ -47,7 +51,7 @@ public:
   // them, so that its first files need not wait for them to start.
   static void Prepare(int32_t files);
   // The program is closing: every helper is ended at once and none is started from now
-  // on, so that nothing it still waits for holds its end.
+  // on, so that nothing it still waits for holds its end; what waited answers Ended.
   static void EndAll();
 
   // The most helpers running at once.
@@ -57,7 +61,8 @@ public:
 
   // The helper executable: the one beside the program's own executable, and no other, so
   // that the program never runs what someone else put where a build once lay. Where it is
-  // missing the program says so once on its error output and decodes no file from outside.
+  // missing (or its folder cannot be known) no file from outside is decoded: each answer
+  // says so.
   static std::filesystem::path Executable();
 };
 

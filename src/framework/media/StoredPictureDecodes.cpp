@@ -79,7 +79,8 @@ void StoredPictureDecodes::decode(std::stop_token stop) {
     }
     const int64_t pixels = int64_t{asked.side} * asked.side;
     const PictureHelperDecode decode(mPool, asked.side, pixels * Picture::kSmallPictureBytesPerPixel);
-    auto picture = decode.Of(FolderItem(asked.key.path));
+    // A file no helper could answer for is not tried again either, as one that is no picture.
+    auto picture = decode.Of(FolderItem(asked.key.path)).Fitted;
     const bool decoded = picture != nullptr;
     bool closed = false;
     {

@@ -390,7 +390,7 @@ TEST_P(LargeProgressiveJPEGs, AreReadWhileTheirCoefficientsTakeNoMoreThanA64Mega
                                                 .verticalSampling = sampling, .flat = true});
   encodedpictures::WriteFile(path, jpeg);
   // As a dropped file is read: by a picture helper, within the memory granted.
-  const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(path), 500);
+  const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(path), 500).Fitted;
   EXPECT_EQ(picture != nullptr, c.stored);
   if (picture) {
     EXPECT_EQ(std::max(picture->Width(), picture->Height()), 500);

@@ -250,8 +250,9 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
 }
 
 // A program whose helper is missing runs no helper from anywhere else (a folder another user
-// could write to): it says so once, decodes nothing from outside, and goes on.
-TEST(PictureHelpersProgramTest, ACopyOfTheProgramWithoutItsHelperStartsNoneSaysSoOnceAndGoesOn) {
+// could write to): each file's answer says the helper is missing (the window says it to the
+// user), nothing is decoded from outside, and the program goes on.
+TEST(PictureHelpersProgramTest, ACopyOfTheProgramWithoutItsHelperStartsNoneAndAnswersItIsMissing) {
   testsupport::TemporaryDirectory folder;
   const fs::path copy = folder / "bin" / kHost.filename();
   fs::create_directories(copy.parent_path());
@@ -265,11 +266,8 @@ TEST(PictureHelpersProgramTest, ACopyOfTheProgramWithoutItsHelperStartsNoneSaysS
   }
   const auto result = testsupport::RunProgram(copy.string(), arguments);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, "none\nnone\nnone\nhelpers 0\n");
-  const std::string said = "no picture helper at " + (copy.parent_path() / "bildseite-picture-helper").string();
-  const size_t first = result.err.find(said);
-  EXPECT_NE(first, std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find(said, first + 1), std::string::npos) << result.err;
+  const std::string missing = "fault " + std::to_string(static_cast<int>(fw::HelperFault::Missing)) + "\n";
+  EXPECT_EQ(result.out, missing + missing + missing + "helpers 0\n");
 }
 
 // libtiff writes a warning of its own for every tag it does not know, each time a file's

@@ -69,7 +69,7 @@ TEST_P(PictureHelpersFormats, ComeBackAsTheProgramsOwnDecodeWouldFitThem) {
   encodedpictures::WriteFile(path, GetParam().bytes());
   const auto own = fw::PictureFit::Shrinking(Picture::OpenToFit(FolderItem(path), kSide, kSide), kSide, kSide);
   ASSERT_NE(own, nullptr);
-  const auto helped = fw::PictureHelpers::OpenToFit(FolderItem(path), kSide);
+  const auto helped = fw::PictureHelpers::OpenToFit(FolderItem(path), kSide).Fitted;
   ASSERT_NE(helped, nullptr);
   ASSERT_EQ(helped->Image().size(), own->Image().size());
   const QImage expected = own->Image().convertToFormat(QImage::Format_RGB32);
@@ -166,13 +166,13 @@ TEST_P(PictureHelpersLargeFiles, AreDecodedTheSameOnATmpfsAsInTheBuildFolder) {
   encodedpictures::WriteFile(built / "picture", bytes);
   ASSERT_EQ(std::filesystem::file_size(shared / "picture"), bytes.size()) << "/dev/shm has no room for the picture";
 
-  const auto fromTheBuildFolder = fw::PictureHelpers::OpenToFit(FolderItem(built / "picture"), kSide);
+  const auto fromTheBuildFolder = fw::PictureHelpers::OpenToFit(FolderItem(built / "picture"), kSide).Fitted;
   ASSERT_NE(fromTheBuildFolder, nullptr);
   EXPECT_EQ(fromTheBuildFolder->Width(), kSide);
   // Timed with a helper running, as the two decodes in turn.
   const auto decodeTime = [](const std::filesystem::path& file) {
     const auto start = std::chrono::steady_clock::now();
-    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide);
+    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide).Fitted;
     const auto took = std::chrono::steady_clock::now() - start;
     return std::pair{picture, std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
   };
@@ -211,14 +211,14 @@ TEST(PictureHelpersTest, APNGOfHugeTextsGivesItsPictureAndLeavesItsHelperToTheNe
   encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 1600, .height = 1200}));
   // Two texts of 3 MB: more than the helper holds for a header read once Qt copies them.
   encodedpictures::WriteFile(texts, trickpictures::PNGWithInflatingText(2, 3'000'000, trickpictures::PNGText::zTXt));
-  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide).Fitted, nullptr);
   const auto before = fw::PictureHelpers::RunningIds();
   ASSERT_EQ(before.size(), 1u);
 
-  const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(texts), kSide);
+  const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(texts), kSide).Fitted;
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Width(), 16);
-  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide).Fitted, nullptr);
   EXPECT_EQ(fw::PictureHelpers::RunningIds(), before);
 }
 
@@ -249,7 +249,7 @@ TEST(PictureHelpersTest, AHelperStartedByAPictureThreadRunsAsNiceAsThePictureThr
   {
     fw::WorkerPool pool(1);
     pool.Submit([&] {
-      const bool picture = fw::PictureHelpers::OpenToFit(fw::FolderItem(file), 100) != nullptr;
+      const bool picture = fw::PictureHelpers::OpenToFit(fw::FolderItem(file), 100).Fitted != nullptr;
       opened.set_value({picture, niceOf(static_cast<int>(gettid()))});
     });
     // A pool that goes drops the jobs it has not started.
@@ -284,7 +284,7 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
   testsupport::TemporaryDirectory folder;
   const auto photo = folder / "photo.jpg";
   encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 800, .height = 600}));
-  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide).Fitted, nullptr);
   const auto resting = fw::PictureHelpers::RunningIds();
   ASSERT_FALSE(resting.empty());
   for (int helper : resting) {
@@ -292,7 +292,7 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
     ASSERT_TRUE(testsupport::Eventually([&] { return closedDown(helper); }));
   }
 
-  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide).Fitted, nullptr);
   const auto now = fw::PictureHelpers::RunningIds();
   for (int helper : resting) EXPECT_EQ(std::find(now.begin(), now.end(), helper), now.end());
 }
@@ -328,7 +328,7 @@ TEST(PictureHelpersTest, AHelperAtWorkHoldsOnlyItsSocketAndNoPrivilegeOnItsListO
   const int kept = ::open((folder / "kept").c_str(), O_RDONLY);
   ASSERT_GE(kept, 0);
   endRunningHelpers();
-  const bool picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide) != nullptr;
+  const bool picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide).Fitted != nullptr;
   ::close(kept);
   ASSERT_TRUE(picture);
   const auto helpers = fw::PictureHelpers::RunningIds();
@@ -376,7 +376,7 @@ TEST(PictureHelpersTest, AHelperStartedAheadServesTheFirstFile) {
   ASSERT_TRUE(testsupport::Eventually([&] { return !pool.RunningIds().empty(); }));
   const auto prepared = pool.RunningIds();
   ASSERT_EQ(prepared.size(), 1u);
-  EXPECT_NE(fw::PictureHelperDecode(pool, kSide, 0).Of(FolderItem(file)), nullptr);
+  EXPECT_NE(fw::PictureHelperDecode(pool, kSide, 0).Of(FolderItem(file)).Fitted, nullptr);
   EXPECT_EQ(pool.RunningIds(), prepared);
 }
 
@@ -390,7 +390,7 @@ TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
   bool picture = false;
   std::thread([&] {
     thread = static_cast<int>(::gettid());
-    picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide) != nullptr;
+    picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide).Fitted != nullptr;
   }).join();
   ASSERT_TRUE(picture);
   const auto started = fw::PictureHelpers::RunningIds();
@@ -398,7 +398,7 @@ TEST(PictureHelpersTest, AHelperStartedWhileAThreadRanOutlivesThatThread) {
   // Gone from the process's threads, its end has been told to the processes it started.
   ASSERT_TRUE(testsupport::Eventually([&] { return !testsupport::ThreadOfThisProcessRuns(thread); }));
 
-  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide), nullptr);
+  EXPECT_NE(fw::PictureHelpers::OpenToFit(FolderItem(file), kSide).Fitted, nullptr);
   EXPECT_EQ(fw::PictureHelpers::RunningIds(), started);
 }
 
@@ -410,7 +410,7 @@ TEST(PictureHelpersTest, AHelperHoldsHardLimitsOfMemoryProcessorTimeAndNoCoreFil
   testsupport::TemporaryDirectory folder;
   const auto photo = folder / "photo.jpg";
   encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 800, .height = 600}));
-  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide), nullptr);
+  ASSERT_NE(fw::PictureHelpers::OpenToFit(FolderItem(photo), kSide).Fitted, nullptr);
   const auto helpers = fw::PictureHelpers::RunningIds();
   ASSERT_EQ(helpers.size(), 1u);
   const int helper = helpers.front();
@@ -486,7 +486,7 @@ TEST(PictureHelpersTest, AHelperDecodesOnQtsPoolThreadsStartedBeforeItsListAndHo
   encodedpictures::WriteFile(photo, trickpictures::JPEG({.width = 4100, .height = 3075}));
   endRunningHelpers();
   for (const auto& file : {grey, photo}) {
-    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide);
+    const auto picture = fw::PictureHelpers::OpenToFit(FolderItem(file), kSide).Fitted;
     ASSERT_NE(picture, nullptr) << file;
     EXPECT_EQ(picture->Width(), kSide) << file;
   }
