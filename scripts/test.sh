@@ -40,9 +40,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests
+threaded='^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest'
+threaded+='|MessageSocketTest|HelperProcessTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall'
+threaded+='|PictureDecodeBudget|SmoothScalerTest|PictureHelpersTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest'
+threaded+='|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.'
+beside_shadow_memory='OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
+beside_shadow_memory+='|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn'
+beside_shadow_memory+='|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'
 TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest|MessageSocketTest|HelperProcessTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget|SmoothScalerTest|PictureHelpersTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.' \
-  -E 'OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R "$threaded" -E "$beside_shadow_memory"
 
 bash scripts/fuzz.sh 30
