@@ -184,7 +184,8 @@ QImage changedFrom(const QImage& before, const QRect& area, const std::function<
         if (gone()) return true;
         previous = shown;
         shown = screenpictures::FromScreenFile(area);
-        return toolwindowlooks::DifferingPixels(shown, previous) == 0 && toolwindowlooks::DifferingPixels(shown, before) > kHoverPixels;
+        return toolwindowlooks::DifferingPixels(shown, previous) == 0 &&
+               toolwindowlooks::DifferingPixels(shown, before) > kHoverPixels;
       },
       kAppearing);
   return changed && !gone() ? shown : QImage();
