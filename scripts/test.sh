@@ -41,9 +41,11 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests
 threaded='^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest'
-threaded+='|MessageSocketTest|HelperProcessTest)|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall'
-threaded+='|PictureDecodeBudget|SmoothScalerTest|PictureHelpersTest)|page_tests\.(PictureWorkersTest|PictureLoaderTest'
-threaded+='|PageRendererTest|PageOutputTest)|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.'
+threaded+='|MessageSocketTest|HelperProcessTest)'
+threaded+='|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget'
+threaded+='|SmoothScalerTest|PictureHelpersTest)'
+threaded+='|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)'
+threaded+='|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.'
 beside_shadow_memory='OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
 beside_shadow_memory+='|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn'
 beside_shadow_memory+='|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'
