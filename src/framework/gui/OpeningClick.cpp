@@ -41,14 +41,24 @@ bool OpeningClick::eventFilter(QObject* watched, QEvent* event) {
         mHolding = true;
         return true;
       }
-      if (event->type() == QEvent::MouseButtonPress && !mFirstPressAt) mFirstPressAt = press.timestamp();
+      if (event->type() == QEvent::MouseButtonPress) {
+        if (!mFirstPressAt) mFirstPressAt = press.timestamp();
+        mPressReachedQt = true;
+      }
       return false;
     }
     case QEvent::MouseMove:
       return mHolding && static_cast<const QMouseEvent&>(*event).buttons() != Qt::NoButton;
     case QEvent::MouseButtonRelease: {
-      const bool kept = mHolding;
-      if (static_cast<const QMouseEvent&>(*event).buttons() == Qt::NoButton) mHolding = false;
+      // Qt takes the second press of a double-click as the start of a press, but hands the
+      // controls only the double-click that follows it. Where that double-click was kept,
+      // the release still goes to Qt, which would otherwise give every later move to the
+      // control under that press; the control, which had no press, does nothing with it.
+      const bool kept = mHolding && !mPressReachedQt;
+      if (static_cast<const QMouseEvent&>(*event).buttons() == Qt::NoButton) {
+        mHolding = false;
+        mPressReachedQt = false;
+      }
       return kept;
     }
     default:

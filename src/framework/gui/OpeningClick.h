@@ -20,7 +20,8 @@ namespace fw {
 //   SystemServices::Ticks, and
 // - the second press of a double-click whose first press was not on the window since it
 //   opened (a double-click as Qt tells it, on the window system's own clock),
-// and the release and drag of each press kept. Later presses reach the window as ever.
+// and the release and drag of each press kept (only Qt itself hears the release of a press it
+// saw, see eventFilter). Later presses reach the window as ever.
 class OpeningClick : public QObject {
 public:
   // Watches the window of the widget, which is shown and so has one.
@@ -41,6 +42,7 @@ private:
   // The window system's time of the first press that reached the window since it opened.
   std::optional<uint64_t> mFirstPressAt;
   bool mHolding = false;  // a press was kept: its drag and release are kept too
+  bool mPressReachedQt = false;  // the press being held reached Qt
 };
 
 }  // namespace fw

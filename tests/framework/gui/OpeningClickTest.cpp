@@ -19,8 +19,10 @@
 namespace {
 
 std::vector<std::string> gHeard;
+int gBesideEntered = 0;
 
-// 200 x 150 at (300, 200), a button of 40 x 30 at (50, 60) on it.
+// 200 x 150 at (300, 200), a button of 40 x 30 at (50, 60) on it and another one beside it at
+// (120, 60).
 class OpenedWindow : public fw::Window {
 public:
   bool Event_MouseDown(int32_t, int32_t) override {
@@ -50,6 +52,13 @@ protected:
       return true;
     };
     button.MouseUp = [](fw::Canvas&, int32_t, int32_t) { gHeard.push_back("button Up"); };
+    fw::Canvas& beside = NewControl<fw::Canvas>("beside");
+    beside.Left(120);
+    beside.Top(60);
+    beside.Width(40);
+    beside.Height(30);
+    beside.Visible(true);
+    beside.MouseEnter = [](fw::Canvas&) { ++gBesideEntered; };
   }
 };
 
@@ -79,6 +88,7 @@ protected:
 
 const QPoint kOnTheButton(300 + 70, 200 + 75);
 const QPoint kOnTheWindow(300 + 150, 200 + 20);
+const QPoint kOnTheButtonBeside(300 + 140, 200 + 75);
 
 class OpeningClickTest : public testing::Test {
 protected:
@@ -133,6 +143,10 @@ TEST_F(OpeningClickTest, TheRestOfTheOpeningClickReachesNeitherTheWindowNorItsCo
     mouse.AdvanceClock(30);
     mouse.Release(c.at);
     EXPECT_EQ(gHeard, std::vector<std::string>{"opened"});
+    // Nothing of the click is left behind in the window: a move onto the other button enters it.
+    gBesideEntered = 0;
+    mouse.MoveTo(kOnTheButtonBeside);
+    EXPECT_EQ(gBesideEntered, 1) << "the move did not reach the button beside";
     fw::Window::Open<OpenedWindow>()->Close();
     QApplication::processEvents();
   }
