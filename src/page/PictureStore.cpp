@@ -156,7 +156,8 @@ std::shared_ptr<fw::FolderItem> PictureStore::Open(std::optional<fw::FolderRefus
     if (unusable) *unusable = refused;
     return nullptr;
   }
-  HeldDecodes::Instance().Forget(store->Path());
+  // Pictures held for files of this store stay: each is checked against its file when it is
+  // found, and a file once decoded is not decoded again.
   // The new files of a run ended during a write: no store file ever names them.
   fw::FileReplacement::RemoveLeftovers(*store, [](std::string_view target) { return storeNumber(target).has_value(); });
   return store;

@@ -81,7 +81,8 @@ public:
   // entry is a link, which is replaced only by an edit, never written through, or a file
   // system without an exchange cannot show what the rename would replace) is kept in memory
   // instead, for store files Bild0 to Bild244 of the one store in use, and Load answers it
-  // while the file stays as it was read, until that store is opened anew or discarded.
+  // while the file stays as it was read, until that store is discarded (also when it is
+  // opened anew meanwhile).
   static bool KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
                           const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background

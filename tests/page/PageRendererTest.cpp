@@ -327,9 +327,13 @@ TEST_F(PageRendererTest, AStoreFileLinkedToAUserPictureShowsOnceDecodedAndStaysA
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(shown()) << "the decoded picture is shown though it was not written back";
-  // Drawn again, it is still there without another decode.
+  // Drawn again, it is still there without another decode; also once the store has been
+  // opened anew, as the start does a second after the window opened, which may come after
+  // the decode.
   window.zeigen();
   EXPECT_TRUE(shown());
+  window.Timer1().Action(window.Timer1());
+  EXPECT_TRUE(shown()) << "the store opened anew lost the decoded picture";
   expectPictureInItsBox(1);
   expectPictureInItsBox(3);
   EXPECT_TRUE(std::filesystem::is_symlink(storeFile(1)));

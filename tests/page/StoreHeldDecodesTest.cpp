@@ -31,10 +31,21 @@ TEST_F(StoreFolderTest, ADecodeHeldInMemoryEndsWithItsStore) {
   EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(1))));
   expectLoads(store.get(), 0, 1, 6, 4);
 
-  // The store begun anew (a start, "New") reads its files afresh.
+  // The start opens the store once more a second after the window opened, which may come
+  // after the decode: the same store, the file as it was read, and the picture stays (the
+  // file is not decoded again).
   auto again = PictureStore::Open();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(PictureStore::Load(again.get(), 0), nullptr);
+  expectLoads(again.get(), 0, 1, 6, 4);
+
+  // "New" discards the store: the one begun anew reads its files afresh, also a link to the
+  // very picture that was read.
+  PictureStore::Discard(again.get());
+  auto fresh = PictureStore::Open();
+  ASSERT_NE(fresh, nullptr);
+  fs::create_symlink(userFolder() / "Bild0", tempo() / "Bild0");
+  ASSERT_EQ(FolderItem(tempo() / "Bild0").Stamp(), read);
+  EXPECT_EQ(PictureStore::Load(fresh.get(), 0), nullptr);
   EXPECT_EQ(testsupport::BytesOf(userFolder() / "Bild0"), testsupport::BytesOf(tempo() / "Bild0"));
 }
 
