@@ -76,6 +76,22 @@ protected:
     EXPECT_EQ(run->exitCode, 0) << run->output;
   }
 
+  // Inside the small file system: the pictures to drop made, the page filled and the window
+  // opened over its store. Outside: nullptr, and this test run again inside one.
+  Window1* openOverASmallStore() {
+    const auto small = SmallFileSystem::Inside();
+    if (!small) {
+      runOnASmallFileSystem();
+      return nullptr;
+    }
+    desktop->temporaryFolder = *small;
+    makeDroppedPictures();
+    fillThePage();
+    Window1& window = Window1::instance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return &window;
+  }
+
   fs::path dropFolder() const { return folder / "Camera"; }
 
   // The side files, the large pictures P100 ... and, last, a picture of one pixel.
@@ -129,13 +145,9 @@ protected:
 // stored, so the store keeps the drop's pictures in their order. The message counts this
 // drop's pictures, and the entries from the refused one on, whatever room the page had.
 TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditThatFindsNoRoomSaysSo) {
-  const auto small = SmallFileSystem::Inside();
-  if (!small) return runOnASmallFileSystem();
-  desktop->temporaryFolder = *small;
-  makeDroppedPictures();
-  fillThePage();
-  Window1& window = Window1::instance();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  Window1* const opened = openOverASmallStore();
+  if (opened == nullptr) return;
+  Window1& window = *opened;
   ASSERT_NE(window.ff, nullptr);
   ASSERT_EQ(window.z, GetParam().onThePage);
   std::vector<std::string> messages;
@@ -195,13 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, StoreFullTest,
 class StoreFullThenNewTest : public StoreFullTest {};
 
 TEST_P(StoreFullThenNewTest, NewBeforeTheMessageIsSaidLeavesItUnsaid) {
-  const auto small = SmallFileSystem::Inside();
-  if (!small) return runOnASmallFileSystem();
-  desktop->temporaryFolder = *small;
-  makeDroppedPictures();
-  fillThePage();
-  Window1& window = Window1::instance();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  Window1* const opened = openOverASmallStore();
+  if (opened == nullptr) return;
+  Window1& window = *opened;
   ASSERT_NE(window.ff, nullptr);
 
   // The load runs to its end; its message waits for the next turn of the event loop.
