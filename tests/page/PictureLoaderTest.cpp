@@ -347,6 +347,9 @@ TEST_F(PictureLoaderTest, AStopEndsTheLoadBeforeItsNextEntryAndDropsTheDropsWait
     fs::create_directories(store());
     window.z = 0;
     steps.clear();
+    // The render "New" sets going for a second later would come up within this load, and
+    // its yields would count as steps: the cases follow each other, however slowly.
+    window.Timer1().Mode(fw::Timer::kModeOff);
 
     dropOnly(std::vector<fs::path>{first});
     // Runs in the event pump after the first entry, as a drop and a "New" would.
