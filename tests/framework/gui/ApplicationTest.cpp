@@ -115,6 +115,9 @@ TEST_F(ApplicationTest, TheWindowItEndsWithEndsTheLoopWhateverElseStandsOpen) {
   EXPECT_EQ(application.Run(), 0);
   EXPECT_EQ(fw::Window::Open<WindowOverIt>(), nullptr) << "the window over it stays open";
   fw::Window::CloseAll();
+  // Qt posted a quit of its own for the last window closed. Handled after the loop, it would
+  // end every event loop a later test runs at once.
+  QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
   QCoreApplication::processEvents();
 }
 
