@@ -113,11 +113,11 @@ private:
   std::jthread mThread;
 };
 
-// `patience`, with a look at a helper that stopped itself before its answer (or before it
-// says it is ready) coming just after that answer: the helper is let go on first, and the
-// look waits until it has answered, ended or waiting on its socket for what comes next.
-// The program then looks at it with the answer unread. The ids of the helpers let go are
-// kept in `letGo`.
+// `patience`, with each look at a helper that stopped itself before its message (an answer,
+// or its word that it is ready) coming just after that message: the look first lets the
+// helper go on and waits until it has sent it and ended, or waits on its socket for what
+// comes next. The program then looks at the helper with the message unread. The ids of the
+// helpers let go are kept in `letGo`.
 fw::PictureHelperPool::Patience answeringBeforeTheLook(fw::PictureHelperPool::Patience patience,
                                                        std::vector<int>& letGo) {
   patience.BeforeLook = [&letGo](int helper) {
