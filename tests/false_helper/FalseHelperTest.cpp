@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,23 @@ private:
   int64_t mLast = -1;
   std::jthread mThread;
 };
+
+// `patience`, with each look at a helper that stopped itself before its message (an answer,
+// or its word that it is ready) coming just after that message: the look first lets the
+// helper go on and waits until it has sent it and ended, or waits on its socket for what
+// comes next. The program then looks at the helper with the message unread. The ids of the
+// helpers let go are kept in `letGo`.
+fw::PictureHelperPool::Patience answeringBeforeTheLook(fw::PictureHelperPool::Patience patience,
+                                                       std::vector<int>& letGo) {
+  patience.BeforeLook = [&letGo](int helper) {
+    const auto process = testsupport::StatOf(helper);
+    if (!process || process->state != 'T') return;
+    letGo.push_back(helper);
+    ::kill(helper, SIGCONT);
+    testsupport::Eventually([&] { return !alive(helper) || testsupport::SystemCallOf(helper) == SYS_recvmsg; });
+  };
+  return patience;
+}
 
 class FalseHelperTest : public testing::Test {
 protected:
@@ -347,14 +365,61 @@ TEST_F(FalseHelperTest, AHelperThatNeverSaysItIsReadyIsEndedAtTheBound) {
   for (const auto& [id, life] : lives) EXPECT_LE(life.second - life.first, kEndedWithin) << "helper " << id;
 }
 
+// What a helper sent whole before the program looked at it is its answer, whatever the look
+// found: one that answered and ended at once gave its picture, and so did one that answered
+// past a bound. Found past a bound, a helper is taken at its word for nothing it sends after
+// that look (a decode it asked memory for is not awaited), and it is ended all the same,
+// never handed the next file. Each helper here is let go on to send its message just before a
+// look.
+struct BeforeTheLook {
+  const char* word;
+  bool pictureKept;
+};
+
+void PrintTo(const BeforeTheLook& way, std::ostream* out) { *out << way.word; }
+
+class FalseHelperBeforeTheLook : public FalseHelperTest, public testing::WithParamInterface<BeforeTheLook> {};
+
+TEST_P(FalseHelperBeforeTheLook, WhatItSentBeforeTheLookIsItsAnswerAndTheHelperIsReplaced) {
+  const BeforeTheLook& way = GetParam();
+  std::vector<int> letGo;
+  fw::PictureHelperPool looked{PictureHelpers::Executable(),
+                               answeringBeforeTheLook({.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswer},
+                                                      letGo)};
+  const EndsAtExit ending(looked);
+  for (size_t file = 1; file <= 6; ++file) {
+    SCOPED_TRACE("file " + std::to_string(file));
+    const auto picture = fw::PictureHelperDecode(looked, 500, 0).Of(fileNaming(way.word)).Fitted;
+    if (way.pictureKept) {
+      expectTheirColour(picture);
+    } else {
+      EXPECT_EQ(picture, nullptr);
+    }
+    // The look fell after the helper's message, as the test means it to.
+    ASSERT_EQ(letGo.size(), file);
+    EXPECT_TRUE(looked.RunningIds().empty());
+    EXPECT_TRUE(reaped(letGo.back()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperBeforeTheLook,
+                         testing::Values(BeforeTheLook{"leaves", true}, BeforeTheLook{"holdsandstays", true},
+                                         BeforeTheLook{"holdsandasks", false}),
+                         [](const testing::TestParamInfo<BeforeTheLook>& info) {
+                           return std::string(info.param.word);
+                         });
+
 // Helpers that cannot work at all (none where the program runs it, one that ends before it
-// says it is ready, one that never says it) give no answer about a file, but why: a take
-// gives up after two new helpers, and the next file tries none again. A file that is no
-// picture is told without a helper all the same.
+// says it is ready, one that never says it, one found ended or past a bound just after it
+// said it) give no answer about a file, but why: a take gives up after two new helpers, and
+// the next file tries none again. A file that is no picture is told without a helper all the
+// same.
 struct CannotWork {
   // The helper's name in the test's folder; nothing lies there for "missing".
   const char* name;
   fw::HelperFault fault;
+  // Whether it stops itself before it says it is ready, to be looked at once it has said it.
+  bool lookedAtOnceReady = false;
 };
 
 void PrintTo(const CannotWork& way, std::ostream* out) { *out << way.name; }
@@ -369,7 +434,9 @@ TEST_P(FalseHelperCannotWork, AFileIsAnsweredWithWhyAndTheNextTriesNoNewHelper) 
   const fs::path marks = executable.string() + ".marks";
   fs::create_directory(marks);
   const auto started = [&] { return std::distance(fs::directory_iterator(marks), fs::directory_iterator()); };
-  fw::PictureHelperPool cannot{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}};
+  std::vector<int> letGo;
+  fw::PictureHelperPool cannot{
+      executable, answeringBeforeTheLook({.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswerBound}, letGo)};
   const EndsAtExit ending(cannot);
   const fw::PictureHelperDecode decode(cannot, 500, 0);
 
@@ -378,6 +445,7 @@ TEST_P(FalseHelperCannotWork, AFileIsAnsweredWithWhyAndTheNextTriesNoNewHelper) 
   EXPECT_EQ(first.Fitted, nullptr);
   const auto tried = started();
   EXPECT_LE(tried, 2);
+  EXPECT_EQ(static_cast<int64_t>(letGo.size()), way.lookedAtOnceReady ? tried : 0);
   EXPECT_EQ(decode.Of(fileNaming("fine")).Fault, way.fault);
   EXPECT_EQ(started(), tried) << "the next file tried a new helper";
   const fs::path text = folder.Path() / "notes.txt";
@@ -390,7 +458,9 @@ TEST_P(FalseHelperCannotWork, AFileIsAnsweredWithWhyAndTheNextTriesNoNewHelper) 
 INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperCannotWork,
                          testing::Values(CannotWork{"missing", fw::HelperFault::Missing},
                                          CannotWork{"ends-at-once", fw::HelperFault::EndsAtOnce},
-                                         CannotWork{"never-ready", fw::HelperFault::NeverReady}),
+                                         CannotWork{"never-ready", fw::HelperFault::NeverReady},
+                                         CannotWork{"ready-then-ends", fw::HelperFault::EndsAtOnce, true},
+                                         CannotWork{"ready-holding", fw::HelperFault::NeverReady, true}),
                          [](const testing::TestParamInfo<CannotWork>& info) {
                            std::string name = info.param.name;
                            std::erase(name, '-');

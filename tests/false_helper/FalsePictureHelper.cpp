@@ -3,9 +3,11 @@
 // answers garbage or pictures out of shape, asks for more than any decode takes, works on
 // past its limits, takes memory that no data limit counts, stands still, or spends the
 // program's wall-clock time and little else. Started as "never-ready" it does the last
-// before its first message; started as "ends-at-once" it ends before it. "fine" answers a
-// 2 x 2 picture of the colour in
-// the three bytes after the word (blue, green, red), any other word no picture.
+// before its first message; started as "ends-at-once" it ends before it. Started as
+// "ready-then-ends" or "ready-holding" it stops itself before it says it is ready, and once
+// continued says so and then ends, or says so holding shared memory of its own. "fine"
+// answers a 2 x 2 picture of the colour in the three bytes after the word (blue, green,
+// red), any other word no picture.
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -46,10 +48,10 @@ std::string wordOf(int file) {
 
 bool is(const std::string& word, const std::string& name) { return word.rfind(name + " ", 0) == 0; }
 
-bool sendColour(fw::MessageSocket& socket, const std::string& word) {
+bool sendColour(fw::MessageSocket& socket, const std::string& word, bool staying = true) {
   PictureHelperMessages::Pixels pixels{2, 2, {}};
   for (int i = 0; i < 4; ++i) pixels.Bytes += word.substr(kWordBytes, 3) + std::string(1, '\0');
-  return PictureHelperMessages::SendPicture(socket, true, pixels);
+  return PictureHelperMessages::SendPicture(socket, staying, pixels);
 }
 
 // Asks for `memory` as a decoder would; a grant is answered as "fine" is, a refusal with no
@@ -278,6 +280,21 @@ bool serve(fw::MessageSocket& socket) {
     return sendColour(socket, word);
   }
   if (is(word, "trickles")) return trickle(socket, word);
+  // Stops itself before it answers, as a helper the system held back a while might (a test
+  // lets it go on where it wants its answer). Once continued, it answers as "fine" and ends
+  // at once, saying it will not stay, as the real helper does after a decode that left memory
+  // in use; or it takes 8 MiB of shared memory of its own (see "holdsalittle") and then
+  // answers as "fine", saying it stays, or asks for memory first as a decoder would.
+  if (is(word, "leaves")) {
+    std::raise(SIGSTOP);
+    sendColour(socket, word, false);
+    return false;
+  }
+  if (is(word, "holdsandstays") || is(word, "holdsandasks")) {
+    std::raise(SIGSTOP);
+    share(8 * kMiB);
+    return is(word, "holdsandasks") ? askFor(socket, kMiB, word) : sendColour(socket, word);
+  }
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);
 }
@@ -298,8 +315,12 @@ int main(int argc, char** argv) {
   // Started under this name it does as "never-ready" while it is marked; once the folder is
   // gone it serves as any other.
   if (argc > 0 && std::string_view(argv[0]).ends_with("/ready-when-unmarked") && marked) spinNowAndThen();
+  const bool readyThenEnds = argc > 0 && std::string_view(argv[0]).ends_with("/ready-then-ends");
+  const bool readyHolding = argc > 0 && std::string_view(argv[0]).ends_with("/ready-holding");
+  if (readyThenEnds || readyHolding) std::raise(SIGSTOP);
+  if (readyHolding) share(8 * kMiB);
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
-  if (!PictureHelperMessages::SendReady(socket)) return 1;
+  if (!PictureHelperMessages::SendReady(socket) || readyThenEnds) return 1;
   while (serve(socket)) {
   }
   return 0;

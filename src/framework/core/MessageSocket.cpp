@@ -87,30 +87,40 @@ bool MessageSocket::Send(uint32_t kind, std::string_view payload, int descriptor
 }
 
 bool MessageSocket::awaitBytes(Waiting& waiting) {
-  using std::chrono::steady_clock;
   for (;;) {
-    const auto now = steady_clock::now();
-    int timeout = -1;
-    if (waiting.watch != nullptr) {
-      const auto nextLook = waiting.lastLook + waiting.watch->Every;
-      if (now >= nextLook) {
-        if (!waiting.watch->GoOn()) return false;
-        waiting.lastLook = steady_clock::now();
-        continue;
-      }
-      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextLook - now).count());
-    }
-    if (waiting.deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*waiting.deadline - now);
-      if (left.count() <= 0) return false;
-      const int untilDeadline = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
-      timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
-    }
+    const auto timeout = pollTimeout(waiting);
+    if (!timeout) return false;
     pollfd state{mSocket.Get(), POLLIN, 0};
-    const int ready = ::poll(&state, 1, timeout);
+    const int ready = ::poll(&state, 1, *timeout);
     if (ready > 0) return true;
+    if (ready == 0 && waiting.givenUp) return false;
     if (ready < 0 && errno != EINTR) return false;
   }
+}
+
+std::optional<int> MessageSocket::pollTimeout(Waiting& waiting) {
+  using std::chrono::steady_clock;
+  if (waiting.givenUp) return 0;
+  auto now = steady_clock::now();
+  int timeout = -1;
+  if (waiting.watch != nullptr) {
+    auto nextLook = waiting.lastLook + waiting.watch->Every;
+    if (now >= nextLook) {
+      // A look that fails ends the wait, not what arrived before it: that is read first.
+      waiting.givenUp = !waiting.watch->GoOn();
+      if (waiting.givenUp) return 0;
+      now = waiting.lastLook = steady_clock::now();
+      nextLook = now + waiting.watch->Every;
+    }
+    timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextLook - now).count());
+  }
+  if (waiting.deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*waiting.deadline - now);
+    if (left.count() <= 0) return std::nullopt;
+    const int untilDeadline = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
+    timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
+  }
+  return timeout;
 }
 
 bool MessageSocket::readExactly(char* into, size_t length, Waiting& waiting, UniqueDescriptor* descriptor) {

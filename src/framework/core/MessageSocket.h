@@ -44,8 +44,9 @@ public:
   // Looks on while a message is awaited: called each time `Every` has passed since the wait
   // began or since it was last called, from before the message begins to its end, whether
   // bytes come meanwhile or not (a peer that sends a byte now and then is looked at all the
-  // same). Once it answers false the wait is given up, and the socket, which may then lie
-  // within a message, is no use any more.
+  // same). Once it answers false nothing more is waited for: what the peer sent before it
+  // ended is its answer, so bytes already in the socket may still complete the message; where
+  // they do not, the socket, which may then lie within a message, is no use any more.
   struct Watch {
     std::chrono::milliseconds Every;
     std::function<bool()> GoOn;
@@ -63,10 +64,14 @@ private:
     const Watch* watch = nullptr;
     // When the watch was last called, or the wait began.
     std::chrono::steady_clock::time_point lastLook = std::chrono::steady_clock::now();
+    // The watch answered false: only bytes already there are read.
+    bool givenUp = false;
   };
   std::optional<Message> receive(size_t mostBytes, Waiting waiting);
-  // Whether bytes came to be read before the wait was given up.
+  // Whether bytes came to be read before the wait was given up, or were there when it was.
   bool awaitBytes(Waiting& waiting);
+  // How long the next poll may wait for bytes (-1 for ever); none where the wait is over.
+  static std::optional<int> pollTimeout(Waiting& waiting);
   // False at the end of the socket, on an error or once the wait is given up.
   bool readExactly(char* into, size_t length, Waiting& waiting, UniqueDescriptor* descriptor);
 

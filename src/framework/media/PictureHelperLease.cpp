@@ -56,6 +56,8 @@ bool PictureHelperLease::Grant(int64_t memory) {
                                   PictureHelperWatch::MemoryLimit(mHelper.RestDataBytes, decode));
 }
 
+void PictureHelperLease::Healthy() { mHealthy = mWatch && !mWatch->LookFailed(); }
+
 std::optional<MessageSocket::Message> PictureHelperLease::Answer(size_t mostBytes) {
   if (!mWatch) return std::nullopt;
   return mWatch->Await(mostBytes);

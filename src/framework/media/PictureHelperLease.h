@@ -43,7 +43,9 @@ public:
   // helper maps read-only and the data limit does not count: set before the grant is sent,
   // as the helper decodes as soon as it has it.
   bool Grant(int64_t memory);
-  void Healthy() { mHealthy = true; }
+  // The conversation ended where the helper waits for the next file, as it says; one its
+  // watch found gone or past a bound meanwhile is ended all the same.
+  void Healthy();
 
   // The helper's next message, of at most `mostBytes`, waited for while its watch lets it.
   std::optional<MessageSocket::Message> Answer(size_t mostBytes);

@@ -207,13 +207,14 @@ std::unique_ptr<HelperProcess> PictureHelperPool::start(HelperFault& fault) {
 HelperFault PictureHelperPool::ready(Helper& helper) const {
   HelperProcess& process = *helper.Process;
   // Until then it holds no more than the largest decode would let it.
-  const auto watch =
+  auto watch =
       PictureHelperWatch::Begin(process, mPatience, PictureHelperWatch::MemoryLimit(0, Picture::kLargestDecodeMemory));
   // Its processor time is read from the system, which says nothing of one that ended, nor
   // anything at all without /proc.
   if (!watch) return closedItsEnd(process) ? HelperFault::EndsAtOnce : HelperFault::NotHeld;
   const auto message = watch->Await(PictureHelperMessages::kLargestRequest);
-  if (!message) return closedItsEnd(process) ? HelperFault::EndsAtOnce : HelperFault::NeverReady;
+  // One that said it was ready and was found gone or past a bound after is not.
+  if (!message || watch->LookFailed()) return closedItsEnd(process) ? HelperFault::EndsAtOnce : HelperFault::NeverReady;
   if (!PictureHelperMessages::IsReady(*message)) return HelperFault::NeverReady;
   const int id = process.Id();
   const int64_t rest = ProcessLimits::DataBytes(id);

@@ -53,27 +53,37 @@ PictureHelperWatch::PictureHelperWatch(HelperProcess& helper, const Patience& pa
       mMostShared(mostShared),
       mDeadline(Clock::now() + patience.Answer) {}
 
-std::optional<MessageSocket::Message> PictureHelperWatch::Await(size_t mostBytes) const {
+std::optional<MessageSocket::Message> PictureHelperWatch::Await(size_t mostBytes) {
+  // A helper found gone or past a bound is taken at its word for the message it had sent
+  // then, and for nothing after.
+  if (mLookFailed) return std::nullopt;
   const int64_t mostTicks =
       mFromTicks + (mPatience.ProcessorTime + kProcessorMargin).count() * ticksPerSecond() / 1000;
   auto lastTicks = mHelper->ProcessorTicks();
   auto lastChange = Clock::now();
   const MessageSocket::Watch looking{kEvery, [&] {
-    const auto ticks = mHelper->ProcessorTicks();
-    if (!ticks || *ticks > mostTicks) return false;
-    const auto holdings = ProcessLimits::HoldingsOf(mHelper->Id());
-    if (!holdings || holdings->ResidentBytes > mMostResident || holdings->SharedBytes > mMostShared ||
-        holdings->Threads > kMostThreads)
-      return false;
-    const auto now = Clock::now();
-    if (now >= mDeadline) return false;
-    if (ticks != lastTicks) {
-      lastTicks = ticks;
-      lastChange = now;
-    }
-    return now - lastChange < mPatience.Standstill;
+    if (mPatience.BeforeLook) mPatience.BeforeLook(mHelper->Id());
+    mLookFailed = !withinBounds(mostTicks, lastTicks, lastChange);
+    return !mLookFailed;
   }};
   return mHelper->Socket().Receive(mostBytes, looking);
+}
+
+bool PictureHelperWatch::withinBounds(int64_t mostTicks, std::optional<int64_t>& lastTicks,
+                                      Clock::time_point& lastChange) const {
+  const auto ticks = mHelper->ProcessorTicks();
+  if (!ticks || *ticks > mostTicks) return false;
+  const auto holdings = ProcessLimits::HoldingsOf(mHelper->Id());
+  if (!holdings || holdings->ResidentBytes > mMostResident || holdings->SharedBytes > mMostShared ||
+      holdings->Threads > kMostThreads)
+    return false;
+  const auto now = Clock::now();
+  if (now >= mDeadline) return false;
+  if (ticks != lastTicks) {
+    lastTicks = ticks;
+    lastChange = now;
+  }
+  return now - lastChange < mPatience.Standstill;
 }
 
 }  // namespace fw

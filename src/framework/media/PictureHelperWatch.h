@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "framework/core/HelperProcess.h"
@@ -54,6 +55,9 @@ public:
     std::chrono::milliseconds ProcessorTime{PictureHelperService::kProcessorSeconds * 1000};
     std::chrono::milliseconds Standstill{kStandstillSeconds * 1000};
     std::chrono::milliseconds Answer{kAnswerSeconds * 1000};
+    // Run before each look at the helper, with its id: a test's way to meet the helper in a
+    // state of its choosing there. None in the program.
+    std::function<void(int helper)> BeforeLook = {};
   };
 
   // The memory a helper may take, in any one measure of it (its data, what it holds
@@ -74,13 +78,21 @@ public:
   // The resident memory the helper may hold from now on, as a grant changed it.
   void HoldResidentTo(int64_t mostResident) { mMostResident = mostResident; }
 
-  // The helper's next message, of at most `mostBytes`; nothing once a look ended the wait,
-  // or the helper broke off.
-  std::optional<MessageSocket::Message> Await(size_t mostBytes) const;
+  // The helper's next message, of at most `mostBytes`; nothing where the helper broke off
+  // within it. A message it sent whole before a look ended the wait is its answer all the
+  // same, but none after it: once a look has failed, every later wait answers nothing.
+  std::optional<MessageSocket::Message> Await(size_t mostBytes);
+  // Whether a look ended a wait: the helper is gone, or past a bound, and is trusted with
+  // nothing more, whatever it answered.
+  bool LookFailed() const { return mLookFailed; }
 
 private:
   PictureHelperWatch(HelperProcess& helper, const Patience& patience, int64_t fromTicks, int64_t mostResident,
                      int64_t mostShared);
+  // One look: whether the helper is there and within every bound, the last change of its
+  // processor time kept in `lastTicks` and `lastChange`.
+  bool withinBounds(int64_t mostTicks, std::optional<int64_t>& lastTicks,
+                    std::chrono::steady_clock::time_point& lastChange) const;
 
   HelperProcess* mHelper;
   Patience mPatience;
@@ -88,6 +100,7 @@ private:
   int64_t mMostResident;
   int64_t mMostShared;
   std::chrono::steady_clock::time_point mDeadline;
+  bool mLookFailed = false;
 };
 
 }  // namespace fw

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <ostream>
 #include <string>
@@ -129,6 +130,53 @@ TEST(MessageSocketTest, AWatchedWaitGoesOnWhileTheWatchSaysSoAlsoWithinAMessage)
   EXPECT_EQ(message->Kind, 5u);
   EXPECT_EQ(message->Payload, "whol");
   EXPECT_GE(looks, 2);
+}
+
+// What the peer sent before a look at it failed is its message: one already there whole is
+// received, whether the peer has gone (as a helper that answered and ended) or is still there
+// (as one past a bound of the watch's). A message cut short answers nothing, and nothing more
+// is waited for once the look has failed.
+struct FailedLookCase {
+  const char* name;
+  // How much of the message the peer sent before the look.
+  size_t sentBytes;
+  bool peerGone;
+  bool received;
+};
+
+constexpr size_t kFramedBytes = 8 + 5;
+
+TEST(MessageSocketTest, WhatArrivedBeforeAFailedLookIsReadAndNothingMoreIsAwaited) {
+  char framed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
+  for (const FailedLookCase& c : {FailedLookCase{"whole, the peer gone", kFramedBytes, true, true},
+                                  FailedLookCase{"whole, the peer still there", kFramedBytes, false, true},
+                                  FailedLookCase{"cut short, the peer gone", 10, true, false},
+                                  FailedLookCase{"cut short, the peer still there", 10, false, false},
+                                  FailedLookCase{"only its frame, the peer still there", 8, false, false}}) {
+    SCOPED_TRACE(c.name);
+    auto pair = MessageSocket::NewPair();
+    ASSERT_TRUE(pair.has_value());
+    ASSERT_EQ(::write(pair->Theirs.Get(), framed, c.sentBytes), static_cast<ssize_t>(c.sentBytes));
+    if (c.peerGone) pair->Theirs.Reset();
+    int looks = 0;
+    // Looked at once, before any byte is read.
+    const MessageSocket::Watch failing{0ms, [&] {
+      ++looks;
+      return false;
+    }};
+    auto receiving = std::async(std::launch::async, [&] { return pair->Ours.Receive(100, failing); });
+    const bool ended = receiving.wait_for(10s) == std::future_status::ready;
+    // A wait that goes on ends with the peer, so that the test fails instead of hanging.
+    if (!ended) pair->Theirs.Reset();
+    const auto message = receiving.get();
+    ASSERT_TRUE(ended) << "the wait went on after the look failed";
+    EXPECT_EQ(looks, 1);
+    ASSERT_EQ(message.has_value(), c.received);
+    if (c.received) {
+      EXPECT_EQ(message->Kind, 5u);
+      EXPECT_EQ(message->Payload, "whole");
+    }
+  }
 }
 
 // A peer that sends a byte now and then, never letting `Every` pass without one, is looked
