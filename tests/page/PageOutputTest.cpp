@@ -28,9 +28,8 @@
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
 #include "page/Window1.h"
-#include "support/AddressSpaceLimit.h"
-#include "support/FileSizeLimit.h"
 #include "support/PDFReaders.h"
+#include "support/ResourceLimit.h"
 #include "support/RunProgram.h"
 #include "support/SmallFileSystem.h"
 #include "support/TemporaryDirectory.h"
@@ -45,7 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 using pagetest::BackgroundHook;
 using pagetest::solidPicture;
-using testsupport::FileSizeLimit;
+using testsupport::ResourceLimit;
 using testsupport::RunProgram;
 
 // Where the page lies in the output picture, and its size there.
@@ -634,7 +633,7 @@ TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
   window.vorpdf();
   {
     // The new file is made, then its writing runs into the limit.
-    FileSizeLimit limit(4096);
+    ResourceLimit limit(RLIMIT_FSIZE, 4096);
     window.alsPdf(window.pdfbild);
   }
   EXPECT_EQ(desktop->messages.size(), 1u);
@@ -652,8 +651,6 @@ TEST_F(PageOutputTest, SavingNoPictureShowsTheMessageAndWritesNothing) {
                                                         ". Ist der Ordner geöffnet ?"});
   EXPECT_FALSE(fs::exists(target));
 }
-
-using testsupport::AddressSpaceLimit;
 
 // The sanitizers reserve their shadow memory up front: an address space limit cannot make
 // single allocations fail beside it.
@@ -736,7 +733,7 @@ TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing)
       desktop->saveAnswer = std::make_shared<fw::FolderItem>(saved);
       desktop->messages.clear();
       {
-        AddressSpaceLimit limit(room);
+        ResourceLimit limit(RLIMIT_AS, room);
         window.ausdruck();
         EXPECT_EQ(window.pdfbild, nullptr);
         window.sichern_MouseUp(window.sichern(), 10, 10);
@@ -768,9 +765,9 @@ TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgr
     {
       // From the output's first step on, room for the output picture (16 MB) and not for
       // what the printer makes of it.
-      std::optional<AddressSpaceLimit> limit;
+      std::optional<ResourceLimit> limit;
       BackgroundHook once([&limit] {
-        if (!limit) limit.emplace(20 << 20);
+        if (!limit) limit.emplace(RLIMIT_AS, 20 << 20);
       });
       window.ausdruck();
       EXPECT_TRUE(limit.has_value());
@@ -844,9 +841,9 @@ TEST_F(PageOutputTest, PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNex
       place(window, 4, {191, 300, 178, 142, 3, 557});
       {
         Watchdog watchdog(std::chrono::seconds(60));
-        std::optional<AddressSpaceLimit> limit;
+        std::optional<ResourceLimit> limit;
         BackgroundHook once([&limit, room] {
-          if (!limit) limit.emplace(room);
+          if (!limit) limit.emplace(RLIMIT_AS, room);
         });
         window.ausdruck();
         EXPECT_TRUE(limit.has_value());
