@@ -28,6 +28,7 @@
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
 #include "page/Window1.h"
+#include "support/FreshProcess.h"
 #include "support/PDFReaders.h"
 #include "support/ResourceLimit.h"
 #include "support/RunProgram.h"
@@ -660,33 +661,11 @@ constexpr bool kShadowMemory = true;
 constexpr bool kShadowMemory = false;
 #endif
 
-// The failures so far of the running test, where a death test's parent shows them.
-void reportFailuresOnStandardError() {
-  const ::testing::TestResult* result =
-      ::testing::UnitTest::GetInstance()->current_test_info()->result();
-  for (int i = 0; i < result->total_part_count(); ++i) {
-    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
-    if (part.failed())
-      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
-                   part.line_number(), part.message());
-  }
-}
-
-// Runs the scenario in a process of its own (the test run again alone, as GoogleTest runs a
-// death test in its thread-safe style) and expects it to end without a failure. A process
-// that ran other tests keeps their freed pictures in heaps that an address space limit does
-// not reach (KeepPictureMemoryForReuse asks for that), and they would satisfy the
-// allocations meant to fail.
-void inAFreshProcess(const std::function<void()>& scenario) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        scenario();
-        reportFailuresOnStandardError();
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
+// The scenarios under an address space limit run in a process of their own: a process that
+// ran other tests keeps their freed pictures in heaps that the limit does not reach
+// (KeepPictureMemoryForReuse asks for that), and they would satisfy the allocations meant to
+// fail.
+using testsupport::InAFreshProcess;
 
 // The text each printer page that was given up reports through Qt, as Qt reports a printer
 // that cannot be started.
@@ -712,7 +691,7 @@ private:
 
 TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing) {
   if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
-  inAFreshProcess([this] {
+  InAFreshProcess([this] {
     // The page picture (1520 x 2240, 13.6 MB) fails with 4 MB left; with 22 MB it is made
     // and the output picture (1680 x 2376, 16 MB) fails.
     const rlim_t rooms[] = {4 << 20, 22 << 20};
@@ -751,7 +730,7 @@ TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing)
 
 TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn) {
   if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
-  inAFreshProcess([this] {
+  InAFreshProcess([this] {
     // A page without pictures: the printer still takes the whole output picture.
     Window1& window = pageWithGrid(1, 1, 0);
     const fs::path printed = folder / "printed.pdf";
@@ -817,7 +796,7 @@ private:
 
 TEST_F(PageOutputTest, PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole) {
   if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
-  inAFreshProcess([this] {
+  InAFreshProcess([this] {
     // Pictures that grow to their places at four times the scale: large enough that a
     // scaling handed to other threads would go in several pieces, and no thread can start
     // once the address space is spent.
