@@ -33,7 +33,6 @@
 #include "support/ResourceLimit.h"
 #include "support/RunProgram.h"
 #include "support/SmallFileSystem.h"
-#include "support/TemporaryDirectory.h"
 
 // Rectangles in failure messages as their numbers.
 static void PrintTo(const QRect& rect, std::ostream* out) {
@@ -597,15 +596,8 @@ void PrintTo(const SaveCause& c, std::ostream* out) { *out << c.name; }
 class PDFSaveCauseTest : public PageOutputTest, public testing::WithParamInterface<SaveCause> {};
 
 TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
-  const auto small = testsupport::SmallFileSystem::Inside();
-  if (!small) {
-    testsupport::TemporaryDirectory mountPoint;
-    const auto run =
-        testsupport::SmallFileSystem::RunThisTest({mountPoint.Path(), GetParam().bytes, GetParam().readOnly});
-    if (!run) GTEST_SKIP() << "this system makes no user namespace";
-    EXPECT_EQ(run->exitCode, 0) << run->output;
-    return;
-  }
+  const auto small = testsupport::SmallFileSystem::ForThisTest({GetParam().bytes, GetParam().readOnly});
+  if (!small) return;
   Window1& window = pageWithGrid(1, 1, 0);
   const fs::path target = *small / "Seite.pdf";
   desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);

@@ -21,7 +21,6 @@
 #include "support/FileContents.h"
 #include "support/NumberedColours.h"
 #include "support/SmallFileSystem.h"
-#include "support/TemporaryDirectory.h"
 
 // A store whose disk is full keeps what it wrote whole, and says what it could not keep: a
 // drop how many of its pictures, an edit that it was not saved.
@@ -68,22 +67,11 @@ protected:
     return GetParam().files > 0 ? 3 + GetParam().onThePage + GetParam().roomFor : 0;
   }
 
-  // Outside: this test run again with the store on a small tmpfs, and its outcome checked.
-  static void runOnASmallFileSystem() {
-    testsupport::TemporaryDirectory mountPoint;
-    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), storeBytes(), false, storeFiles()});
-    if (!run) GTEST_SKIP() << "this system makes no user namespace";
-    EXPECT_EQ(run->exitCode, 0) << run->output;
-  }
-
   // Inside the small file system: the pictures to drop made, the page filled and the window
   // opened over its store. Outside: nullptr, and this test run again inside one.
   Window1* openOverASmallStore() {
-    const auto small = SmallFileSystem::Inside();
-    if (!small) {
-      runOnASmallFileSystem();
-      return nullptr;
-    }
+    const auto small = SmallFileSystem::ForThisTest({storeBytes(), false, storeFiles()});
+    if (!small) return nullptr;
     desktop->temporaryFolder = *small;
     makeDroppedPictures();
     fillThePage();
