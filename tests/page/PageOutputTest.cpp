@@ -586,8 +586,9 @@ TEST_F(PageOutputTest, FileThatCannotBeCreatedShowsTheMessageWithItsPath) {
 // What the system gave as the cause, made for real on a small file system of the test's own.
 struct SaveCause {
   const char* name;
-  int64_t bytes;
-  bool readOnly;
+  testsupport::SmallFileSystem::Size size;
+  // A file of the user's stands at the target already, and stays as it was.
+  bool earlierFile;
   const char* told;
 };
 
@@ -596,10 +597,11 @@ void PrintTo(const SaveCause& c, std::ostream* out) { *out << c.name; }
 class PDFSaveCauseTest : public PageOutputTest, public testing::WithParamInterface<SaveCause> {};
 
 TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
-  const auto small = testsupport::SmallFileSystem::ForThisTest({GetParam().bytes, GetParam().readOnly});
+  const auto small = testsupport::SmallFileSystem::ForThisTest(GetParam().size);
   if (!small) return;
   Window1& window = pageWithGrid(1, 1, 0);
   const fs::path target = *small / "Seite.pdf";
+  if (GetParam().earlierFile) std::ofstream(target) << "the earlier file";
   desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
   window.vorpdf();
 
@@ -607,14 +609,21 @@ TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
 
   EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\nKann PDF nicht sichern in " + target.string() +
                                                         ". Ist der Ordner geöffnet ? " + GetParam().told});
-  EXPECT_EQ(std::distance(fs::directory_iterator(*small), {}), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(*small), {}), GetParam().earlierFile ? 1 : 0);
+  if (GetParam().earlierFile) {
+    EXPECT_EQ(fileBytes(target), "the earlier file");
+  }
 }
 
-// The page's JPEG alone takes many times the one page of the full disk.
+// The page's JPEG alone takes many times the one page of the full disk. A disk out of files
+// refuses the new file that would replace the earlier one.
 INSTANTIATE_TEST_SUITE_P(
     Causes, PDFSaveCauseTest,
-    testing::Values(SaveCause{"AFullDisk", 4096, false, "Es ist kein Platz mehr frei."},
-                    SaveCause{"AReadOnlyFileSystem", 64 * 1024, true, "Das Dateisystem ist schreibgeschützt."}),
+    testing::Values(SaveCause{"AFullDisk", {4096}, false, "Es ist kein Platz mehr frei."},
+                    SaveCause{"AReadOnlyFileSystem", {64 * 1024, true}, false,
+                              "Das Dateisystem ist schreibgeschützt."},
+                    SaveCause{"AnEarlierFileOnADiskOutOfFiles", {64 * 1024, false, 2}, true,
+                              "Es ist kein Platz mehr frei."}),
     [](const testing::TestParamInfo<SaveCause>& info) { return std::string(info.param.name); });
 
 TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
