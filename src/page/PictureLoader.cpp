@@ -153,12 +153,9 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
   // with the rest of the machine: the window answers meanwhile, as it does in the pump
   // after each entry.
   opened.ServeWhileWaiting(pumpEvents);
-  // The entry whose picture the store refused.
-  int32_t refusedEntry = 0;
   mKept = 0;
   mStoreLoss.reset();
-  fw::WriteFault refused = fw::WriteFault::None;
-  fw::HelperFault unanswered = fw::HelperFault::None;
+  LoadEnd end;
   for (int32_t i = 1; i <= count; ++i) {
     // "New" and the close button discard the store during the pump below; a full page
     // takes no more pictures.
@@ -174,41 +171,48 @@ void PictureLoader::loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>
     // An entry no helper answered for is not skipped as no picture: nothing after it is
     // stored, so that the store keeps the drop's pictures in order up to there (the
     // program's close ends every helper, the later entries' too).
-    unanswered = answer.Fault;
-    if (unanswered != fw::HelperFault::None) break;
-    refused = storeOpened(answer.Fitted);
+    end.unanswered = answer.Fault;
+    if (end.unanswered != fw::HelperFault::None) break;
+    end.refused = storeOpened(answer.Fitted);
     // The load ends here: the next picture would find no more room than this one, and a
     // smaller one that still fitted would leave this one missing from the drop's order.
-    if (refused != fw::WriteFault::None) {
-      refusedEntry = i;
+    if (end.refused != fw::WriteFault::None) {
+      end.refusedEntry = i;
       break;
     }
     pumpEvents();
     fw::YieldToBackgroundTasks();
   }
-  // Counted now: the wait below serves events, and "New" may empty the page meanwhile. Of
-  // the entries only their number is known; those before the refused one that gave no
-  // picture were no pictures, those after it were never read.
-  std::string notAllStored;
-  if (refused != fw::WriteFault::None && mPage.ff)
-    notAllStored = StoreMessages::NotAllStored(mKept, count - refusedEntry + 1, mPage.ff->Path(), refused);
-  const uint64_t stopsBefore = mStops;
+  // Worded now: the wait below serves events, and "New" may empty the page meanwhile.
+  const auto sayWhyItEnded = endOfLoadMessages(end, count);
   // A stop leaves pictures being opened; the window answers until they are done.
   opened.Cancel();
   strip.Visible(false);
-  if (mStoreLoss) mWindow.Later([text = *mStoreLoss] { ErrorMessage::Say(text); });
-  // Said once the page shows what was kept, unless "New" or the close button discarded the
-  // store by then.
-  if (!notAllStored.empty()) {
-    mWindow.Later([this, notAllStored, stopsBefore] {
-      if (mStops == stopsBefore) ErrorMessage::Say(notAllStored);
-    });
-  }
-  // Said once for the drop: the next entries would find the helpers as this one did.
-  if (unanswered != fw::HelperFault::None && unanswered != fw::HelperFault::Ended) {
-    const std::string text = LoadMessages::CannotOpen(unanswered, fw::PictureHelpers::Executable());
-    mWindow.Later([text] { ErrorMessage::Say(text); });
-  }
+  sayWhyItEnded();
+}
+
+std::function<void()> PictureLoader::endOfLoadMessages(const LoadEnd& end, int32_t count) const {
+  // Of the entries only their number is known; those before the refused one that gave no
+  // picture were no pictures, those after it were never read.
+  std::string notAllStored;
+  if (end.refused != fw::WriteFault::None && mPage.ff)
+    notAllStored = StoreMessages::NotAllStored(mKept, count - end.refusedEntry + 1, mPage.ff->Path(), end.refused);
+  // Helpers the program ended itself (its close) are no fault of theirs to tell.
+  std::string cannotOpen;
+  if (end.unanswered != fw::HelperFault::None && end.unanswered != fw::HelperFault::Ended)
+    cannotOpen = LoadMessages::CannotOpen(end.unanswered, fw::PictureHelpers::Executable());
+  return [this, storeLoss = mStoreLoss, notAllStored, cannotOpen, stopsBefore = mStops] {
+    if (storeLoss) mWindow.Later([text = *storeLoss] { ErrorMessage::Say(text); });
+    // Said once the page shows what was kept, unless "New" or the close button discarded
+    // the store by then.
+    if (!notAllStored.empty()) {
+      mWindow.Later([this, notAllStored, stopsBefore] {
+        if (mStops == stopsBefore) ErrorMessage::Say(notAllStored);
+      });
+    }
+    // Said once for the drop: the next entries would find the helpers as this one did.
+    if (!cannotOpen.empty()) mWindow.Later([cannotOpen] { ErrorMessage::Say(cannotOpen); });
+  };
 }
 
 fw::WriteFault PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& picture) {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/WriteFault.h"
 #include "framework/gui/Canvas.h"
 #include "framework/gui/DragItem.h"
 #include "framework/gui/Window.h"
+#include "framework/media/HelperFault.h"
 #include "page/PageState.h"
 #include "page/PictureStore.h"
 
@@ -66,7 +68,20 @@ private:
   // The next waiting drop is loaded on the event loop, once no load runs.
   void loadNextDropLater();
   void loadNextDrop();
+  // Why a folder's load ended before its last entry, where the user is to be told.
+  struct LoadEnd {
+    // The entry (from 1) whose picture the store refused, and the cause the system gave.
+    int32_t refusedEntry = 0;
+    fw::WriteFault refused = fw::WriteFault::None;
+    // Why no helper answered for the entry the load ended at.
+    fw::HelperFault unanswered = fw::HelperFault::None;
+  };
+
   void loadFolder(const std::vector<std::shared_ptr<fw::FolderItem>>& entries);
+  // What the end of a load of `count` entries tells the user, worded now and said, each once
+  // the page shows what was kept, when the answer is called: the loss of a store removed
+  // meanwhile, a picture the store refused with the counts, helpers that cannot work.
+  std::function<void()> endOfLoadMessages(const LoadEnd& end, int32_t count) const;
   // Stores an opened picture as the next one; nothing for nullptr (no picture). Answers
   // what the system refused when the store could not write it, None otherwise.
   fw::WriteFault storeOpened(const std::shared_ptr<fw::Picture>& picture);

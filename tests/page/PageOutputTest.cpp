@@ -28,12 +28,11 @@
 #include "BackgroundHook.h"
 #include "MainWindowFixture.h"
 #include "page/Window1.h"
-#include "support/AddressSpaceLimit.h"
-#include "support/FileSizeLimit.h"
+#include "support/FreshProcess.h"
 #include "support/PDFReaders.h"
+#include "support/ResourceLimit.h"
 #include "support/RunProgram.h"
 #include "support/SmallFileSystem.h"
-#include "support/TemporaryDirectory.h"
 
 // Rectangles in failure messages as their numbers.
 static void PrintTo(const QRect& rect, std::ostream* out) {
@@ -45,7 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 using pagetest::BackgroundHook;
 using pagetest::solidPicture;
-using testsupport::FileSizeLimit;
+using testsupport::ResourceLimit;
 using testsupport::RunProgram;
 
 // Where the page lies in the output picture, and its size there.
@@ -587,8 +586,9 @@ TEST_F(PageOutputTest, FileThatCannotBeCreatedShowsTheMessageWithItsPath) {
 // What the system gave as the cause, made for real on a small file system of the test's own.
 struct SaveCause {
   const char* name;
-  int64_t bytes;
-  bool readOnly;
+  testsupport::SmallFileSystem::Size size;
+  // A file of the user's stands at the target already, and stays as it was.
+  bool earlierFile;
   const char* told;
 };
 
@@ -597,17 +597,11 @@ void PrintTo(const SaveCause& c, std::ostream* out) { *out << c.name; }
 class PDFSaveCauseTest : public PageOutputTest, public testing::WithParamInterface<SaveCause> {};
 
 TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
-  const auto small = testsupport::SmallFileSystem::Inside();
-  if (!small) {
-    testsupport::TemporaryDirectory mountPoint;
-    const auto run =
-        testsupport::SmallFileSystem::RunThisTest({mountPoint.Path(), GetParam().bytes, GetParam().readOnly});
-    if (!run) GTEST_SKIP() << "this system makes no user namespace";
-    EXPECT_EQ(run->exitCode, 0) << run->output;
-    return;
-  }
+  const auto small = testsupport::SmallFileSystem::ForThisTest(GetParam().size);
+  if (!small) return;
   Window1& window = pageWithGrid(1, 1, 0);
   const fs::path target = *small / "Seite.pdf";
+  if (GetParam().earlierFile) std::ofstream(target) << "the earlier file";
   desktop->saveAnswer = std::make_shared<fw::FolderItem>(target);
   window.vorpdf();
 
@@ -615,14 +609,21 @@ TEST_P(PDFSaveCauseTest, TheMessageAddsTheCauseTheSystemGaveAndNoFileIsLeft) {
 
   EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\nKann PDF nicht sichern in " + target.string() +
                                                         ". Ist der Ordner geöffnet ? " + GetParam().told});
-  EXPECT_EQ(std::distance(fs::directory_iterator(*small), {}), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(*small), {}), GetParam().earlierFile ? 1 : 0);
+  if (GetParam().earlierFile) {
+    EXPECT_EQ(fileBytes(target), "the earlier file");
+  }
 }
 
-// The page's JPEG alone takes many times the one page of the full disk.
+// The page's JPEG alone takes many times the one page of the full disk. A disk out of files
+// refuses the new file that would replace the earlier one.
 INSTANTIATE_TEST_SUITE_P(
     Causes, PDFSaveCauseTest,
-    testing::Values(SaveCause{"AFullDisk", 4096, false, "Es ist kein Platz mehr frei."},
-                    SaveCause{"AReadOnlyFileSystem", 64 * 1024, true, "Das Dateisystem ist schreibgeschützt."}),
+    testing::Values(SaveCause{"AFullDisk", {4096}, false, "Es ist kein Platz mehr frei."},
+                    SaveCause{"AReadOnlyFileSystem", {64 * 1024, true}, false,
+                              "Das Dateisystem ist schreibgeschützt."},
+                    SaveCause{"AnEarlierFileOnADiskOutOfFiles", {64 * 1024, false, 2}, true,
+                              "Es ist kein Platz mehr frei."}),
     [](const testing::TestParamInfo<SaveCause>& info) { return std::string(info.param.name); });
 
 TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
@@ -634,7 +635,7 @@ TEST_F(PageOutputTest, WriteThatFailsHalfwayLeavesTheEarlierFileAsItWas) {
   window.vorpdf();
   {
     // The new file is made, then its writing runs into the limit.
-    FileSizeLimit limit(4096);
+    ResourceLimit limit(RLIMIT_FSIZE, 4096);
     window.alsPdf(window.pdfbild);
   }
   EXPECT_EQ(desktop->messages.size(), 1u);
@@ -653,8 +654,6 @@ TEST_F(PageOutputTest, SavingNoPictureShowsTheMessageAndWritesNothing) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-using testsupport::AddressSpaceLimit;
-
 // The sanitizers reserve their shadow memory up front: an address space limit cannot make
 // single allocations fail beside it.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -663,33 +662,11 @@ constexpr bool kShadowMemory = true;
 constexpr bool kShadowMemory = false;
 #endif
 
-// The failures so far of the running test, where a death test's parent shows them.
-void reportFailuresOnStandardError() {
-  const ::testing::TestResult* result =
-      ::testing::UnitTest::GetInstance()->current_test_info()->result();
-  for (int i = 0; i < result->total_part_count(); ++i) {
-    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
-    if (part.failed())
-      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?",
-                   part.line_number(), part.message());
-  }
-}
-
-// Runs the scenario in a process of its own (the test run again alone, as GoogleTest runs a
-// death test in its thread-safe style) and expects it to end without a failure. A process
-// that ran other tests keeps their freed pictures in heaps that an address space limit does
-// not reach (KeepPictureMemoryForReuse asks for that), and they would satisfy the
-// allocations meant to fail.
-void inAFreshProcess(const std::function<void()>& scenario) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        scenario();
-        reportFailuresOnStandardError();
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
+// The scenarios under an address space limit run in a process of their own: a process that
+// ran other tests keeps their freed pictures in heaps that the limit does not reach
+// (KeepPictureMemoryForReuse asks for that), and they would satisfy the allocations meant to
+// fail.
+using testsupport::InAFreshProcess;
 
 // The text each printer page that was given up reports through Qt, as Qt reports a printer
 // that cannot be started.
@@ -715,7 +692,7 @@ private:
 
 TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing) {
   if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
-  inAFreshProcess([this] {
+  InAFreshProcess([this] {
     // The page picture (1520 x 2240, 13.6 MB) fails with 4 MB left; with 22 MB it is made
     // and the output picture (1680 x 2376, 16 MB) fails.
     const rlim_t rooms[] = {4 << 20, 22 << 20};
@@ -736,7 +713,7 @@ TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing)
       desktop->saveAnswer = std::make_shared<fw::FolderItem>(saved);
       desktop->messages.clear();
       {
-        AddressSpaceLimit limit(room);
+        ResourceLimit limit(RLIMIT_AS, room);
         window.ausdruck();
         EXPECT_EQ(window.pdfbild, nullptr);
         window.sichern_MouseUp(window.sichern(), 10, 10);
@@ -754,7 +731,7 @@ TEST_F(PageOutputTest, OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing)
 
 TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn) {
   if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
-  inAFreshProcess([this] {
+  InAFreshProcess([this] {
     // A page without pictures: the printer still takes the whole output picture.
     Window1& window = pageWithGrid(1, 1, 0);
     const fs::path printed = folder / "printed.pdf";
@@ -768,9 +745,9 @@ TEST_F(PageOutputTest, PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgr
     {
       // From the output's first step on, room for the output picture (16 MB) and not for
       // what the printer makes of it.
-      std::optional<AddressSpaceLimit> limit;
+      std::optional<ResourceLimit> limit;
       BackgroundHook once([&limit] {
-        if (!limit) limit.emplace(20 << 20);
+        if (!limit) limit.emplace(RLIMIT_AS, 20 << 20);
       });
       window.ausdruck();
       EXPECT_TRUE(limit.has_value());
@@ -820,7 +797,7 @@ private:
 
 TEST_F(PageOutputTest, PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole) {
   if (kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
-  inAFreshProcess([this] {
+  InAFreshProcess([this] {
     // Pictures that grow to their places at four times the scale: large enough that a
     // scaling handed to other threads would go in several pieces, and no thread can start
     // once the address space is spent.
@@ -844,9 +821,9 @@ TEST_F(PageOutputTest, PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNex
       place(window, 4, {191, 300, 178, 142, 3, 557});
       {
         Watchdog watchdog(std::chrono::seconds(60));
-        std::optional<AddressSpaceLimit> limit;
+        std::optional<ResourceLimit> limit;
         BackgroundHook once([&limit, room] {
-          if (!limit) limit.emplace(room);
+          if (!limit) limit.emplace(RLIMIT_AS, room);
         });
         window.ausdruck();
         EXPECT_TRUE(limit.has_value());

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundHook.h"
 #include "MainWindowFixture.h"
+#include "framework/gui/Timer.h"
 #include "page/Window1.h"
 #include "support/Eventually.h"
 #include "support/FileContents.h"
@@ -18,7 +20,8 @@
 
 // The store's folder removed while the program runs, as a cleaner of temporary files or a
 // user's rm does it: the next save makes it again as at the start and says once that its
-// pictures are lost; the page then shows what the new store holds.
+// pictures are lost; the page then shows what the new store holds. A later drop says
+// nothing more of it.
 
 namespace {
 
@@ -67,25 +70,39 @@ TEST_P(StoreFolderRemovedTest, TheNextSaveMakesItAgainAndSaysTheLossOnce) {
   const fs::path second = droppedFolder("Second", 3, 2);
   Window1& window = Window1::instance();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  // Its render would come up within a load, and its yields would count as the load's steps.
+  window.Timer1().Mode(fw::Timer::kModeOff);
   dropOnWindow(first);
   ASSERT_EQ(window.z, 3);
   window.t[1] = "Urlaub";
 
   fs::remove_all(store());
   if (GetParam().fileInItsPlace) std::ofstream(store()) << "a note";
-  if (GetParam().edit) {
-    window.wo = 1;
-    window.bild_sichern(pagetest::solidPicture(30, 20, ColourOf(5)));
-  } else {
-    dropOnWindow(second);
+  // The load's steps, one after each entry it took.
+  int32_t steps = 0;
+  {
+    const pagetest::BackgroundHook countSteps([&] { steps += window.Loading() ? 1 : 0; });
+    if (GetParam().edit) {
+      window.wo = 1;
+      window.bild_sichern(pagetest::solidPicture(30, 20, ColourOf(5)));
+    } else {
+      dropOnWindow(second);
+    }
   }
   ASSERT_TRUE(toldOnce()) << "the lost store was not said";
-
+  // The load goes on into the store made again; where none could be made, it ends at the
+  // entry that found it so, and no later entry is handed to a helper for nothing.
+  EXPECT_EQ(steps, window.z);
   EXPECT_EQ(window.t[1], "");
+
+  const int32_t keptBefore = window.z;
+  dropOnWindow(droppedFolder("Third", 3 + keptBefore, 1));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   if (GetParam().fileInItsPlace) {
-    EXPECT_EQ(desktop->messages, std::vector<std::string>{lossTold() + " Kann den Bildspeicher nicht benutzen: " +
-                                                          store().string() +
-                                                          ". Dort liegt eine Datei statt eines Ordners."});
+    // The later drop is told only that the store cannot be used, as at the start.
+    const std::string unusable =
+        "Kann den Bildspeicher nicht benutzen: " + store().string() + ". Dort liegt eine Datei statt eines Ordners.";
+    EXPECT_EQ(desktop->messages, (std::vector<std::string>{lossTold() + " " + unusable, "Fehler\n\n" + unusable}));
     EXPECT_EQ(window.ff, nullptr);
     EXPECT_EQ(window.z, 0);
     EXPECT_EQ(testsupport::BytesOf(store()), "a note");
@@ -95,7 +112,8 @@ TEST_P(StoreFolderRemovedTest, TheNextSaveMakesItAgainAndSaysTheLossOnce) {
   ASSERT_TRUE(fs::is_directory(fs::symlink_status(store())));
   EXPECT_EQ(fs::status(store()).permissions(), fs::perms::owner_all);
   // The edited picture was one of the lost store's: the new store starts empty.
-  const int32_t kept = GetParam().edit ? 0 : 2;
+  EXPECT_EQ(keptBefore, GetParam().edit ? 0 : 2);
+  const int32_t kept = keptBefore + 1;
   EXPECT_EQ(window.z, kept);
   EXPECT_EQ(window.PicturesShown(), kept);
   EXPECT_EQ(static_cast<int32_t>(std::distance(fs::directory_iterator(store()), fs::directory_iterator())), kept);

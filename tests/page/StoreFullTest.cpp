@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "AfterTheNextPicture.h"
 #include "MainWindowFixture.h"
 #include "framework/core/FolderItem.h"
+#include "framework/gui/Application.h"
+#include "framework/gui/Timer.h"
 #include "framework/media/Picture.h"
 #include "page/PictureStore.h"
 #include "page/Window1.h"
@@ -21,7 +24,6 @@
 #include "support/FileContents.h"
 #include "support/NumberedColours.h"
 #include "support/SmallFileSystem.h"
-#include "support/TemporaryDirectory.h"
 
 // A store whose disk is full keeps what it wrote whole, and says what it could not keep: a
 // drop how many of its pictures, an edit that it was not saved.
@@ -42,6 +44,9 @@ constexpr int64_t kSparePages = 4;
 // Files beside the pictures, which sort before them: entries, not pictures.
 constexpr int32_t kSideFiles = 3;
 
+// When the page's store is removed from outside, which the drop then makes again.
+enum class Removal { Never, BeforeTheDrop, AfterTheDropsFirstPicture };
+
 // The page before the drop, and how many of the dropped pictures the store has room for: in
 // its bytes, or in the files it can hold (`files`, 0 for as many as its bytes allow), whose
 // new file then cannot even be made.
@@ -50,8 +55,7 @@ struct FullStore {
   int32_t onThePage;
   int32_t roomFor;
   int64_t files = 0;
-  // The page's store was removed from outside just before the drop, which makes it again.
-  bool storeRemovedFirst = false;
+  Removal removal = Removal::Never;
 };
 
 void PrintTo(const FullStore& c, std::ostream* out) { *out << c.name; }
@@ -68,22 +72,11 @@ protected:
     return GetParam().files > 0 ? 3 + GetParam().onThePage + GetParam().roomFor : 0;
   }
 
-  // Outside: this test run again with the store on a small tmpfs, and its outcome checked.
-  static void runOnASmallFileSystem() {
-    testsupport::TemporaryDirectory mountPoint;
-    const auto run = SmallFileSystem::RunThisTest({mountPoint.Path(), storeBytes(), false, storeFiles()});
-    if (!run) GTEST_SKIP() << "this system makes no user namespace";
-    EXPECT_EQ(run->exitCode, 0) << run->output;
-  }
-
   // Inside the small file system: the pictures to drop made, the page filled and the window
   // opened over its store. Outside: nullptr, and this test run again inside one.
   Window1* openOverASmallStore() {
-    const auto small = SmallFileSystem::Inside();
-    if (!small) {
-      runOnASmallFileSystem();
-      return nullptr;
-    }
+    const auto small = SmallFileSystem::ForThisTest({storeBytes(), false, storeFiles()});
+    if (!small) return nullptr;
     desktop->temporaryFolder = *small;
     makeDroppedPictures();
     fillThePage();
@@ -150,15 +143,21 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditT
   Window1& window = *opened;
   ASSERT_NE(window.ff, nullptr);
   ASSERT_EQ(window.z, GetParam().onThePage);
+  fw::Application application;  // the load's event pump runs only with one
+  // The start's look at the store would come up within the load, and would make a removed
+  // store again before the load finds it gone.
+  window.Timer1().Mode(fw::Timer::kModeOff);
   std::vector<std::string> messages;
-  // A store made again holds only what the drop kept in it.
-  int32_t before = GetParam().onThePage;
-  if (GetParam().storeRemovedFirst) {
-    fs::remove_all(store());
+  const auto removeTheStore = [&] { fs::remove_all(store()); };
+  if (GetParam().removal == Removal::BeforeTheDrop) removeTheStore();
+  if (GetParam().removal == Removal::AfterTheDropsFirstPicture) pagetest::AfterTheNextPicture(window, removeTheStore);
+  if (GetParam().removal != Removal::Never)
     messages.push_back("Fehler\n\nDer Bildspeicher " + store().string() +
                        " wurde von außen entfernt, seine Bilder sind verloren.");
-    before = 0;
-  }
+  // A store made again holds only what the drop kept in it; the drop's pictures kept before
+  // went with the lost one.
+  const int32_t before = GetParam().removal == Removal::Never ? GetParam().onThePage : 0;
+  const int32_t lost = GetParam().removal == Removal::AfterTheDropsFirstPicture ? 1 : 0;
 
   testing::internal::CaptureStderr();
   dropOnWindow(dropFolder());
@@ -168,9 +167,9 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditT
 
   const int32_t kept = window.z - before;
   EXPECT_GT(kept, 0);
-  EXPECT_LT(kept, kDropped);
+  EXPECT_LT(kept, kDropped - lost);
   ASSERT_GE(freeBytes(), kPage) << "no room left for the picture of one pixel: the test shows nothing";
-  const int32_t notTaken = kDropped + 1 - kept;
+  const int32_t notTaken = kDropped + 1 - lost - kept;
   const std::string said = "Nur " + std::to_string(kept) + (kept == 1 ? " Bild" : " Bilder") + " gespeichert, " +
                            std::to_string(notTaken) + " Einträge des Ordners nicht übernommen: " + noRoom();
   messages.push_back("Fehler\n\n" + said);
@@ -178,7 +177,7 @@ TEST_P(StoreFullTest, ADropIntoAFullStoreEndsThereAndSaysHowManyItKeptAndAnEditT
   EXPECT_NE(errorOutput.find("bildseite: " + said + "\n"), std::string::npos) << errorOutput;
   // Every picture kept is whole, in its place, and nothing half-written lies beside them.
   EXPECT_EQ(storeNames(), firstStoreNames(before + kept));
-  for (int32_t id = 0; id < kept; ++id) expectStored(before + id, testsupport::ColourOf(id));
+  for (int32_t id = 0; id < kept; ++id) expectStored(before + id, testsupport::ColourOf(lost + id));
 
   const std::string first = testsupport::BytesOf(storeFile(before));
   window.drehen_R(before);
@@ -199,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, StoreFullTest,
                          testing::Values(FullStore{"AnEmptyPage", 0, 5}, FullStore{"APageOfPictures", 3, 4},
                                          FullStore{"APageWithRoomForFewerThanTheDrop", 240, 2},
                                          FullStore{"NoFileLeft", 3, 4, 1},
-                                         FullStore{"AStoreMadeAgain", 3, 4, 0, true}),
+                                         FullStore{"AStoreMadeAgain", 3, 4, 0, Removal::BeforeTheDrop},
+                                         FullStore{"AStoreRemovedDuringTheDrop", 3, 4, 0,
+                                                   Removal::AfterTheDropsFirstPicture}),
                          [](const testing::TestParamInfo<FullStore>& info) { return std::string(info.param.name); });
 
 // "New" in the moment after a load into a full store ended, before its message is said:

@@ -29,7 +29,6 @@
 #include "page/Window1.h"
 #include "support/FileContents.h"
 #include "support/SmallFileSystem.h"
-#include "support/TemporaryDirectory.h"
 
 // Where the store's folder cannot be used, the program keeps no picture: it says so, and
 // writes nothing.
@@ -185,15 +184,11 @@ void PrintTo(const StoreCause& c, std::ostream* out) { *out << c.name; }
 class StoreCauseTest : public StoreMessageTest, public testing::WithParamInterface<StoreCause> {};
 
 TEST_P(StoreCauseTest, TheWindowSaysWhatStandsInTheWayAndWritesItToTheErrorOutput) {
-  const auto small = testsupport::SmallFileSystem::Inside();
-  if (GetParam().readOnly && !small) {
-    testsupport::TemporaryDirectory mountPoint;
-    const auto run = testsupport::SmallFileSystem::RunThisTest({mountPoint.Path(), 64 * 1024, true});
-    if (!run) GTEST_SKIP() << "this system makes no user namespace";
-    EXPECT_EQ(run->exitCode, 0) << run->output;
-    return;
+  if (GetParam().readOnly) {
+    const auto small = testsupport::SmallFileSystem::ForThisTest({64 * 1024, true});
+    if (!small) return;
+    desktop->temporaryFolder = *small;
   }
-  if (small) desktop->temporaryFolder = *small;
   makePictures();
   if (!GetParam().make(store(), userFolder())) GTEST_SKIP() << "this system makes no such folder here";
 

@@ -12,7 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "support/TemporaryDirectory.h"
 
 extern char** environ;
 
@@ -24,6 +27,13 @@ constexpr const char* kInsideVariable = "BILDSEITE_TEST_SMALL_FILE_SYSTEM";
 // The exit code of a run that could not make its namespace.
 constexpr int kNoNamespace = 125;
 
+// What the run inside left: its exit code (0 when the test passed, -1 when it was ended at
+// the deadline or by a signal) and its output.
+struct Run {
+  int exitCode = -1;
+  std::string output;
+};
+
 // Between fork and exec only system calls: the parent's other threads are gone there.
 bool writeFile(const char* path, const std::string& text) {
   const int descriptor = ::open(path, O_WRONLY | O_CLOEXEC);
@@ -33,7 +43,7 @@ bool writeFile(const char* path, const std::string& text) {
   return written;
 }
 
-[[noreturn]] void runInside(const SmallFileSystem::Mount& mount, const std::string& userMap,
+[[noreturn]] void runInside(const std::filesystem::path& at, bool readOnly, const std::string& userMap,
                             const std::string& groupMap, const std::string& options, char* const* arguments,
                             char* const* environment, int output) {
   ::dup2(output, 1);
@@ -41,7 +51,7 @@ bool writeFile(const char* path, const std::string& text) {
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny") ||
       !writeFile("/proc/self/uid_map", userMap) || !writeFile("/proc/self/gid_map", groupMap) ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("bildseite-test", mount.at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | (mount.readOnly ? MS_RDONLY : 0),
+      ::mount("bildseite-test", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0),
               options.c_str()) != 0)
     ::_exit(kNoNamespace);
   ::execve("/proc/self/exe", arguments, environment);
@@ -70,21 +80,17 @@ std::string readUntil(int from, std::chrono::steady_clock::time_point deadline, 
   }
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> SmallFileSystem::Inside() {
-  const char* folder = std::getenv(kInsideVariable);
-  if (folder == nullptr || folder[0] == '\0') return std::nullopt;
-  return std::filesystem::path(folder);
-}
-
-std::optional<SmallFileSystem::Run> SmallFileSystem::RunThisTest(const Mount& mount, std::chrono::seconds patience) {
+// The current test run again with a small file system of that size mounted at `at`, an
+// existing empty folder (which the outside sees empty all along). Nothing when this system
+// makes no user namespace.
+std::optional<Run> runAgain(const std::filesystem::path& at, const SmallFileSystem::Size& size,
+                            std::chrono::seconds patience) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   if (test == nullptr) return std::nullopt;
   // Everything the child needs is made before the fork.
   std::vector<std::string> argumentTexts{"/proc/self/exe",
                                          std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
-  std::vector<std::string> environmentTexts{std::string(kInsideVariable) + "=" + mount.at.string()};
+  std::vector<std::string> environmentTexts{std::string(kInsideVariable) + "=" + at.string()};
   for (char** variable = environ; *variable != nullptr; ++variable)
     if (!std::string_view(*variable).starts_with(kInsideVariable)) environmentTexts.emplace_back(*variable);
   std::vector<char*> arguments;
@@ -95,14 +101,14 @@ std::optional<SmallFileSystem::Run> SmallFileSystem::RunThisTest(const Mount& mo
   environment.push_back(nullptr);
   const std::string userMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
   const std::string groupMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
-  std::string options = "size=" + std::to_string(mount.bytes) + ",mode=0700";
-  if (mount.inodes > 0) options += ",nr_inodes=" + std::to_string(mount.inodes);
+  std::string options = "size=" + std::to_string(size.bytes) + ",mode=0700";
+  if (size.inodes > 0) options += ",nr_inodes=" + std::to_string(size.inodes);
 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t child = ::fork();
   if (child == 0)
-    runInside(mount, userMap, groupMap, options, arguments.data(), environment.data(), ends[1]);
+    runInside(at, size.readOnly, userMap, groupMap, options, arguments.data(), environment.data(), ends[1]);
   ::close(ends[1]);
   if (child < 0) {
     ::close(ends[0]);
@@ -119,6 +125,27 @@ std::optional<SmallFileSystem::Run> SmallFileSystem::RunThisTest(const Mount& mo
   if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) return std::nullopt;
   if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   return run;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> SmallFileSystem::ForThisTest(const Size& size, std::chrono::seconds patience) {
+  if (auto folder = inside()) return folder;
+  runThisTest(size, patience);
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> SmallFileSystem::inside() {
+  const char* folder = std::getenv(kInsideVariable);
+  if (folder == nullptr || folder[0] == '\0') return std::nullopt;
+  return std::filesystem::path(folder);
+}
+
+void SmallFileSystem::runThisTest(const Size& size, std::chrono::seconds patience) {
+  TemporaryDirectory mountPoint;
+  const auto run = runAgain(mountPoint.Path(), size, patience);
+  if (!run) GTEST_SKIP() << "this system makes no user namespace";
+  EXPECT_EQ(run->exitCode, 0) << run->output;
 }
 
 }  // namespace testsupport

@@ -26,9 +26,9 @@
 #include "pdf/document/PDFDocumentOutlineNode.h"
 #include "pdf/document/PDFWriteEventListener.h"
 #include "pdf/foundation/PDFVector.h"
-#include "support/FileSizeLimit.h"
 #include "support/PDFLayout.h"
 #include "support/PDFReaders.h"
+#include "support/ResourceLimit.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -592,7 +592,7 @@ TEST_F(PDFDocumentWriterTest, AFileTheSystemRefusedGivesTheSystemsErrorNumber) {
   PDFDocumentWriter writer;
   writer.SourceDocument = BlankPageDocument();
   {
-    testsupport::FileSizeLimit limit(whole.size() - 1);
+    testsupport::ResourceLimit limit(RLIMIT_FSIZE, whole.size() - 1);
     EXPECT_FALSE(writer.WriteToFile(fw::FolderItem(mFiles / "page.pdf"), nullptr));
   }
   EXPECT_EQ(writer.FileErrorNumber(), EFBIG);

@@ -18,8 +18,8 @@
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPictureImage.h"
 #include "pdf/document/TGAPicture.h"
-#include "support/AddressSpaceLimit.h"
 #include "support/PDFReaders.h"
+#include "support/ResourceLimit.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryDirectory.h"
 
@@ -138,7 +138,7 @@ TEST(PDFPictureImage, FailedLoadTGAKeepsThePictureAndAnswersTheCode) {
   EXPECT_EQ(image.Image, picture);
 }
 
-using testsupport::AddressSpaceLimit;
+using testsupport::ResourceLimit;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitizerShadowMemory = true;
@@ -162,7 +162,7 @@ TEST(PDFPictureImage, ATGAWhosePixelsCannotBeHeldAnswersTheReadersCode) {
 
   int32_t result = -1;
   {
-    const AddressSpaceLimit limit(int64_t{64} << 20);
+    const ResourceLimit limit(RLIMIT_AS, rlim_t{64} << 20);
     result = image.LoadTGA(fw::FolderItem(tga));
   }
   EXPECT_EQ(result, TGAPicture::kUnreadable);

@@ -1,8 +1,9 @@
-#include "support/AddressSpaceLimit.h"
+#include "support/ResourceLimit.h"
 
 #include <malloc.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "support/ProcStatus.h"
@@ -17,12 +18,30 @@ constexpr size_t kKeptBlock = size_t{1} << 20;
 // Beyond any heap a test leaves behind; only a guard against a heap that never says no.
 constexpr int kMostKeptBlocks = 16384;
 
-// The address space the process has mapped, which the limit counts.
+// The address space the process has mapped, which its limit counts.
 rlim_t mappedBytes() { return static_cast<rlim_t>(StatusNumber(::getpid(), "VmSize:")) * 1024; }
 
 }  // namespace
 
-AddressSpaceLimit::AddressSpaceLimit(rlim_t bytes) {
+ResourceLimit::ResourceLimit(int resource, rlim_t bytes) : mResource(resource) {
+  if (resource == RLIMIT_FSIZE) mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  if (resource == RLIMIT_AS) {
+    keepTheHeapsFreeMemory();
+    bytes += mappedBytes();
+  }
+  getrlimit(resource, &mPrevious);
+  rlimit limit = mPrevious;
+  limit.rlim_cur = bytes;
+  setrlimit(resource, &limit);
+}
+
+ResourceLimit::~ResourceLimit() {
+  setrlimit(mResource, &mPrevious);
+  if (mResource == RLIMIT_FSIZE) std::signal(SIGXFSZ, mPreviousHandler);
+  for (void* block : mKeptMemory) std::free(block);
+}
+
+void ResourceLimit::keepTheHeapsFreeMemory() {
   malloc_trim(0);
   // The heap hands out its free memory without mapping more; the first block it must map
   // anew shows that nothing is left to reuse. That block is held too: it is mapped now.
@@ -34,15 +53,6 @@ AddressSpaceLimit::AddressSpaceLimit(rlim_t bytes) {
     mKeptMemory.push_back(block);
     if (mappedBytes() > before) break;
   }
-  getrlimit(RLIMIT_AS, &mPrevious);
-  rlimit limit = mPrevious;
-  limit.rlim_cur = mappedBytes() + bytes;
-  setrlimit(RLIMIT_AS, &limit);
-}
-
-AddressSpaceLimit::~AddressSpaceLimit() {
-  setrlimit(RLIMIT_AS, &mPrevious);
-  for (void* block : mKeptMemory) std::free(block);
 }
 
 }  // namespace testsupport
