@@ -10,7 +10,7 @@ enum class HelperFault {
   Ended,
   // Not where the program runs it from (or that place cannot be known).
   Missing,
-  // The system would not start it.
+  // The system would not start it: one there that may not be run among them.
   NotStarted,
   // It ended before it said it was ready.
   EndsAtOnce,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -31,6 +32,12 @@ PictureHelperPool::Helper none(HelperFault fault) { return {nullptr, 0, 0, fault
 bool closedItsEnd(HelperProcess& process) {
   pollfd end{process.Socket().Descriptor(), POLLRDHUP, 0};
   return ::poll(&end, 1, 0) == 1 && (end.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+// Whether nothing lies at the path. A helper that lies there but may not be run (no x bit)
+// is no missing one: the start it is tried with says that the system refused it.
+bool nothingAt(const std::filesystem::path& path) {
+  return ::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -192,7 +199,7 @@ void PictureHelperPool::unready(HelperFault fault) {
 
 std::unique_ptr<HelperProcess> PictureHelperPool::start(HelperFault& fault) {
   // Without /proc the program cannot know its own folder, and runs no helper from elsewhere.
-  if (mExecutable.empty() || ::access(mExecutable.c_str(), X_OK) != 0) {
+  if (mExecutable.empty() || nothingAt(mExecutable)) {
     fault = HelperFault::Missing;
     return nullptr;
   }
