@@ -293,11 +293,11 @@ TEST_P(ACopyOfTheProgram, StartsNoHelperAndAnswersWhyItCannot) {
 constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::others_read;
 
-INSTANTIATE_TEST_SUITE_P(Helpers, ACopyOfTheProgram,
-                         testing::Values(HelperOfTheCopy{"WithoutItsHelper", fs::perms::none, fw::HelperFault::Missing},
-                                         HelperOfTheCopy{"WithAHelperOfMode644", kReadOnly,
-                                                         fw::HelperFault::NotStarted}),
-                         [](const testing::TestParamInfo<HelperOfTheCopy>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, ACopyOfTheProgram,
+    testing::Values(HelperOfTheCopy{"WithoutItsHelper", fs::perms::none, fw::HelperFault::Missing},
+                    HelperOfTheCopy{"WithAHelperOfMode644", kReadOnly, fw::HelperFault::NotStarted}),
+    [](const testing::TestParamInfo<HelperOfTheCopy>& info) { return std::string(info.param.name); });
 
 // libtiff writes a warning of its own for every tag it does not know, each time a file's
 // directory is read (Qt's reader reads it six times): 20 files of 48 KB with 4000 such tags
