@@ -1,10 +1,12 @@
 #include "app/Startup.h"
 
+#include <filesystem>
 #include <string>
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "editing/fenster2.h"
+#include "framework/core/SystemServices.h"
 #include "framework/gui/SingleInstance.h"
 #include "framework/gui/Window.h"
 #include "page/ErrorMessage.h"
@@ -29,9 +31,22 @@ int32_t endSaying(const std::string& text) {
   return 1;
 }
 
+// Without its interface pictures (a program folder copied without the resource folder beside
+// it) every window would show blank and without a frame: the user is told where they were
+// looked for instead.
+std::string interfacePicturesMissing() {
+  const std::filesystem::path place = fw::SystemServices::ResourceFolderPlace();
+  const std::string cannotStart = "Bildseite kann nicht starten: ";
+  // Without /proc the program cannot tell where it lies, nor so where they are.
+  if (place.empty()) return cannotStart + "Der Ordner mit den Bildern der Oberfläche ist nicht zu finden.";
+  return cannotStart + "Der Ordner " + place.string() + " mit den Bildern der Oberfläche fehlt.";
+}
+
 }  // namespace
 
 int32_t StartApplication() {
+  // First: nothing is held while the message waits.
+  if (fw::SystemServices::Current().ResourceFolder().empty()) return endSaying(interfacePicturesMissing());
   // One running copy per user: two would share one picture store.
   auto instance = fw::SingleInstance::Claim();
   if (!instance) {

@@ -7,6 +7,6 @@
 // quits; then the windows close and the file types and interface pictures are let go.
 // Answers the exit code. A start while another copy of the program runs for the user
 // brings that one's window to the front and answers 0 at once; where that copy does not
-// answer, the start says so in a message and answers 1. Qt's application (fw::Runtime)
-// must exist.
+// answer, the start says so in a message and answers 1; so does a start that finds no
+// folder of interface pictures. Qt's application (fw::Runtime) must exist.
 int32_t StartApplication();

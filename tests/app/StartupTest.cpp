@@ -255,6 +255,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "Bildseite läuft schon, ist aber nicht erreichbar: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A program folder copied without the folder of interface pictures beside it would open a
+// blank window without a frame, one only Alt+F4 closes: the start says where it looked for
+// them, on its error output and in a message, and ends without a window.
+TEST(StartupTest, WithoutItsInterfacePicturesSaysWhereItLookedForThemAndEnds) {
+  testsupport::TemporaryDirectory folder;
+  auto* desktop = new QuittingDesktop(folder.Path());
+  // As the system's services answer where the folder is missing.
+  desktop->resourceFolder.clear();
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
+  // Should the start run a loop of its own, this ends it.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(5000);
+
+  testing::internal::CaptureStderr();
+  const int32_t start = StartApplication();
+  const std::string errorOutput = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(start, 1);
+  const std::string said = "Bildseite kann nicht starten: Der Ordner " +
+                           fw::SystemServices::ResourceFolderPlace().string() +
+                           " mit den Bildern der Oberfläche fehlt.";
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\n" + said});
+  EXPECT_NE(errorOutput.find(said), std::string::npos) << errorOutput;
+  EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+}
+
 void sendToPage(Window1& window, QEvent::Type type) {
   QWidget* page = window.blatt().Widget();
   const QPointF at(100, 100);

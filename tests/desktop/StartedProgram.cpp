@@ -10,7 +10,8 @@
 
 namespace fs = std::filesystem;
 
-StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores) {
+StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores,
+                               const fs::path& program) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The runtime chooses the platform itself when the desktop asks for none, and the
   // program its thread count from the machine.
@@ -33,9 +34,9 @@ StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepa
                                 QIODevice::Append);
   if (cores != Cores::kAll) {
     const QString held = cores == Cores::kFirstOnly ? QStringLiteral("0") : QStringLiteral("0,1");
-    mProcess.start(QStringLiteral("taskset"), {QStringLiteral("-c"), held, QStringLiteral(BILDSEITE_PROGRAM)});
+    mProcess.start(QStringLiteral("taskset"), {QStringLiteral("-c"), held, QString::fromStdString(program.string())});
   } else {
-    mProcess.start(QStringLiteral(BILDSEITE_PROGRAM), {});
+    mProcess.start(QString::fromStdString(program.string()), {});
   }
   mStarted = mProcess.waitForStarted(5000);
 }
@@ -51,6 +52,11 @@ StartedProgram::~StartedProgram() {
 
 bool StartedProgram::Running() {
   return mProcess.state() != QProcess::NotRunning && !mProcess.waitForFinished(0);
+}
+
+std::optional<int> StartedProgram::ExitCode() {
+  if (Running() || mProcess.exitStatus() != QProcess::NormalExit) return std::nullopt;
+  return mProcess.exitCode();
 }
 
 std::vector<std::string> StartedProgram::VisibleWindows(const std::string& title) const {

@@ -20,8 +20,9 @@ public:
 
   // `prepare` gets the folder the program takes as its temporary folder before it starts.
   // Held to the first core (or two), it runs as taskset, a container's limit or a busy laptop hold it.
+  // `program` is the build's, or a copy of it elsewhere.
   explicit StartedProgram(const std::function<void(const std::filesystem::path&)>& prepare = {},
-                          Cores cores = Cores::kAll);
+                          Cores cores = Cores::kAll, const std::filesystem::path& program = BILDSEITE_PROGRAM);
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -30,6 +31,8 @@ public:
   // Asked of the process itself: without an event loop, QProcess hears of an end only
   // when it waits.
   bool Running();
+  // The code the program ended with; none while it runs or where a signal ended it.
+  std::optional<int> ExitCode();
   std::filesystem::path Home() const { return mHome.Path(); }
   // The program's process id (taskset, where it holds the program to a core, becomes it).
   int Id() const { return static_cast<int>(mProcess.processId()); }

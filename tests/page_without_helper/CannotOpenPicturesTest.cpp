@@ -15,7 +15,7 @@
 #include "support/Eventually.h"
 
 // The program beside a picture helper that cannot work: none where the program runs it
-// from, or one that ends at once. A drop of pictures says once, in German, that no picture
+// from, one that may not be run, or one that ends at once. A drop of pictures says once, in German, that no picture
 // can be opened and why, stores none and ends; a drop of files that are no pictures says
 // nothing. This test program has a folder of its own, where each test puts what the row
 // asks for beside it (the build's helper lies beside the other test programs).
@@ -24,11 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPictures = 12;
+constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
 
 struct Beside {
   const char* name;
   // The helper's text; none lies there for an empty one.
   const char* script;
+  // Its mode: root as well needs an x bit to run a file.
+  fs::perms mode;
   const char* reason;
 };
 
@@ -40,7 +44,7 @@ protected:
     fs::remove(helper());
     if (*GetParam().script == '\0') return;
     std::ofstream(helper()) << GetParam().script;
-    fs::permissions(helper(), fs::perms::owner_all);
+    fs::permissions(helper(), GetParam().mode);
   }
   void TearDown() override { fs::remove(helper()); }
 
@@ -85,8 +89,11 @@ TEST_P(CannotOpenPicturesTest, ADropOfPicturesSaysOnceWhyAndStoresNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, CannotOpenPicturesTest,
-                         testing::Values(Beside{"Missing", "", " fehlt."},
-                                         Beside{"EndsAtOnce", "#!/bin/sh\nexit 1\n", " endet gleich nach dem Start."}),
+                         testing::Values(Beside{"Missing", "", fs::perms::none, " fehlt."},
+                                         Beside{"OfMode644", "#!/bin/sh\nexit 1\n", kReadOnly,
+                                                " lässt sich nicht starten."},
+                                         Beside{"EndsAtOnce", "#!/bin/sh\nexit 1\n", fs::perms::owner_all,
+                                                " endet gleich nach dem Start."}),
                          [](const testing::TestParamInfo<Beside>& info) { return std::string(info.param.name); });
 
 }  // namespace

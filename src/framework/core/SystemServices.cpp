@@ -45,6 +45,19 @@ FolderRefused::Cause refusedStanding(const std::filesystem::path& folder) {
   return FolderRefused::Cause::NotMade;
 }
 
+// The running executable's path; empty without /proc.
+std::filesystem::path ownExecutable() {
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : executable;
+}
+
+std::filesystem::path resourceFolderPlaceOf(const std::filesystem::path& executable) {
+  if (!executable.is_absolute() || !executable.has_filename()) return {};
+  // As in an application bundle, the resources lie beside the executable's folder.
+  return executable.parent_path().parent_path() / "Resources";
+}
+
 }  // namespace
 
 SystemServices::~SystemServices() = default;
@@ -99,21 +112,16 @@ int64_t SystemServices::Ticks() {
   return std::chrono::duration_cast<Ticks60>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::filesystem::path SystemServices::ResourceFolder() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return ResourceFolderOf(executable);
-}
+std::filesystem::path SystemServices::ResourceFolder() { return ResourceFolderOf(ownExecutable()); }
 
 std::filesystem::path SystemServices::ResourceFolderOf(const std::filesystem::path& executable) {
-  if (!executable.is_absolute() || !executable.has_filename()) return {};
-  // As in an application bundle, the resources lie beside the executable's folder.
-  const std::filesystem::path folder = executable.parent_path().parent_path() / "Resources";
+  const std::filesystem::path folder = resourceFolderPlaceOf(executable);
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
+  if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
   return folder;
 }
+
+std::filesystem::path SystemServices::ResourceFolderPlace() { return resourceFolderPlaceOf(ownExecutable()); }
 
 SystemServices& SystemServices::Current() { return *installedServices(); }
 

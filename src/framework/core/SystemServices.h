@@ -47,6 +47,9 @@ public:
   // The resource folder of an executable at that path (X/bin/program has X/Resources);
   // empty unless it is an existing folder.
   static std::filesystem::path ResourceFolderOf(const std::filesystem::path& executable);
+  // Where ResourceFolder looks for the folder, whether or not it is there: for naming it.
+  // Empty where the program cannot know its own folder.
+  static std::filesystem::path ResourceFolderPlace();
 
   static SystemServices& Current();
   // Puts a replacement in place and answers the one it replaces. Installing nullptr brings

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -20,10 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A new helper that does not get ready is replaced once more, no more: an executable that
-// cannot start costs a load two tries, not a loop.
-constexpr int kNewHelpersPerTake = 2;
-
 PictureHelperPool::Helper none(HelperFault fault) { return {nullptr, 0, 0, fault}; }
 
 // Whether the helper closed its end of the socket, as it does when it ends: a helper still
@@ -31,6 +28,12 @@ PictureHelperPool::Helper none(HelperFault fault) { return {nullptr, 0, 0, fault
 bool closedItsEnd(HelperProcess& process) {
   pollfd end{process.Socket().Descriptor(), POLLRDHUP, 0};
   return ::poll(&end, 1, 0) == 1 && (end.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+// Whether nothing lies at the path. A helper that lies there but may not be run (no x bit)
+// is no missing one: the start it is tried with says that the system refused it.
+bool nothingAt(const std::filesystem::path& path) {
+  return ::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -55,11 +58,12 @@ PictureHelperPool::~PictureHelperPool() {
 
 PictureHelperPool::Helper PictureHelperPool::Take() {
   std::unique_lock lock(mMutex);
-  const int64_t unreadyBefore = mUnready;
-  for (int fresh = 0;;) {
+  auto tries = mFailedStarts.Begin();
+  for (;;) {
     // A helper being made ready ahead is the one to wait for: it is nearly there.
     mChanged.wait(lock, [&] {
-      return mEnded || !mIdle.empty() || mCannotWork != HelperFault::None || (mReadying == 0 && mRunning < mMost);
+      return mEnded || !mIdle.empty() || mFailedStarts.CannotWork() != HelperFault::None ||
+             (mReadying == 0 && mRunning < mMost);
     });
     if (mEnded) return none(HelperFault::Ended);
     if (!mIdle.empty()) {
@@ -67,14 +71,10 @@ PictureHelperPool::Helper PictureHelperPool::Take() {
       mIdle.pop_back();
       return helper;
     }
-    if (mCannotWork != HelperFault::None) return none(mCannotWork);
-    // New helpers that failed while this take waited (made ready ahead, or another take's)
-    // were its first try.
-    if (fresh == 0 && mUnready != unreadyBefore) fresh = 1;
-    if (fresh++ == kNewHelpersPerTake) {
-      mCannotWork = mLastFault;
+    if (mFailedStarts.CannotWork() != HelperFault::None) return none(mFailedStarts.CannotWork());
+    if (!mFailedStarts.TryAnother(tries)) {
       mChanged.notify_all();
-      return none(mCannotWork);
+      return none(mFailedStarts.CannotWork());
     }
     ++mRunning;
     lock.unlock();
@@ -117,7 +117,7 @@ void PictureHelperPool::Prepare(int32_t files) {
   {
     std::lock_guard lock(mMutex);
     // A new load tries the helpers again.
-    mCannotWork = HelperFault::None;
+    mFailedStarts.TryAgain();
     mPrepareWanted = std::max(mPrepareWanted, files);
   }
   mChanged.notify_all();
@@ -162,7 +162,7 @@ PictureHelperPool::Helper PictureHelperPool::startReady() {
       if (mEnded)
         fault = HelperFault::Ended;
       else
-        unready(fault);
+        mFailedStarts.Failed(fault);
       mChanged.notify_all();
       return none(fault);
     }
@@ -172,27 +172,22 @@ PictureHelperPool::Helper PictureHelperPool::startReady() {
   {
     std::unique_lock lock(mMutex);
     if (fault == HelperFault::None) {
-      mCannotWork = HelperFault::None;
+      mFailedStarts.TryAgain();
       return helper;
     }
     // Broken off by EndAll, not by itself.
     if (mEnded)
       fault = HelperFault::Ended;
     else
-      unready(fault);
+      mFailedStarts.Failed(fault);
   }
   End(std::move(helper));
   return none(fault);
 }
 
-void PictureHelperPool::unready(HelperFault fault) {
-  ++mUnready;
-  mLastFault = fault;
-}
-
 std::unique_ptr<HelperProcess> PictureHelperPool::start(HelperFault& fault) {
   // Without /proc the program cannot know its own folder, and runs no helper from elsewhere.
-  if (mExecutable.empty() || ::access(mExecutable.c_str(), X_OK) != 0) {
+  if (mExecutable.empty() || nothingAt(mExecutable)) {
     fault = HelperFault::Missing;
     return nullptr;
   }
@@ -314,7 +309,7 @@ void PictureHelperPool::prepareOne() {
     if (!helper || mEnded) {
       --mRunning;
       --mReadying;
-      if (!mEnded) unready(fault);
+      if (!mEnded) mFailedStarts.Failed(fault);
       mChanged.notify_all();
       // An ended pool's helper is ended and reaped outside the lock.
       return;
@@ -325,7 +320,7 @@ void PictureHelperPool::prepareOne() {
   {
     std::lock_guard lock(mMutex);
     --mReadying;
-    if (fault != HelperFault::None && !mEnded) unready(fault);
+    if (fault != HelperFault::None && !mEnded) mFailedStarts.Failed(fault);
   }
   if (fault == HelperFault::None)
     GiveBack(std::move(helper));

@@ -16,6 +16,7 @@
 #include "framework/core/HelperLauncher.h"
 #include "framework/core/HelperProcess.h"
 #include "framework/core/MessageSocket.h"
+#include "framework/media/FailedHelperStarts.h"
 #include "framework/media/HelperFault.h"
 #include "framework/media/PictureHelperService.h"
 #include "framework/media/PictureHelperWatch.h"
@@ -34,9 +35,7 @@ namespace fw {
 //   - processor time: kLifetimeProcessorSeconds in all;
 //   - no core file.
 // One left idle for kIdleSeconds ends. New helpers that do not get ready are no fault of a
-// file: once a take has seen two fail (its own, or ones made ready ahead while it waited),
-// it answers that helpers cannot work, and so does every take after it that finds no helper
-// ready, without trying, until the next Prepare.
+// file: after two, helpers cannot work until the next Prepare (FailedHelperStarts).
 class PictureHelperPool {
 public:
   static constexpr int32_t kIdleSeconds = 5;
@@ -104,8 +103,6 @@ private:
   std::unique_ptr<HelperProcess> start(HelperFault& fault);
   // None once the helper is ready and held to its limits; else what kept it from that.
   HelperFault ready(Helper& helper) const;
-  // A new helper did not get ready (the lock held).
-  void unready(HelperFault fault);
   // Forgets a helper's id (before it is reaped, so that EndAll never signals an id the
   // system gave away again) and frees its place.
   void forget(std::unique_lock<std::mutex>& lock, int id);
@@ -127,12 +124,7 @@ private:
   int32_t mPrepareWanted = 0;
   // Counted for Prepare and not ready yet, started or still to be.
   int32_t mReadying = 0;
-  // New helpers that did not get ready so far, and the last one's fault.
-  int64_t mUnready = 0;
-  HelperFault mLastFault = HelperFault::None;
-  // What a take that gave up found; None again after a Prepare, or a take's new helper that
-  // got ready.
-  HelperFault mCannotWork = HelperFault::None;
+  FailedHelperStarts mFailedStarts;
   bool mEnded = false;
   std::set<int> mIds;
   // Last: it readies the helpers prepared and ends the idle ones; stopped before the rest

@@ -55,6 +55,8 @@ TEST(SystemServices, TheRunningProgramsResourceFolderIsFoundFromItsExecutable) {
   EXPECT_NO_THROW(folder = services.ResourceFolder());
   EXPECT_EQ(folder, SystemServices::ResourceFolderOf(executable));
   EXPECT_TRUE(folder.empty() || std::filesystem::is_directory(folder));
+  // Named where it is missing too.
+  EXPECT_EQ(SystemServices::ResourceFolderPlace(), executable.parent_path().parent_path() / "Resources");
 }
 
 }  // namespace

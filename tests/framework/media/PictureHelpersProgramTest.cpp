@@ -249,14 +249,32 @@ TEST(PictureHelpersProgramTest, AHelperHasNothingOfTheUsersEnvironmentAndWorksIn
   EXPECT_EQ(working, fs::path("/")) << error.message();
 }
 
-// A program whose helper is missing runs no helper from anywhere else (a folder another user
-// could write to): each file's answer says the helper is missing (the window says it to the
-// user), nothing is decoded from outside, and the program goes on.
-TEST(PictureHelpersProgramTest, ACopyOfTheProgramWithoutItsHelperStartsNoneAndAnswersItIsMissing) {
+// A copy of the program whose helper cannot be run runs no helper from anywhere else (a
+// folder another user could write to): each file's answer says why (the window says it to
+// the user), nothing is decoded from outside, and the program goes on. A helper that is there
+// but may not be run is no missing one: the system refused to start it.
+struct HelperOfTheCopy {
+  const char* name;
+  // The mode of the copy of the build's helper put beside the copied program; none for 0.
+  fs::perms mode;
+  fw::HelperFault fault;
+};
+
+void PrintTo(const HelperOfTheCopy& helper, std::ostream* out) { *out << helper.name; }
+
+class ACopyOfTheProgram : public testing::TestWithParam<HelperOfTheCopy> {};
+
+TEST_P(ACopyOfTheProgram, StartsNoHelperAndAnswersWhyItCannot) {
   testsupport::TemporaryDirectory folder;
   const fs::path copy = folder / "bin" / kHost.filename();
   fs::create_directories(copy.parent_path());
   fs::copy_file(kHost, copy);
+  if (GetParam().mode != fs::perms::none) {
+    // The build's helper, which lies beside the tests as beside the program.
+    const fs::path helper = copy.parent_path() / fw::PictureHelpers::Executable().filename();
+    fs::copy_file(fw::PictureHelpers::Executable(), helper);
+    fs::permissions(helper, GetParam().mode);
+  }
   std::vector<std::string> arguments{"open"};
   for (int i = 0; i < 3; ++i) {
     const fs::path file = folder / ("picture" + std::to_string(i) + ".png");
@@ -266,9 +284,20 @@ TEST(PictureHelpersProgramTest, ACopyOfTheProgramWithoutItsHelperStartsNoneAndAn
   }
   const auto result = testsupport::RunProgram(copy.string(), arguments);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const std::string missing = "fault " + std::to_string(static_cast<int>(fw::HelperFault::Missing)) + "\n";
-  EXPECT_EQ(result.out, missing + missing + missing + "helpers 0\n");
+  const std::string fault = "fault " + std::to_string(static_cast<int>(GetParam().fault)) + "\n";
+  EXPECT_EQ(result.out, fault + fault + fault + "helpers 0\n");
 }
+
+// Readable by everyone, root too, but to be run by no one: root as well needs an x bit to
+// run a file.
+constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, ACopyOfTheProgram,
+    testing::Values(HelperOfTheCopy{"WithoutItsHelper", fs::perms::none, fw::HelperFault::Missing},
+                    HelperOfTheCopy{"WithAHelperOfMode644", kReadOnly, fw::HelperFault::NotStarted}),
+    [](const testing::TestParamInfo<HelperOfTheCopy>& info) { return std::string(info.param.name); });
 
 // libtiff writes a warning of its own for every tag it does not know, each time a file's
 // directory is read (Qt's reader reads it six times): 20 files of 48 KB with 4000 such tags

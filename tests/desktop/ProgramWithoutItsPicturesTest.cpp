@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/StartedProgram.h"
+#include "desktop/XActions.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryDirectory.h"
+
+// The program folder copied as a user copies it, bin/ without the Resources/ beside it:
+// without its interface pictures the program would open a blank window without a frame,
+// one only Alt+F4 closes. It says where it looked for them, in a message and on its error
+// output, opens no window but the message, and ends once the message is closed, with a code
+// that says it failed.
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using xactions::WaitUntil;
+using xactions::Xdotool;
+
+// The window manager names a window without a title after its program.
+constexpr const char* kUntitled = "bildseite";
+
+bool hasTheKeyboard(const std::string& window) {
+  return testsupport::RunProgram("xdotool", {"getactivewindow"}).out == window + "\n";
+}
+
+TEST(ProgramWithoutItsPicturesTest, SaysWhereItLookedForThemAndEndsOnceTheMessageIsClosed) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+      << "this test needs an X display with a window manager: run it through tests/desktop/under-window-manager.sh";
+  testsupport::TemporaryDirectory copy;
+  fs::create_directories(copy / "bin");
+  for (const auto& file : fs::directory_iterator(fs::path(BILDSEITE_PROGRAM).parent_path()))
+    fs::copy(file.path(), copy / "bin" / file.path().filename());
+  StartedProgram program({}, StartedProgram::Cores::kAll, copy / "bin" / fs::path(BILDSEITE_PROGRAM).filename());
+  ASSERT_TRUE(program.Started());
+
+  std::vector<std::string> windows;
+  ASSERT_TRUE(WaitUntil([&] { return !(windows = program.VisibleWindows(kUntitled)).empty(); }, 20s))
+      << "no window came: " << program.Output();
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string said = "Bildseite kann nicht starten: Der Ordner " + (copy / "Resources").string() +
+                           " mit den Bildern der Oberfläche fehlt.";
+  // On the error output before the message shows, so that a desktop's log has it.
+  EXPECT_NE(program.Output().find(said), std::string::npos) << program.Output();
+  ASSERT_TRUE(program.Running()) << "it ended before its message was read";
+
+  Xdotool({"windowactivate", "--sync", windows.front()});
+  ASSERT_TRUE(WaitUntil([&] { return hasTheKeyboard(windows.front()); }, 20s))
+      << "the message did not get the keyboard";
+  Xdotool({"key", "--clearmodifiers", "Return"});
+  ASSERT_TRUE(WaitUntil([&] { return !program.Running(); }, 20s)) << "the program went on after its message";
+  EXPECT_EQ(program.ExitCode(), 1);
+}
+
+}  // namespace
