@@ -10,16 +10,18 @@
 
 namespace fs = std::filesystem;
 
-StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores) {
+StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores, const Place& place)
+    : mProgramHome(place.home.empty() ? mHome.Path() : place.home) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The runtime chooses the platform itself when the desktop asks for none, and the
   // program its thread count from the machine.
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("BILDSEITE_WORKERS"));
-  const fs::path runtime = mHome / "run";
+  if (!place.display.empty()) environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(place.display));
+  const fs::path runtime = mProgramHome / "run";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  const QString home = QString::fromStdString(mHome.Path().string());
+  const QString home = QString::fromStdString(mProgramHome.string());
   environment.insert(QStringLiteral("HOME"), home);
   environment.insert(QStringLiteral("TMPDIR"), home);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
@@ -51,6 +53,11 @@ StartedProgram::~StartedProgram() {
 
 bool StartedProgram::Running() {
   return mProcess.state() != QProcess::NotRunning && !mProcess.waitForFinished(0);
+}
+
+std::optional<int> StartedProgram::ExitCode() {
+  if (Running() || mProcess.exitStatus() != QProcess::NormalExit) return std::nullopt;
+  return mProcess.exitCode();
 }
 
 std::vector<std::string> StartedProgram::VisibleWindows(const std::string& title) const {

@@ -17,11 +17,18 @@
 class StartedProgram {
 public:
   enum class Cores { kAll, kFirstOnly, kFirstTwo };
+  // Where it runs: on the test's display with a home of its own, unless given.
+  struct Place {
+    // As DISPLAY names it.
+    std::string display;
+    // An earlier start's, which that one keeps: the same running copy's lock and store.
+    std::filesystem::path home;
+  };
 
   // `prepare` gets the folder the program takes as its temporary folder before it starts.
   // Held to the first core (or two), it runs as taskset, a container's limit or a busy laptop hold it.
   explicit StartedProgram(const std::function<void(const std::filesystem::path&)>& prepare = {},
-                          Cores cores = Cores::kAll);
+                          Cores cores = Cores::kAll, const Place& place = {});
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -30,7 +37,9 @@ public:
   // Asked of the process itself: without an event loop, QProcess hears of an end only
   // when it waits.
   bool Running();
-  std::filesystem::path Home() const { return mHome.Path(); }
+  std::filesystem::path Home() const { return mProgramHome; }
+  // The code it exited with once it ended; none while it runs or where a signal ended it.
+  std::optional<int> ExitCode();
   // The program's process id (taskset, where it holds the program to a core, becomes it).
   int Id() const { return static_cast<int>(mProcess.processId()); }
 
@@ -57,7 +66,9 @@ public:
   std::string Output() const;
 
 private:
+  // Its output lies here, whatever its home.
   testsupport::TemporaryDirectory mHome;
+  std::filesystem::path mProgramHome;
   QProcess mProcess;
   bool mStarted = false;
 };
