@@ -94,7 +94,7 @@ void DisplayLoss::watch(int connection) const {
 }
 
 void DisplayLoss::EndNow() {
-  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  static std::atomic_flag ending;
   if (ending.test_and_set()) {
     for (;;) ::pause();
   }
