@@ -720,6 +720,7 @@ TEST(DisplayGoneTest, TheProgramEndsWithinSecondsAndTheNextStartRuns) {
       << "a helper outlived the program";
   const int kept = storedFrom(storeOf(program), kPictures);
   EXPECT_GE(kept, kFirstSmall);
+  EXPECT_EQ(storedFrom(storeOf(program), 0), kPictures + kept) << "the store lost pictures of the page";
   for (int i = 0; i < kept; ++i)
     EXPECT_TRUE(screenpictures::Near(middleOf(storeOf(program) / ("Bild" + std::to_string(kPictures + i))),
                                      dropped[static_cast<size_t>(i)], kNear))
