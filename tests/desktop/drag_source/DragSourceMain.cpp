@@ -25,19 +25,31 @@ constexpr auto kAppearing = 30s;
 // Where a drop lands on the page, in the main window.
 const QPoint kOnThePage(210, 371);
 
-// The content area of the program's visible window, once there is one.
+// How often in a row the window is found in one place before it counts as placed: a window
+// may show before the program has put it in its place.
+constexpr int kSteadyReads = 3;
+
+std::optional<QRect> readProgramWindow(const std::string& program) {
+  const auto found = testsupport::RunProgram("xdotool", {"search", "--onlyvisible", "--pid", program});
+  std::istringstream lines(found.out);
+  std::string window;
+  if (!std::getline(lines, window) || window.empty()) return std::nullopt;
+  return xactions::ContentOnScreen(window);
+}
+
+// The content area of the program's visible window, once it stays where it is.
 std::optional<QRect> programWindow(const std::string& program) {
   std::optional<QRect> area;
+  int sameReads = 0;
   xactions::WaitUntil(
       [&] {
-        const auto found = testsupport::RunProgram("xdotool", {"search", "--onlyvisible", "--pid", program});
-        std::istringstream lines(found.out);
-        std::string window;
-        if (std::getline(lines, window) && !window.empty()) area = xactions::ContentOnScreen(window);
-        return area.has_value();
+        const std::optional<QRect> now = readProgramWindow(program);
+        sameReads = now && now == area ? sameReads + 1 : (now ? 1 : 0);
+        area = now;
+        return sameReads >= kSteadyReads;
       },
       kAppearing);
-  return area;
+  return sameReads >= kSteadyReads ? area : std::nullopt;
 }
 
 }  // namespace
