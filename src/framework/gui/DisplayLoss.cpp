@@ -23,10 +23,10 @@ namespace {
 // How Qt's X platform begins both its warnings of a broken connection ("... (error N). Did
 // the X11 server die?" before its exit, and "...: <cause> (code N)").
 const QLatin1StringView kBrokenConnection("The X11 connection broke");
-// The helpers die with the program in any case (their death signal); ending them first
-// spares them their last work, but no thread that holds them may hold the end.
+// The longest the end waits for the helpers' end.
 constexpr auto kHelpersPatience = std::chrono::seconds(2);
 
+// The handler Qt had before: it hears every word first.
 QtMessageHandler gPassedOn = nullptr;
 
 void hearQt(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -34,6 +34,8 @@ void hearQt(QtMsgType type, const QMessageLogContext& context, const QString& me
   if (type == QtWarningMsg && message.startsWith(kBrokenConnection)) DisplayLoss::EndNow();
 }
 
+// The helpers die with the program in any case (their death signal); ended first, they stop
+// at once, but a thread of the program that holds the pool right then must not hold the end.
 void endHelpers() {
   auto ended = std::make_shared<std::promise<void>>();
   std::future<void> done = ended->get_future();

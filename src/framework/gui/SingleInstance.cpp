@@ -84,8 +84,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim() {
     return instance;
   }
   // What a gone holder wrote about its socket says nothing of this one.
-  if (::ftruncate(instance->mLock.Get(), 0) != 0) return instance;
-  instance->listen(folder);
+  if (::ftruncate(instance->mLock.Get(), 0) == 0) instance->listen(folder);
   std::lock_guard guard(gHeldGuard);
   gHeld = instance.get();
   return instance;
