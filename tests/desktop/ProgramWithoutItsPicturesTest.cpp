@@ -37,7 +37,8 @@ TEST(ProgramWithoutItsPicturesTest, SaysWhereItLookedForThemAndEndsOnceTheMessag
   fs::create_directories(copy / "bin");
   for (const auto& file : fs::directory_iterator(fs::path(BILDSEITE_PROGRAM).parent_path()))
     fs::copy(file.path(), copy / "bin" / file.path().filename());
-  StartedProgram program({}, StartedProgram::Cores::kAll, copy / "bin" / fs::path(BILDSEITE_PROGRAM).filename());
+  StartedProgram program({}, StartedProgram::Cores::kAll,
+                         {.display = {}, .home = {}, .program = copy / "bin" / fs::path(BILDSEITE_PROGRAM).filename()});
   ASSERT_TRUE(program.Started());
 
   std::vector<std::string> windows;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "desktop/DragSource.h"
+#include "desktop/OwnDisplay.h"
 #include "desktop/ScreenPictures.h"
 #include "desktop/StartedProgram.h"
 #include "desktop/XActions.h"
@@ -666,5 +667,71 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseDuringALoadTest,
                                            CloseCase{"SIGINT", nullptr, true, nullptr, SIGINT},
                                            CloseCase{"SIGHUP", nullptr, true, nullptr, SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The X server killed under the program (a crashed server, a session's end) while it loads a
+// dropped folder, a helper at work on a file: the program ends within seconds, by no signal
+// and no abort, ending its helpers and keeping its store a clean prefix of the drop; it lets
+// go of the running copy, so a start on another display runs and shows its window. The
+// program runs on a display of the test's own, where a drag source of its own drops.
+constexpr auto kDisplayGone = 15s;
+
+TEST(DisplayGoneTest, TheProgramEndsWithinSecondsAndTheNextStartRuns) {
+  ASSERT_NO_FATAL_FAILURE(xactions::ExpectOnAScreenWithItsFile());
+  testsupport::TemporaryDirectory files;
+  const fs::path folder = files / "Bilder";
+  const std::vector<QColor> dropped = writeDropped(files.Path(), folder);
+  OwnDisplay display;
+  ASSERT_TRUE(display.Ready()) << "no Xvfb of the test's own";
+  StartedProgram program(writeStore, StartedProgram::Cores::kAll, {.display = display.Name(), .home = {}});
+  ASSERT_TRUE(program.Started());
+  const int programId = program.Id();
+  QProcess source;
+  source.setProcessEnvironment(display.Environment());
+  source.setStandardInputFile(QProcess::nullDevice());
+  source.start(QStringLiteral(BILDSEITE_DRAG_SOURCE),
+               {QString::fromStdString(folder.string()), QString::number(programId)});
+  ASSERT_TRUE(WaitUntil(
+      [&] { return storedFrom(storeOf(program), kPictures) >= kFirstSmall && !helpersOf(programId).empty(); },
+      kHelperAtWork))
+      << "the load stored " << storedFrom(storeOf(program), kPictures) << " pictures\n" << program.Output();
+
+  std::map<int, double> helpers = helpersOf(programId);
+  display.Kill();
+  const auto killed = Clock::now();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const auto& [id, seconds] : helpersOf(programId)) helpers[id] = seconds;
+        return !program.Running();
+      },
+      kDisplayGone, 5ms))
+      << "the program did not end\n" << program.Output();
+  const double gone = milliseconds(Clock::now() - killed);
+  EXPECT_TRUE(program.ExitCode().has_value()) << "a signal ended the program\n" << program.Output();
+  EXPECT_NE(program.ExitCode(), 0);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return std::all_of(helpers.begin(), helpers.end(), [](const auto& seen) { return ::kill(seen.first, 0) != 0; });
+      },
+      kFraming))
+      << "a helper outlived the program";
+  const int kept = storedFrom(storeOf(program), kPictures);
+  EXPECT_GE(kept, kFirstSmall);
+  EXPECT_EQ(storedFrom(storeOf(program), 0), kPictures + kept) << "the store lost pictures of the page";
+  for (int i = 0; i < kept; ++i)
+    EXPECT_TRUE(screenpictures::Near(middleOf(storeOf(program) / ("Bild" + std::to_string(kPictures + i))),
+                                     dropped[static_cast<size_t>(i)], kNear))
+        << "dropped picture " << i + 1 << " of the " << kept << " kept is not the folder's";
+
+  StartedProgram next({}, StartedProgram::Cores::kAll, {.display = {}, .home = program.Home()});
+  ASSERT_TRUE(next.Started());
+  EXPECT_TRUE(next.AwaitWindow("bildseite").has_value()) << next.Output();
+  std::printf("[ figures  ] X server killed to program gone: %.0f ms, exit code %d; %zu helpers; %d of the %zu "
+              "dropped pictures kept\n",
+              gone, program.ExitCode().value_or(-1), helpers.size(), kept, dropped.size());
+}
 
 }  // namespace

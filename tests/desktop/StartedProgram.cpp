@@ -10,17 +10,18 @@
 
 namespace fs = std::filesystem;
 
-StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores,
-                               const fs::path& program) {
+StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepare, Cores cores, const Place& place)
+    : mProgramHome(place.home.empty() ? mHome.Path() : place.home) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // The runtime chooses the platform itself when the desktop asks for none, and the
   // program its thread count from the machine.
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("BILDSEITE_WORKERS"));
-  const fs::path runtime = mHome / "run";
+  if (!place.display.empty()) environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(place.display));
+  const fs::path runtime = mProgramHome / "run";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  const QString home = QString::fromStdString(mHome.Path().string());
+  const QString home = QString::fromStdString(mProgramHome.string());
   environment.insert(QStringLiteral("HOME"), home);
   environment.insert(QStringLiteral("TMPDIR"), home);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
@@ -32,11 +33,12 @@ StartedProgram::StartedProgram(const std::function<void(const fs::path&)>& prepa
   mProcess.setStandardOutputFile(QString::fromStdString((mHome / "output").string()));
   mProcess.setStandardErrorFile(QString::fromStdString((mHome / "output").string()),
                                 QIODevice::Append);
+  const QString program = QString::fromStdString(place.program.string());
   if (cores != Cores::kAll) {
     const QString held = cores == Cores::kFirstOnly ? QStringLiteral("0") : QStringLiteral("0,1");
-    mProcess.start(QStringLiteral("taskset"), {QStringLiteral("-c"), held, QString::fromStdString(program.string())});
+    mProcess.start(QStringLiteral("taskset"), {QStringLiteral("-c"), held, program});
   } else {
-    mProcess.start(QString::fromStdString(program.string()), {});
+    mProcess.start(program, {});
   }
   mStarted = mProcess.waitForStarted(5000);
 }

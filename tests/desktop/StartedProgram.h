@@ -11,18 +11,30 @@
 
 #include "support/TemporaryDirectory.h"
 
+// Where a StartedProgram runs, and which program: outside the class, whose default argument
+// takes the defaults of its members.
+struct StartedProgramPlace {
+  // As DISPLAY names it.
+  std::string display;
+  // An earlier start's, which that one keeps: the same running copy's lock and store.
+  std::filesystem::path home;
+  // The build's, or a copy of it elsewhere.
+  std::filesystem::path program = BILDSEITE_PROGRAM;
+};
+
 // The program, started like a user starts it on the test's X display, with a home of its
 // own (so no running copy answers instead, and its store and settings go with the test);
 // ended with the test.
 class StartedProgram {
 public:
   enum class Cores { kAll, kFirstOnly, kFirstTwo };
+  // Where it runs: on the test's display with a home of its own, the build's program, unless given.
+  using Place = StartedProgramPlace;
 
   // `prepare` gets the folder the program takes as its temporary folder before it starts.
   // Held to the first core (or two), it runs as taskset, a container's limit or a busy laptop hold it.
-  // `program` is the build's, or a copy of it elsewhere.
   explicit StartedProgram(const std::function<void(const std::filesystem::path&)>& prepare = {},
-                          Cores cores = Cores::kAll, const std::filesystem::path& program = BILDSEITE_PROGRAM);
+                          Cores cores = Cores::kAll, const Place& place = {});
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -31,9 +43,9 @@ public:
   // Asked of the process itself: without an event loop, QProcess hears of an end only
   // when it waits.
   bool Running();
-  // The code the program ended with; none while it runs or where a signal ended it.
+  std::filesystem::path Home() const { return mProgramHome; }
+  // The code it exited with once it ended; none while it runs or where a signal ended it.
   std::optional<int> ExitCode();
-  std::filesystem::path Home() const { return mHome.Path(); }
   // The program's process id (taskset, where it holds the program to a core, becomes it).
   int Id() const { return static_cast<int>(mProcess.processId()); }
 
@@ -60,7 +72,9 @@ public:
   std::string Output() const;
 
 private:
+  // Its output lies here, whatever its home.
   testsupport::TemporaryDirectory mHome;
+  std::filesystem::path mProgramHome;
   QProcess mProcess;
   bool mStarted = false;
 };

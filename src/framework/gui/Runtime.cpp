@@ -9,6 +9,7 @@
 #include "framework/core/AutoBusyCursor.h"
 #include "framework/core/BackgroundTasks.h"
 #include "framework/gui/DesktopServices.h"
+#include "framework/gui/DisplayLoss.h"
 #include "framework/gui/Window.h"
 
 namespace fw {
@@ -35,6 +36,7 @@ void showBusyCursor(bool on) {
 Runtime::Runtime(int& argc, char** argv) {
   PreferX11Platform();
   mApplication = std::make_unique<QApplication>(argc, argv);
+  mDisplayLoss = DisplayLoss::OfApplication();
   InstallTranslations();
   SystemServices::Install(std::make_unique<DesktopServices>());
   InstallBusyCursor();
@@ -46,6 +48,7 @@ Runtime::Runtime(int& argc, char** argv) {
 Runtime::~Runtime() {
   Window::CloseAll();
   RemoveBusyCursor();
+  mDisplayLoss.reset();
   mApplication.reset();
 }
 

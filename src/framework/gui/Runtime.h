@@ -6,9 +6,12 @@ class QApplication;
 
 namespace fw {
 
+class DisplayLoss;
+
 // The GUI runtime of the process: Qt's application (on xcb when an X display is there, so
 // windows can place themselves also under Wayland) speaking the user's language, the
-// desktop services, and the hooks of the busy cursor. Made first in main and kept for the whole run.
+// desktop services, the hooks of the busy cursor, and the end of the program when its X
+// display goes (DisplayLoss). Made first in main and kept for the whole run.
 class Runtime {
 public:
   Runtime(int& argc, char** argv);
@@ -35,6 +38,8 @@ public:
 
 private:
   std::unique_ptr<QApplication> mApplication;
+  // Watches the application's connection: gone before the application, which closes it.
+  std::unique_ptr<DisplayLoss> mDisplayLoss;
 };
 
 }  // namespace fw

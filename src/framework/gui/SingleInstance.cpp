@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "framework/core/RuntimeException.h"
 #include "framework/core/SystemServices.h"
@@ -54,9 +55,19 @@ std::string socketPath(const UniqueDescriptor& open, const std::filesystem::path
   return (folder / kSocketName).string();
 }
 
+// The running copy this process holds, for LetGo.
+std::mutex gHeldGuard;
+SingleInstance* gHeld = nullptr;
+
 }  // namespace
 
-SingleInstance::~SingleInstance() { mServer.reset(); }
+SingleInstance::~SingleInstance() {
+  {
+    std::lock_guard guard(gHeldGuard);
+    if (gHeld == this) gHeld = nullptr;
+  }
+  mServer.reset();
+}
 
 std::unique_ptr<SingleInstance> SingleInstance::Claim() {
   std::unique_ptr<SingleInstance> instance(new SingleInstance());
@@ -73,9 +84,18 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim() {
     return instance;
   }
   // What a gone holder wrote about its socket says nothing of this one.
-  if (::ftruncate(instance->mLock.Get(), 0) != 0) return instance;
-  instance->listen(folder);
+  if (::ftruncate(instance->mLock.Get(), 0) == 0) instance->listen(folder);
+  std::lock_guard guard(gHeldGuard);
+  gHeld = instance.get();
   return instance;
+}
+
+void SingleInstance::LetGo() {
+  std::unique_lock guard(gHeldGuard, std::try_to_lock);
+  if (!guard.owns_lock() || gHeld == nullptr) return;
+  if (gHeld->mServer != nullptr) ::unlinkat(gHeld->mFolder.Get(), kSocketName, 0);
+  ::flock(gHeld->mLock.Get(), LOCK_UN);
+  gHeld = nullptr;
 }
 
 void SingleInstance::listen(const std::filesystem::path& folder) {

@@ -36,6 +36,11 @@ public:
   // For a start that is not the running copy: why that one cannot be called, as it wrote
   // it (the socket's place and the system's reason); empty where it listens.
   static std::string RunningCannotListen();
+  // For an end that runs no destructor (DisplayLoss): the running copy's socket file is
+  // removed and its lock let go at once, so that the next start starts. Waits for no other
+  // thread: where the running copy is let go of or goes on another thread right then, the
+  // system lets go of the lock with the process.
+  static void LetGo();
 
   // Raised on the event loop when a later start asks for the front.
   std::function<void()> FrontRequested;

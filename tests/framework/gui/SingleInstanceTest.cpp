@@ -55,6 +55,25 @@ TEST_F(SingleInstanceTest, TheLockIsTakenOverOnceItsHolderEnded) {
   EXPECT_NE(next, nullptr);
 }
 
+// An end that runs no destructor (the display gone) lets go of the running copy first: a
+// new start takes its place at once, though the process is still there.
+TEST_F(SingleInstanceTest, ARunningCopyLetGoOfIsTakenOverAtOnce) {
+  auto running = fw::SingleInstance::Claim();
+  ASSERT_NE(running, nullptr);
+  ASSERT_EQ(fw::SingleInstance::Claim(), nullptr);
+
+  fw::SingleInstance::LetGo();
+
+  EXPECT_FALSE(fs::exists(desktop->temporaryFolder / "instance.socket"));
+  auto next = fw::SingleInstance::Claim();
+  ASSERT_NE(next, nullptr);
+  int calls = 0;
+  next->FrontRequested = [&calls] { ++calls; };
+  EXPECT_TRUE(fw::SingleInstance::CallRunning());
+  runEventsUntil(calls);
+  EXPECT_EQ(calls, 1);
+}
+
 // A running copy killed outright leaves its lock file and socket file behind.
 TEST_F(SingleInstanceTest, TheLockOfAKilledHolderIsTakenOver) {
   std::ofstream(desktop->temporaryFolder / "instance.socket") << "left behind";
