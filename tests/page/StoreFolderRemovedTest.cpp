@@ -176,10 +176,11 @@ TEST_P(StoreFolderTakenTest, TheNextDropWritesNothingThereAndSaysTheLossOnce) {
   const auto perms = fs::status(behind).permissions();
 
   dropOnWindow(second);
-  ASSERT_TRUE(toldOnce()) << "the lost store was not said";
+  const bool told = toldOnce();
 
   EXPECT_EQ(testsupport::FilesBelow(behind), before) << "a file there was written, added or taken";
   EXPECT_EQ(fs::status(behind).permissions(), perms);
+  ASSERT_TRUE(told) << "the lost store was not said";
   EXPECT_EQ(desktop->messages, std::vector<std::string>{lossTold(GetParam().cause)});
   EXPECT_EQ(window.ff, nullptr);
   EXPECT_EQ(window.z, 0);
@@ -218,12 +219,13 @@ TEST_P(StoreLostBeforeAnEditTest, TheEditSaysTheLossOnceAndThePageStartsAnew) {
   }
 
   GetParam().edit(window);
-  ASSERT_TRUE(toldOnce()) << "the lost store was not said";
+  const bool told = toldOnce();
+  EXPECT_EQ(testsupport::FilesBelow(user), before) << "a file there was written, added or taken";
+  ASSERT_TRUE(told) << "the lost store was not said";
   // A second edit finds the store as the first one left it.
   GetParam().edit(window);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 
-  EXPECT_EQ(testsupport::FilesBelow(user), before);
   EXPECT_EQ(window.z, 0);
   EXPECT_EQ(window.t[2], "");
   EXPECT_EQ(window.PicturesShown(), 0);
