@@ -20,7 +20,7 @@
 struct PageState {
   // The item dropped last.
   std::shared_ptr<fw::FolderItem> f;
-  // The store folder and how many pictures it holds.
+  // The store folder, held open as the store checked it, and how many pictures it holds.
   std::shared_ptr<fw::PrivateFolder> ff;
   // Without a store folder: the folder that could not be used and why, which the user is
   // told of.

@@ -97,6 +97,7 @@ public:
   // "-" between them, no leading zeros (7 March 09:05:03 gives "Tempo7-3-9-5-3").
   static std::string DiscardName(const fw::Date& moment);
   // ordner_weg: renames the folder after the current date and time and moves it to the
-  // Trash. Nothing happens when it does not exist; an empty one is simply removed.
+  // Trash. Nothing happens when it does not exist, or something else took its place (that
+  // stays where it is); an empty one is simply removed.
   static void Discard(const fw::PrivateFolder* folder);
 };
