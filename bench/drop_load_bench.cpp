@@ -16,6 +16,7 @@
 #include "bench/support/RunComparedProgram.h"
 #include "bench/support/WorkerCounts.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/gui/FileManagerOrder.h"
@@ -91,16 +92,16 @@ std::shared_ptr<fw::Picture> OpenReduced(const fw::FolderItem& file) {
 void LoadFolder(benchmark::State& state, OpenPicture open) {
   const fw::FolderItem dropped(Photos().Path());
   testsupport::TemporaryDirectory store;
-  const fw::FolderItem storeFolder(store.Path());
+  const auto storeFolder = fw::PrivateFolder::Open(store.Path());
   for (auto _ : state) {
     const auto entries = fw::FileManagerOrder::Entries(dropped);
     for (size_t i = 0; i < entries.size(); ++i) {
       auto picture = open(*entries[i]);
       if (!picture) state.SkipWithError("a photo did not open");
-      PictureStore::SaveShrunk(&storeFolder, picture, static_cast<int32_t>(i));
+      PictureStore::SaveShrunk(storeFolder.get(), picture, static_cast<int32_t>(i));
     }
   }
-  auto stored = fw::Picture::Open(*storeFolder.Child("Bild0"));
+  auto stored = fw::Picture::Open(*storeFolder->Child("Bild0"));
   state.SetLabel(stored ? "stored " + std::to_string(stored->Width()) + " x " +
                               std::to_string(stored->Height())
                         : "nothing stored");

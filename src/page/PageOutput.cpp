@@ -16,7 +16,6 @@
 #include "page/PageGrid.h"
 #include "page/PictureStore.h"
 #include "page/PictureThreads.h"
-#include "page/StoreMessages.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPictureImage.h"
@@ -166,7 +165,7 @@ void PageOutput::SaveAsPDF(const std::shared_ptr<fw::Picture>& pic) {
   int errorNumber = 0;
   if (!pic || !savePDF(pic, *file, errorNumber)) {
     // A full disk and a folder that takes no files need different mends of the user's.
-    const std::string cause = StoreMessages::WriteCause(fw::WriteFaultOf(errorNumber));
+    const std::string cause = fw::WriteCause(fw::WriteFaultOf(errorNumber));
     ErrorMessage::Say("Kann PDF nicht sichern in " + file->AbsolutePath() + ". Ist der Ordner geöffnet ?" +
                       (cause.empty() ? "" : " " + cause));
   }

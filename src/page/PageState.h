@@ -9,6 +9,7 @@
 
 #include "framework/core/FolderItem.h"
 #include "framework/core/FolderRefused.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/Picture.h"
 #include "page/PicturePlaces.h"
 
@@ -19,8 +20,8 @@
 struct PageState {
   // The item dropped last.
   std::shared_ptr<fw::FolderItem> f;
-  // The store folder and how many pictures it holds.
-  std::shared_ptr<fw::FolderItem> ff;
+  // The store folder, held open as the store checked it, and how many pictures it holds.
+  std::shared_ptr<fw::PrivateFolder> ff;
   // Without a store folder: the folder that could not be used and why, which the user is
   // told of.
   std::optional<fw::FolderRefused> unusableStore;

@@ -224,7 +224,7 @@ fw::WriteFault PictureLoader::storeOpened(const std::shared_ptr<fw::Picture>& pi
   fw::WriteFault fault = fw::WriteFault::None;
   if (!PictureStore::SaveShrunk(mPage.ff.get(), picture, mPage.z, &fault)) {
     // A store folder removed from outside is made again, and the drop goes on into it.
-    auto lost = StoreFolderLoss::AfterFailedSave(mPage);
+    auto lost = StoreFolderLoss::StartAnewIfLost(mPage);
     if (!lost) return fault;
     mStoreLoss = std::move(lost);
     mKept = 0;

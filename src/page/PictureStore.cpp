@@ -25,9 +25,9 @@ const char* const kStoreFolderName = "Tempo";
 const char* const kFilePrefix = "Bild";
 
 // The store file of that number, or nullptr when there is no store folder to look in: a
-// lookup inside a missing folder answers no reference, so nothing is written beside it.
-std::shared_ptr<fw::FolderItem> storeFile(const fw::FolderItem* folder, int32_t number) {
-  if (folder == nullptr || !folder->Directory()) return nullptr;
+// folder gone, or another in its place, is read as holding nothing.
+std::shared_ptr<fw::FolderItem> storeFile(const fw::PrivateFolder* folder, int32_t number) {
+  if (folder == nullptr || !folder->InPlace()) return nullptr;
   return folder->Child(PictureStore::FileName(number));
 }
 
@@ -130,7 +130,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<fw::FolderItem> PictureStore::Open(std::optional<fw::FolderRefused>* unusable) {
+std::shared_ptr<fw::PrivateFolder> PictureStore::Open(std::optional<fw::FolderRefused>* unusable) {
   if (unusable) unusable->reset();
   std::filesystem::path temporary;
   try {
@@ -146,12 +146,12 @@ std::shared_ptr<fw::FolderItem> PictureStore::Open(std::optional<fw::FolderRefus
     return nullptr;
   }
   if (temporary.empty()) return nullptr;
-  auto store = fw::FolderItem(temporary).Child(kStoreFolderName);
   // A link there, a file, a folder of another user's or one that cannot be made leaves the
   // program without a store: every store operation then reads nothing and writes nothing,
   // so nothing of the user's is ever written as a store file.
+  std::shared_ptr<fw::PrivateFolder> store;
   try {
-    fw::SystemServices::MakePrivateFolder(store->Path());
+    store = fw::PrivateFolder::Open(temporary / kStoreFolderName);
   } catch (const fw::FolderRefused& refused) {
     if (unusable) *unusable = refused;
     return nullptr;
@@ -177,23 +177,21 @@ std::shared_ptr<fw::Picture> PictureStore::FitShrinking(
   return fw::PictureFit::Shrinking(picture, width, height);
 }
 
-bool PictureStore::SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+bool PictureStore::SaveShrunk(const fw::PrivateFolder* folder, const std::shared_ptr<fw::Picture>& picture,
                               int32_t number, fw::WriteFault* fault) {
   return Save(folder, FitShrinking(picture, kStoreSide, kStoreSide), number, fault);
 }
 
-bool PictureStore::Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+bool PictureStore::Save(const fw::PrivateFolder* folder, const std::shared_ptr<fw::Picture>& picture,
                         int32_t number, fw::WriteFault* fault) {
   if (fault) *fault = fw::WriteFault::None;
   // Without a picture the file keeps what it holds: a failed read before an edit must not
   // wipe the stored picture.
-  if (!picture) return false;
-  auto file = storeFile(folder, number);
-  if (!file) return false;
-  return picture->SaveInStore(*file, fault);
+  if (!picture || folder == nullptr || !folder->InPlace()) return false;
+  return picture->SaveInStore(*folder, FileName(number), fault);
 }
 
-int32_t PictureStore::CountPictures(const fw::FolderItem* folder) {
+int32_t PictureStore::CountPictures(const fw::PrivateFolder* folder) {
   int32_t count = 0;
   for (; count < kMostPictures; ++count) {
     auto file = storeFile(folder, count);
@@ -202,7 +200,7 @@ int32_t PictureStore::CountPictures(const fw::FolderItem* folder) {
   return count;
 }
 
-std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, int32_t number) {
+std::shared_ptr<fw::Picture> PictureStore::Load(const fw::PrivateFolder* folder, int32_t number) {
   auto file = storeFile(folder, number);
   if (!file) return nullptr;
   // The page's render and output read these while a load's large decodes hold the
@@ -213,23 +211,24 @@ std::shared_ptr<fw::Picture> PictureStore::Load(const fw::FolderItem* folder, in
   return fw::PictureHelpers::OpenStored(*file, kStoreSide);
 }
 
-bool PictureStore::KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
+bool PictureStore::KeepDecoded(const fw::PrivateFolder* folder, const std::filesystem::path& path,
                                const fw::FolderItem::ContentStamp& stamp,
                                const std::shared_ptr<fw::Picture>& picture) {
-  if (!picture || folder == nullptr || !folder->Directory()) return false;
-  const auto inStore = folder->Child(path.filename().string());
-  const std::optional<int32_t> number = storeNumber(path.filename().string());
+  if (!picture || folder == nullptr || !folder->InPlace()) return false;
+  const std::string name = path.filename().string();
+  const auto inStore = folder->Child(name);
+  const std::optional<int32_t> number = storeNumber(name);
   if (!inStore || inStore->Path() != path || !number) return false;
   // Changed, moved or replaced since the helper read it, or a link whose target the helper
   // read: the file stays as it is.
-  if (picture->SaveInStoreOver(*inStore, stamp)) return true;
+  if (picture->SaveInStoreOver(*folder, name, stamp)) return true;
   // Shown all the same while the file stays as the helper read it; a changed one is read
   // or decoded afresh.
   HeldDecodes::Instance().Hold(folder->Path(), *number, stamp, picture);
   return false;
 }
 
-std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::FolderItem* folder,
+std::shared_ptr<fw::Picture> PictureStore::LoadWithRetry(const fw::PrivateFolder* folder,
                                                          int32_t number) {
   if (auto picture = Load(folder, number)) return picture;
   // A file just being written may not read yet; give the writer a moment. Events stay
@@ -249,18 +248,19 @@ std::string PictureStore::DiscardName(const fw::Date& moment) {
          std::to_string(moment.Minute()) + "-" + std::to_string(moment.Second());
 }
 
-void PictureStore::Discard(const fw::FolderItem* folder) {
+void PictureStore::Discard(const fw::PrivateFolder* folder) {
   if (folder == nullptr) return;
   HeldDecodes::Instance().Forget(folder->Path());
-  if (!folder->Directory()) return;
+  // What took the store's place is not the store's to move: it stays where it is.
+  if (!folder->InPlace()) return;
   // A store without pictures holds nothing to get back: it would only fill the Trash with
   // empty folders, one for each close or "New" of an empty page. Only an empty folder
   // goes this way.
-  if (folder->Delete()) return;
+  if (folder->RemoveIfEmpty()) return;
   // The caller's reference keeps naming "Tempo", so store operations before the next Open
   // find no folder and do nothing instead of writing into the discarded one.
-  fw::FolderItem discarded(folder->Path());
+  auto discarded = folder->RenamedAside(freeDiscardName(*folder, DiscardName(fw::Date())));
   // A failed rename goes unnoticed: the folder then enters the Trash under its old name.
-  discarded.Name(freeDiscardName(discarded, DiscardName(fw::Date())));
-  fw::DesktopServices::Current().MoveToTrash(discarded);
+  if (!discarded && folder->InPlace()) discarded = std::make_shared<fw::FolderItem>(folder->Path());
+  if (discarded) fw::DesktopServices::Current().MoveToTrash(*discarded);
 }

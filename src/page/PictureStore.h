@@ -9,6 +9,7 @@
 #include "framework/core/Date.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/FolderRefused.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/core/WriteFault.h"
 #include "framework/media/Picture.h"
 
@@ -17,10 +18,12 @@
 // extension, in the framework's store format. The main window holds the folder (its `ff`)
 // and calls these on behalf of its own store operations.
 //
-// Every operation takes the folder it works in; a nullptr folder, a folder that is gone or
-// one that cannot be made behaves as if its pictures were unreadable: reads answer nullptr,
-// saves and discards do nothing. A folder gone from under a save is the window's to make
-// again (StoreFolderLoss).
+// Every operation takes the folder it works in, held open as the store opened and checked
+// it, and writes only inside that very folder. A nullptr folder, a folder that is gone or
+// one whose place something else took (a link, a folder not the store's) behaves as if
+// its pictures were unreadable: reads answer nullptr, saves and discards do nothing, and
+// nothing is read or written through what stands there now. A folder lost from under a
+// save is the window's to make again, or to say (StoreFolderLoss).
 class PictureStore {
 public:
   // The biggest size a picture enters the store with.
@@ -38,7 +41,7 @@ public:
   // user's own, private, not a link. nullptr when there is no such folder to be had, and
   // then `unusable`, when given, names the folder that could not be used and why (nothing
   // when there is no temporary folder at all).
-  static std::shared_ptr<fw::FolderItem> Open(std::optional<fw::FolderRefused>* unusable = nullptr);
+  static std::shared_ptr<fw::PrivateFolder> Open(std::optional<fw::FolderRefused>* unusable = nullptr);
 
   // "Bild" followed by the number in decimal.
   static std::string FileName(int32_t number);
@@ -58,21 +61,21 @@ public:
   // as it is); an entry that is neither a regular file nor a link is left alone. Answers
   // whether it was written; when not, `fault`, when given, says what the system refused
   // (a full disk, ...), None for a refusal of the store's own. The entry keeps what it held.
-  static bool SaveShrunk(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+  static bool SaveShrunk(const fw::PrivateFolder* folder, const std::shared_ptr<fw::Picture>& picture,
                          int32_t number, fw::WriteFault* fault = nullptr);
   // bild_sichern: the picture saved unchanged as file number `number`, replacing the
   // entry as SaveShrunk does. Answers whether it was written, and `fault` as SaveShrunk.
-  static bool Save(const fw::FolderItem* folder, const std::shared_ptr<fw::Picture>& picture,
+  static bool Save(const fw::PrivateFolder* folder, const std::shared_ptr<fw::Picture>& picture,
                    int32_t number, fw::WriteFault* fault = nullptr);
   // The number of store files Bild0, Bild1, ... that follow each other without a gap, at
   // most kMostPictures: the pictures an earlier run left.
-  static int32_t CountPictures(const fw::FolderItem* folder);
+  static int32_t CountPictures(const fw::PrivateFolder* folder);
   // One attempt to read file number `number`; nullptr when it is missing or no picture.
   // Its memory never waits behind the decodes of dropped files (fw::Picture::OpenSmall),
   // and it never waits for a picture helper: a file in another format than the store's
   // answers nullptr until a helper has decoded it (KeepDecoded). Each call answers a
   // picture of its own.
-  static std::shared_ptr<fw::Picture> Load(const fw::FolderItem* folder, int32_t number);
+  static std::shared_ptr<fw::Picture> Load(const fw::PrivateFolder* folder, int32_t number);
   // A picture that a helper decoded from a store file in another format than the store's
   // (Load answered nullptr for it meanwhile), written over that file in the store's format,
   // so that the page reads it as its own from now on: only where the file is in `folder`
@@ -83,17 +86,18 @@ public:
   // instead, for store files Bild0 to Bild244 of the one store in use, and Load answers it
   // while the file stays as it was read, until that store is discarded (also when it is
   // opened anew meanwhile).
-  static bool KeepDecoded(const fw::FolderItem* folder, const std::filesystem::path& path,
+  static bool KeepDecoded(const fw::PrivateFolder* folder, const std::filesystem::path& path,
                           const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background
   // tasks, handling no events) until the tick counter has moved on by more than 120 ticks,
   // then Load once more, whatever it answers.
-  static std::shared_ptr<fw::Picture> LoadWithRetry(const fw::FolderItem* folder, int32_t number);
+  static std::shared_ptr<fw::Picture> LoadWithRetry(const fw::PrivateFolder* folder, int32_t number);
 
   // The name a discarded store takes: "Tempo" with day, month, hour, minute and second,
   // "-" between them, no leading zeros (7 March 09:05:03 gives "Tempo7-3-9-5-3").
   static std::string DiscardName(const fw::Date& moment);
   // ordner_weg: renames the folder after the current date and time and moves it to the
-  // Trash. Nothing happens when it does not exist; an empty one is simply removed.
-  static void Discard(const fw::FolderItem* folder);
+  // Trash. Nothing happens when it does not exist, or something else took its place (that
+  // stays where it is); an empty one is simply removed.
+  static void Discard(const fw::PrivateFolder* folder);
 };

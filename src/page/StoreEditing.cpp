@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/core/BackgroundTasks.h"
-#include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/Picture.h"
 #include "page/ErrorMessage.h"
@@ -28,20 +28,22 @@ void setCaption(std::vector<std::string>& t, int32_t k, std::string caption) {
 }  // namespace
 
 void StoreEditing::Delete(int32_t n) {
-  const std::shared_ptr<fw::FolderItem> folder = mPage.ff;
-  if (!folder || !folder->Directory() || n < 0) return;
+  const std::shared_ptr<fw::PrivateFolder> folder = mPage.ff;
+  // A folder that something else took the place of is lost, not edited: nothing there is
+  // removed or renamed. Every step below stays inside the folder the store holds open.
+  if (!folder || !folder->InPlace() || n < 0) return;
 
-  auto doomed = folder->Child(PictureStore::FileName(n));
-  doomed->Delete();
+  const std::string doomed = PictureStore::FileName(n);
+  folder->RemoveEntry(doomed);
   // Moving the next file onto a name still taken would fail at every step, and the
   // captions would part from their pictures.
-  if (doomed->Exists()) return;
+  if (folder->HasEntry(doomed)) return;
 
   const int32_t last = mPage.z;
   for (int32_t i = n; i <= last; ++i) {
-    auto next = folder->Child(PictureStore::FileName(i + 1));
+    const std::string next = PictureStore::FileName(i + 1);
     // A rename never replaces an entry, so a failure here overwrites nothing.
-    if (next->Exists() && !next->Name(PictureStore::FileName(i))) {
+    if (folder->HasEntry(next) && !folder->RenameEntry(next, PictureStore::FileName(i))) {
       stopMoving(i);
       return;
     }
@@ -66,7 +68,7 @@ void StoreEditing::TurnRight(int32_t n) { turn(n, true); }
 void StoreEditing::TurnLeft(int32_t n) { turn(n, false); }
 
 void StoreEditing::turn(int32_t n, bool clockwise) {
-  const fw::FolderItem* folder = mPage.ff.get();
+  const fw::PrivateFolder* folder = mPage.ff.get();
   auto opened = PictureStore::Load(folder, n);
   if (!opened) return;
   const int32_t width = opened->Width();

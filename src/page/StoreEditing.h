@@ -20,7 +20,7 @@ public:
   // folder with entries) keeps everything as it was. A move that fails stops the moving:
   // the files behind keep their numbers and captions, the place it left gets an empty
   // caption, and z drops only when the last place of the page is the one left over.
-  // Without a store folder nothing happens.
+  // Without a store folder, or where something else took its place, nothing happens.
   void Delete(int32_t n);
   // drehen_R / drehen_L: replaces file n by its picture turned 90 degrees. A file that
   // does not read as a picture, or a failed save, leaves the file as it was; a save the

@@ -5,10 +5,13 @@
 #include "page/PictureStore.h"
 #include "page/StoreMessages.h"
 
-std::optional<std::string> StoreFolderLoss::AfterFailedSave(PageState& page) {
-  if (!page.ff || page.ff->Directory()) return std::nullopt;
+std::optional<std::string> StoreFolderLoss::StartAnewIfLost(PageState& page) {
+  if (!page.ff || page.ff->InPlace()) return std::nullopt;
   const std::filesystem::path lost = page.ff->Path();
-  page.ff = PictureStore::Open(&page.unusableStore);
+  // Only an empty place is made again: what stands there otherwise is someone else's, even
+  // a folder the start would take.
+  page.unusableStore = page.ff->TakenBy();
+  page.ff = page.unusableStore ? nullptr : PictureStore::Open(&page.unusableStore);
   // The captions belonged to the lost pictures; the next ones would wear them.
   for (auto& caption : page.t) caption.clear();
   page.z = 0;

@@ -23,7 +23,7 @@ std::string storeFault(const std::filesystem::path& store, fw::WriteFault fault)
 
 // Why a folder could not be made or closed to others, as the system said it.
 std::string folderFault(fw::WriteFault fault) {
-  const std::string cause = StoreMessages::WriteCause(fault);
+  const std::string cause = fw::WriteCause(fault);
   return cause.empty() ? "." : ": " + cause;
 }
 
@@ -43,6 +43,8 @@ std::string refusal(const fw::FolderRefused& refused) {
       return "Dort liegt ein Verweis statt eines Ordners.";
     case fw::FolderRefused::Cause::NotAFolder:
       return "Dort liegt eine Datei statt eines Ordners.";
+    case fw::FolderRefused::Cause::Replaced:
+      return "Dort liegt jetzt ein anderer Ordner.";
   }
   return {};
 }
@@ -63,23 +65,6 @@ std::string StoreMessages::EditNotSaved(const std::filesystem::path& store, fw::
 
 std::string StoreMessages::Unusable(const fw::FolderRefused& refused) {
   return "Kann den Bildspeicher nicht benutzen: " + refused.Folder().string() + ". " + refusal(refused);
-}
-
-std::string StoreMessages::WriteCause(fw::WriteFault fault) {
-  switch (fault) {
-    case fw::WriteFault::NoSpace:
-      return "Es ist kein Platz mehr frei.";
-    case fw::WriteFault::OverQuota:
-      return "Das Speicherkontingent ist erschöpft.";
-    case fw::WriteFault::ReadOnly:
-      return "Das Dateisystem ist schreibgeschützt.";
-    case fw::WriteFault::NoPermission:
-      return "Die Berechtigung fehlt.";
-    case fw::WriteFault::None:
-    case fw::WriteFault::Other:
-      break;
-  }
-  return {};
 }
 
 std::string StoreMessages::Removed(const std::filesystem::path& store) {

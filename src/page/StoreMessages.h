@@ -9,8 +9,7 @@
 
 // What the user is told when the picture store cannot keep what it was given, or cannot be
 // used at all: the cause the system gave, in the program's words, the folder named. The
-// texts go to ErrorMessage::Say, which heads them as every error of the program. The causes
-// serve the program's other writes (a PDF file) too.
+// texts go to ErrorMessage::Say, which heads them as every error of the program.
 class StoreMessages {
 public:
   // A load that ended when a picture could not be written: the `stored` pictures it kept,
@@ -24,9 +23,6 @@ public:
   static std::string EditNotSaved(const std::filesystem::path& store, fw::WriteFault fault);
   // "Kann den Bildspeicher nicht benutzen: <folder>." and what stands in the way.
   static std::string Unusable(const fw::FolderRefused& refused);
-  // Why the system refused a write, as a sentence of its own ("Es ist kein Platz mehr
-  // frei."); "" for a refusal it gave no cause a user can act on.
-  static std::string WriteCause(fw::WriteFault fault);
   // The store's folder was removed while the program ran, and its pictures with it.
   static std::string Removed(const std::filesystem::path& store);
 };

@@ -282,16 +282,20 @@ std::shared_ptr<fw::Picture> Window1::bild_holen() {
 void Window1::bild_sichern(const std::shared_ptr<fw::Picture>& p) {
   fw::WriteFault fault = fw::WriteFault::None;
   if (PictureStore::Save(ff.get(), p, wo - 1, &fault)) return;
-  // The edited picture belonged to the lost store: in the new one it would stand alone in
-  // its place, so the page starts again from what the new store holds.
-  if (const auto lost = StoreFolderLoss::AfterFailedSave(*this)) {
-    ErrorMessage::Say(*lost);
-    rechnen();
-    zeigen();
-    return;
-  }
+  if (startAnewIfLost()) return;
   // The stored picture stays as it was; an edit lost without a word would look saved.
   if (fault != fw::WriteFault::None && ff) ErrorMessage::Say(StoreMessages::EditNotSaved(ff->Path(), fault));
+}
+
+bool Window1::startAnewIfLost() {
+  // The edited picture belonged to the lost store: in the new one it would stand alone in
+  // its place, so the page starts again from what the new store holds.
+  const auto lost = StoreFolderLoss::StartAnewIfLost(*this);
+  if (!lost) return false;
+  ErrorMessage::Say(*lost);
+  rechnen();
+  zeigen();
+  return true;
 }
 
 void Window1::Event_DropObject(fw::DragItem& obj, int32_t /*action*/) {
@@ -322,11 +326,20 @@ void Window1::zeigen() { PicturesShown(mRenderer->Render()); }
 
 void Window1::loschzeig() { mToolbar->DrawNewButton(); }
 
-void Window1::loesch(int32_t n) { mEditing->Delete(n); }
+void Window1::loesch(int32_t n) {
+  mEditing->Delete(n);
+  startAnewIfLost();
+}
 
-void Window1::drehen_R(int32_t n) { mEditing->TurnRight(n); }
+void Window1::drehen_R(int32_t n) {
+  mEditing->TurnRight(n);
+  startAnewIfLost();
+}
 
-void Window1::drehen_L(int32_t n) { mEditing->TurnLeft(n); }
+void Window1::drehen_L(int32_t n) {
+  mEditing->TurnLeft(n);
+  startAnewIfLost();
+}
 
 void Window1::vorpdf() { mOutput->Render(); }
 

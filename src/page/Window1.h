@@ -129,7 +129,8 @@ public:
   int32_t PicturesShown() const { return placed; }
   void PicturesShown(int32_t count) { placed = count; }
 
-  // Deleting and turning store pictures (store file numbers, counted from 0).
+  // Deleting and turning store pictures (store file numbers, counted from 0). Where the
+  // store was lost meanwhile, that is said once and the page shows what the store now holds.
   void loesch(int32_t n);
   void drehen_R(int32_t n);
   void drehen_L(int32_t n);
@@ -173,6 +174,10 @@ private:
   void storeDecoded();
   // Tells the user that the store's folder cannot be used, and names it.
   void sayStoreUnusable();
+  // After an edit of the store: where its folder was lost (removed, or something else in
+  // its place), the store starts anew, the loss is said and the page shows what the store
+  // now holds. Answers whether it was lost.
+  bool startAnewIfLost();
 
   PictureThreads mThreads;
   std::unique_ptr<PageOutput> mOutput;

@@ -39,6 +39,11 @@ std::filesystem::path MainWindowFixture::storeFile(int32_t number) const {
 
 std::filesystem::path MainWindowFixture::trash() const { return desktop->trashFolder / "files"; }
 
+void MainWindowFixture::emptyStore() const {
+  if (!std::filesystem::is_directory(store())) return;
+  for (const auto& entry : std::filesystem::directory_iterator(store())) std::filesystem::remove_all(entry.path());
+}
+
 void MainWindowFixture::storePicture(int32_t number,
                                      const std::shared_ptr<fw::Picture>& picture) const {
   std::filesystem::create_directories(store());

@@ -34,6 +34,9 @@ protected:
   // Where the fake Trash keeps what was moved to it.
   std::filesystem::path trash() const;
 
+  // Removes every entry of the store folder, where there is one. The folder itself stays: an
+  // open window holds it, and a folder made anew in its place would not be its store.
+  void emptyStore() const;
   // Writes store file Bild<number>, making the store folder where it is missing.
   void storePicture(int32_t number, const std::shared_ptr<fw::Picture>& picture) const;
   // Store file Bild<number> holds a picture whose middle has about the colour.

@@ -325,7 +325,7 @@ TEST_F(PageOutputTest, StoreFileThatDoesNotOpenLeavesItsCellWithTheOutlineOnly) 
   const BadFile files[] = {{"missing", false}, {"not a picture", true}};
   for (const BadFile& bad : files) {
     SCOPED_TRACE(bad.name);
-    fs::remove_all(store());
+    emptyStore();
     storePicture(0, solidPicture(500, 500, qRgb(255, 0, 0)));
     storePicture(2, solidPicture(500, 500, qRgb(0, 0, 255)));
     if (bad.writeGarbage) std::ofstream(store() / "Bild1") << "no picture at all";

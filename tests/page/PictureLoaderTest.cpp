@@ -343,8 +343,7 @@ TEST_F(PictureLoaderTest, AStopEndsTheLoadBeforeItsNextEntryAndDropsTheDropsWait
   for (int i = 0; i < 2; ++i) writePicture(second / ("q" + std::to_string(i)), 30, 20, colourNumber(5));
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(store());
-    fs::create_directories(store());
+    emptyStore();
     window.z = 0;
     steps.clear();
     // The render "New" sets going for a second later would come up within this load, and
@@ -390,8 +389,7 @@ TEST_F(PictureLoaderTest, ThePageKeepsWhatItShowedWhenThePointerLeavesItDuringAL
   const QRect page(20, 20, 380, 560);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(store());
-    fs::create_directories(store());
+    emptyStore();
     for (int32_t n = 0; n < c.before; ++n)
       storePicture(n, pagetest::solidPicture(200, 150, qRgb(200, 30, 30)));
     window.z = c.before;

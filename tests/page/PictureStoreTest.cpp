@@ -358,8 +358,10 @@ TEST_F(PictureStoreTest, DiscardMovesTheStoreWithItsFilesToTheTrashUnderTheDated
 }
 
 TEST_F(PictureStoreTest, DiscardOfAMissingStoreChangesNothing) {
-  FolderItem missing(tempoPath());
-  PictureStore::Discard(&missing);
+  auto missing = PictureStore::Open();
+  ASSERT_NE(missing, nullptr);
+  fs::remove(tempoPath());
+  PictureStore::Discard(missing.get());
   PictureStore::Discard(nullptr);
   EXPECT_EQ(entries(desktop->temporaryFolder), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(desktop->trashFolder));
@@ -397,8 +399,10 @@ class PictureStoreWithoutFolder : public PictureStoreTest,
                                   public testing::WithParamInterface<bool> {};
 
 TEST_P(PictureStoreWithoutFolder, ReadsAnswerNoneAndSavesWriteNothing) {
-  FolderItem missing(tempoPath());
-  const FolderItem* folder = GetParam() ? &missing : nullptr;
+  auto missing = PictureStore::Open();
+  ASSERT_NE(missing, nullptr);
+  fs::remove(tempoPath());
+  const fw::PrivateFolder* folder = GetParam() ? missing.get() : nullptr;
   desktop->tickStep = 1;
 
   PictureStore::Save(folder, halves(8, 8), 0);

@@ -244,17 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Without a store folder ---
 
-class StoreEditingNoStore : public StoreEditingTest, public testing::WithParamInterface<bool> {};
-
-TEST_P(StoreEditingNoStore, NoOperationTouchesAnything) {
-  const bool folderRemoved = GetParam();
+// A store folder removed or replaced meanwhile is the store's loss, said once
+// (StoreFolderLostTest).
+TEST_F(StoreEditingTest, WithoutAStoreNoOperationTouchesAnything) {
   fillStore(3, 3);
   const auto before = contents();
-  if (folderRemoved) {
-    fs::remove_all(store());
-  } else {
-    window().ff = nullptr;
-  }
+  window().ff = nullptr;
 
   window().loesch(1);
   window().drehen_R(0);
@@ -262,17 +257,8 @@ TEST_P(StoreEditingNoStore, NoOperationTouchesAnything) {
 
   EXPECT_EQ(window().z, 3);
   EXPECT_EQ(captions(3), (std::vector<std::string>{"p1", "p2", "p3"}));
-  if (folderRemoved) {
-    EXPECT_FALSE(fs::exists(store()));
-  } else {
-    EXPECT_EQ(contents(), before);
-  }
+  EXPECT_EQ(contents(), before);
 }
-
-INSTANTIATE_TEST_SUITE_P(Folder, StoreEditingNoStore, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Removed" : "NotSet");
-                         });
 
 // --- Turning ---
 

@@ -16,6 +16,7 @@
 
 #include "MainWindowFixture.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/Color.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelpers.h"
@@ -51,22 +52,21 @@ void savePPM(int id, const fs::path& file) {
 class StoreEntriesTest : public testing::Test {
 protected:
   StoreEntriesTest() {
-    fs::create_directory(mStore.Path());
     fs::create_directory(mRoot / "Pictures");
   }
 
-  fs::path entry(int32_t number) const { return mStore.Path() / PictureStore::FileName(number); }
+  fs::path entry(int32_t number) const { return mStore->Path() / PictureStore::FileName(number); }
   fs::path userFile(const std::string& name) const { return mRoot / "Pictures" / name; }
 
   void expectLoads(int32_t number, int id) const {
     SCOPED_TRACE(PictureStore::FileName(number));
-    auto loaded = PictureStore::Load(&mStore, number);
+    auto loaded = PictureStore::Load(mStore.get(), number);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(MiddleOf(*loaded), ColourOf(id));
   }
 
   testsupport::TemporaryDirectory mRoot;
-  FolderItem mStore{mRoot / "Tempo"};
+  std::shared_ptr<fw::PrivateFolder> mStore = fw::PrivateFolder::Open(mRoot / "Tempo");
 };
 
 // --- The write-back of a decoded store file ---
@@ -91,7 +91,7 @@ TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
   const bool link = fs::is_symlink(entry(0));
   const std::string changed = testsupport::BytesOf(entry(0));
 
-  EXPECT_EQ(PictureStore::KeepDecoded(&mStore, entry(0), *read, solidPicture(6, 4, ColourOf(2))),
+  EXPECT_EQ(PictureStore::KeepDecoded(mStore.get(), entry(0), *read, solidPicture(6, 4, ColourOf(2))),
             GetParam().writtenBack);
 
   EXPECT_EQ(fs::is_symlink(entry(0)), link);
@@ -129,13 +129,13 @@ TEST_F(StoreEntriesTest, ADecodedLinkedEntryIsShownFromMemoryWhileItsFileStaysAs
   const auto read = FolderItem(entry(0)).Stamp();
   ASSERT_TRUE(read.has_value());
 
-  EXPECT_FALSE(PictureStore::KeepDecoded(&mStore, entry(0), *read, solidPicture(6, 4, ColourOf(1))));
+  EXPECT_FALSE(PictureStore::KeepDecoded(mStore.get(), entry(0), *read, solidPicture(6, 4, ColourOf(1))));
   EXPECT_TRUE(fs::is_symlink(entry(0)));
   EXPECT_EQ(testsupport::BytesOf(userFile("holiday.jpg")), userBytes);
   expectLoads(0, 1);
 
   // An editor changes what it loaded in place; the next load is the picture as decoded.
-  auto edited = PictureStore::Load(&mStore, 0);
+  auto edited = PictureStore::Load(mStore.get(), 0);
   ASSERT_NE(edited, nullptr);
   edited->Image().fill(qRgb(0, 0, 0));
   expectLoads(0, 1);
@@ -173,8 +173,8 @@ TEST_P(StoreEntriesSave, ReplacesTheLinkedEntryAndLeavesTheUserFile) {
   GetParam().make(userFile("scan.ppm"), entry(1));
   expectLoads(0, 1);
 
-  EXPECT_TRUE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(2)), 0));
-  EXPECT_TRUE(PictureStore::SaveShrunk(&mStore, solidPicture(900, 600, ColourOf(3)), 1));
+  EXPECT_TRUE(PictureStore::Save(mStore.get(), solidPicture(6, 4, ColourOf(2)), 0));
+  EXPECT_TRUE(PictureStore::SaveShrunk(mStore.get(), solidPicture(900, 600, ColourOf(3)), 1));
 
   EXPECT_EQ(testsupport::BytesOf(userFile("scan.ppm")), userBytes);
   EXPECT_TRUE(isStoreFormat(entry(0)));
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, StoreEntriesSave, testing::ValuesIn(kLinkedEnt
 
 TEST_F(StoreEntriesTest, ASaveLeavesAPipeInTheStoreAlone) {
   ASSERT_EQ(::mkfifo(entry(0).c_str(), 0600), 0);
-  EXPECT_FALSE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(1)), 0));
+  EXPECT_FALSE(PictureStore::Save(mStore.get(), solidPicture(6, 4, ColourOf(1)), 0));
   EXPECT_TRUE(fs::is_fifo(entry(0)));
 }
 
@@ -208,19 +208,19 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   savePNG(2, entry(2));
   fs::create_symlink(userFile("scan.ppm"), entry(3));
 
-  for (int32_t number : {0, 1, 2}) EXPECT_EQ(PictureStore::Load(&mStore, number), nullptr) << number;
+  for (int32_t number : {0, 1, 2}) EXPECT_EQ(PictureStore::Load(mStore.get(), number), nullptr) << number;
   expectLoads(3, 3);
 
   ASSERT_TRUE(fw::PictureHelpers::AwaitStoredDecoded(std::chrono::seconds(60)));
   std::map<fs::path, fw::PictureHelpers::StoredPicture> decoded;
   for (auto& stored : fw::PictureHelpers::TakeStoredDecoded())
-    if (stored.Path.parent_path() == mStore.Path()) decoded[stored.Path] = std::move(stored);
+    if (stored.Path.parent_path() == mStore->Path()) decoded[stored.Path] = std::move(stored);
   ASSERT_EQ(decoded.size(), 3u);
 
   const std::map<int32_t, bool> writtenBack = {{0, false}, {1, true}, {2, true}};
   for (const auto& [number, written] : writtenBack) {
     const auto& stored = decoded.at(entry(number));
-    EXPECT_EQ(PictureStore::KeepDecoded(&mStore, stored.Path, stored.Stamp, stored.Decoded), written) << number;
+    EXPECT_EQ(PictureStore::KeepDecoded(mStore.get(), stored.Path, stored.Stamp, stored.Decoded), written) << number;
   }
   EXPECT_TRUE(fs::is_symlink(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(1)));
@@ -228,8 +228,8 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   for (int32_t number : {0, 1, 2, 3}) expectLoads(number, number);
 
   // Edits of the linked entries replace the links.
-  EXPECT_TRUE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(4)), 0));
-  EXPECT_TRUE(PictureStore::Save(&mStore, solidPicture(6, 4, ColourOf(4)), 3));
+  EXPECT_TRUE(PictureStore::Save(mStore.get(), solidPicture(6, 4, ColourOf(4)), 0));
+  EXPECT_TRUE(PictureStore::Save(mStore.get(), solidPicture(6, 4, ColourOf(4)), 3));
   EXPECT_TRUE(isStoreFormat(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(3)));
   for (const auto& [file, bytes] : userBytes) EXPECT_EQ(testsupport::BytesOf(file), bytes) << file;

@@ -9,6 +9,7 @@
 
 #include "MainWindowFixture.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
 #include "gui_support/FakeDesktop.h"
 #include "page/PictureStore.h"
 #include "support/NumberedColours.h"
@@ -33,7 +34,7 @@ protected:
     ASSERT_TRUE(solidPicture(6, 4, testsupport::ColourOf(2))->Image().save(jpeg, "JPEG"));
   }
 
-  static void expectLoads(const fw::FolderItem* store, int32_t number, int id, int32_t width, int32_t height) {
+  static void expectLoads(const fw::PrivateFolder* store, int32_t number, int id, int32_t width, int32_t height) {
     SCOPED_TRACE(PictureStore::FileName(number));
     auto loaded = PictureStore::Load(store, number);
     ASSERT_NE(loaded, nullptr);

@@ -39,6 +39,13 @@ std::filesystem::path pathAt(uint64_t address) {
   return path;
 }
 
+// A path the call takes relative to an open folder, as a path of its own: the thread is of
+// this process, so the folder's descriptor is this process's too.
+std::filesystem::path inFolder(uint64_t folder, const std::filesystem::path& path) {
+  if (path.is_absolute() || static_cast<int>(folder) == AT_FDCWD) return path;
+  return std::filesystem::path("/proc/self/fd") / std::to_string(static_cast<int>(folder)) / path;
+}
+
 // Answers the filtered thread's calls until `stop` is readable.
 void answerCalls(int notifications, int stop, const FlaggedRenames::Answer& answer) {
   seccomp_notif* request = nullptr;
@@ -57,8 +64,8 @@ void answerCalls(int notifications, int stop, const FlaggedRenames::Answer& answ
     if (seccomp_notify_receive(notifications, request) != 0) continue;
     FlaggedRenames::Call call;
     call.flags = static_cast<unsigned>(request->data.args[4]);
-    call.from = pathAt(request->data.args[1]);
-    call.to = pathAt(request->data.args[3]);
+    call.from = inFolder(request->data.args[0], pathAt(request->data.args[1]));
+    call.to = inFolder(request->data.args[2], pathAt(request->data.args[3]));
     const int error = answer(call);
     response->id = request->id;
     response->val = 0;

@@ -14,6 +14,8 @@ namespace testsupport {
 // renames. Only that thread is filtered; it ends with the work.
 class FlaggedRenames {
 public:
+  // The paths as the call names them; one relative to an open folder is given through
+  // that folder's descriptor, so that it can be looked at from any thread.
   struct Call {
     unsigned flags = 0;
     std::filesystem::path from;

@@ -74,9 +74,10 @@ std::optional<std::filesystem::path> followLinks(std::filesystem::path path) {
 // Whether the folder's file system can give the target its name. The new file's own name is
 // kept short, so a name too long would fail only at the final rename, after every byte was
 // written: the writer would have used up what it wrote from for nothing.
-bool takesName(const std::filesystem::path& folder, const std::filesystem::path& target) {
+bool takesName(int at, const std::filesystem::path& folder, const std::filesystem::path& target) {
   if (target.native().size() >= PATH_MAX) return false;
-  const long longestName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long longestName =
+      at == AT_FDCWD ? ::pathconf(folder.c_str(), _PC_NAME_MAX) : ::fpathconf(at, _PC_NAME_MAX);
   return longestName < 0 || target.filename().native().size() <= static_cast<size_t>(longestName);
 }
 
@@ -87,33 +88,33 @@ bool replaceableEntry(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 
 // Whether the entry as it stands is the regular file that was stamped, every time in the
 // stamp included: a write that put the modification time back still moved the change time.
-bool stillAsRead(const std::filesystem::path& entry, const FolderItem::ContentStamp& read) {
+bool stillAsRead(int at, const std::filesystem::path& entry, const FolderItem::ContentStamp& read) {
   struct stat status {};
-  return ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+  return ::fstatat(at, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
          FolderItem::ContentStamp::Of(status) == read;
 }
 
 // Whether a file renamed out of an entry is the regular file that was stamped. Renaming it
 // moved its change time, so only the times of its content are compared.
-bool displacedAsRead(const std::filesystem::path& displaced, const FolderItem::ContentStamp& read) {
+bool displacedAsRead(int at, const std::filesystem::path& displaced, const FolderItem::ContentStamp& read) {
   struct stat status {};
-  if (::lstat(displaced.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (::fstatat(at, displaced.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return false;
   FolderItem::ContentStamp stamp = FolderItem::ContentStamp::Of(status);
   stamp.changedNanoseconds = read.changedNanoseconds;
   return stamp == read;
 }
 
-bool displacedReplaceable(const std::filesystem::path& displaced) {
+bool displacedReplaceable(int at, const std::filesystem::path& displaced) {
   struct stat status {};
-  return ::lstat(displaced.c_str(), &status) == 0 && replaceableEntry(status.st_mode);
+  return ::fstatat(at, displaced.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && replaceableEntry(status.st_mode);
 }
 
 // An entry that appears between a look and a rename is looked at again, a few times.
 constexpr int kEntryAttempts = 3;
 
 // The rename itself lives in the folder; without this it may not survive a power cut.
-void syncFolder(const std::filesystem::path& folder) {
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(int at, const std::filesystem::path& folder) {
+  int descriptor = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
@@ -121,6 +122,29 @@ void syncFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
   return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+// Removes the new files named in RemoveLeftovers from the open folder `descriptor`, and closes it.
+void removeLeftoversIn(int descriptor, const std::function<bool(std::string_view target)>& ofTarget) {
+  if (descriptor < 0) return;
+  // The entries are looked at and removed inside the folder that was opened, never through
+  // a name that could meanwhile lead elsewhere.
+  DIR* entries = ::fdopendir(descriptor);
+  if (entries == nullptr) {
+    ::close(descriptor);
+    return;
+  }
+  const uid_t user = ::geteuid();
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::optional<std::string_view> target = targetOfNewFile(entry->d_name);
+    if (!target || !ofTarget(*target)) continue;
+    struct stat status {};
+    if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != user)
+      continue;
+    ::unlinkat(descriptor, entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 }  // namespace
@@ -148,9 +172,29 @@ std::unique_ptr<FileReplacement> FileReplacement::Begin(const FolderItem& target
 
 std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& entry, Durability durability,
                                                              int* errorNumber) {
+  return beginEntry({}, entry.Path(), durability, errorNumber);
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const PrivateFolder& folder, const std::string& name,
+                                                             Durability durability, int* errorNumber) {
   if (errorNumber) *errorNumber = 0;
+  if (name.find('/') != std::string::npos) return nullptr;
+  // A descriptor of its own: the replacement may outlive the folder's object.
+  UniqueDescriptor held(::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
+  if (!held.Valid()) {
+    if (errorNumber) *errorNumber = errno;
+    return nullptr;
+  }
+  return beginEntry(std::move(held), name, durability, errorNumber);
+}
+
+std::unique_ptr<FileReplacement> FileReplacement::beginEntry(UniqueDescriptor folder,
+                                                             const std::filesystem::path& entry,
+                                                             Durability durability, int* errorNumber) {
+  if (errorNumber) *errorNumber = 0;
+  const int at = folder.Valid() ? folder.Get() : AT_FDCWD;
   struct stat status {};
-  if (::lstat(entry.Path().c_str(), &status) == 0) {
+  if (::fstatat(at, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!replaceableEntry(status.st_mode)) return nullptr;
   } else if (errno != ENOENT) {
     // An entry that cannot be looked at is refused for no fault of its own: the system
@@ -158,7 +202,7 @@ std::unique_ptr<FileReplacement> FileReplacement::BeginEntry(const FolderItem& e
     if (errorNumber) *errorNumber = errno;
     return nullptr;
   }
-  auto replacement = beginNewFile(entry.Path(), durability, /*followed=*/false, errorNumber);
+  auto replacement = beginNewFile(entry, durability, /*followed=*/false, errorNumber, std::move(folder));
   if (replacement) replacement->mEntryItself = true;
   return replacement;
 }
@@ -182,20 +226,20 @@ std::unique_ptr<FileReplacement> FileReplacement::beginStraightThrough(const std
 
 std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesystem::path& targetPath,
                                                                Durability durability, bool followed,
-                                                               int* errorNumber) {
+                                                               int* errorNumber, UniqueDescriptor heldFolder) {
+  const int at = heldFolder.Valid() ? heldFolder.Get() : AT_FDCWD;
   std::string targetName = targetPath.filename().string();
   if (targetName.empty() || targetName == "." || targetName == "..") return nullptr;
   std::filesystem::path folder = targetPath.parent_path();
   if (folder.empty()) folder = ".";
-  if (!takesName(folder, targetPath)) return nullptr;
+  if (!takesName(at, folder, targetPath)) return nullptr;
 
   std::string namePart = ".";
   namePart.append(targetName, 0, kLongestTargetNamePart);
   namePart.append(".");
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::filesystem::path newFile = folder / (namePart + randomPart() + std::string(kNewFileEnd));
-    int descriptor =
-        ::open(newFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int descriptor = ::openat(at, newFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {
       if (errno == EEXIST) continue;
       if (errorNumber) *errorNumber = errno;
@@ -204,13 +248,13 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
     // A replaced file keeps who may read it; a private file must not become readable. A
     // link's target is not the entry's own file: its permissions are none of the entry's.
     struct stat status {};
-    const int looked = followed ? ::stat(targetPath.c_str(), &status) : ::lstat(targetPath.c_str(), &status);
+    const int looked = ::fstatat(at, targetPath.c_str(), &status, followed ? 0 : AT_SYMLINK_NOFOLLOW);
     if (looked == 0 && S_ISREG(status.st_mode)) ::fchmod(descriptor, status.st_mode & 0777);
     struct stat created {};
     if (::fstat(descriptor, &created) != 0) {
       const int examined = errno;
       ::close(descriptor);
-      ::unlink(newFile.c_str());
+      ::unlinkat(at, newFile.c_str(), 0);
       if (errorNumber) *errorNumber = examined;
       return nullptr;
     }
@@ -218,6 +262,7 @@ std::unique_ptr<FileReplacement> FileReplacement::beginNewFile(const std::filesy
         std::unique_ptr<FileReplacement>(new FileReplacement(targetPath, newFile, descriptor, durability));
     replacement->mNewDevice = static_cast<uint64_t>(created.st_dev);
     replacement->mNewInode = static_cast<uint64_t>(created.st_ino);
+    replacement->mFolder = std::move(heldFolder);
     return replacement;
   }
   return nullptr;
@@ -252,9 +297,11 @@ bool FileReplacement::finishWriting() {
   return mStream->Close() && written;
 }
 
+int FileReplacement::at() const { return mFolder.Valid() ? mFolder.Get() : AT_FDCWD; }
+
 void FileReplacement::giveUp(int errorNumber) {
   mErrorNumber = errorNumber;
-  ::unlink(mNewFile.c_str());
+  ::unlinkat(at(), mNewFile.c_str(), 0);
 }
 
 // The entry is judged on what the exchange took out of its place, not on a look before
@@ -265,26 +312,26 @@ bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>
     giveUp(mStream->WriteErrorNumber());
     return false;
   }
-  if (read && !stillAsRead(mTarget, *read)) {
-    ::unlink(mNewFile.c_str());
+  if (read && !stillAsRead(at(), mTarget, *read)) {
+    ::unlinkat(at(), mNewFile.c_str(), 0);
     return false;
   }
   for (int attempt = 0; attempt < kEntryAttempts; ++attempt) {
-    if (::renameat2(AT_FDCWD, mNewFile.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_EXCHANGE) == 0) {
-      if (read ? !displacedAsRead(mNewFile, *read) : !displacedReplaceable(mNewFile)) {
+    if (::renameat2(at(), mNewFile.c_str(), at(), mTarget.c_str(), RENAME_EXCHANGE) == 0) {
+      if (read ? !displacedAsRead(at(), mNewFile, *read) : !displacedReplaceable(at(), mNewFile)) {
         putBack();
         return false;
       }
       // The displaced entry's own name goes: a link's target and a hard link's other
       // names stay as they were.
-      ::unlink(mNewFile.c_str());
-      if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
+      ::unlinkat(at(), mNewFile.c_str(), 0);
+      if (mDurability == Durability::Kept) syncFolder(at(), folderOf(mTarget));
       return true;
     }
     if (errno == EINVAL && !read) return replaceEntryAfterALook();
     if (errno != ENOENT || read) break;
-    if (::renameat2(AT_FDCWD, mNewFile.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) == 0) {
-      if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
+    if (::renameat2(at(), mNewFile.c_str(), at(), mTarget.c_str(), RENAME_NOREPLACE) == 0) {
+      if (mDurability == Durability::Kept) syncFolder(at(), folderOf(mTarget));
       return true;
     }
     // The kernel answers a missing entry's exchange itself, before the file system is
@@ -303,60 +350,49 @@ bool FileReplacement::replaceEntry(const std::optional<FolderItem::ContentStamp>
 // through anything. A stamped file is never replaced this way.
 bool FileReplacement::replaceEntryAfterALook() {
   struct stat status {};
-  const bool replaceable = ::lstat(mTarget.c_str(), &status) == 0 ? replaceableEntry(status.st_mode) : errno == ENOENT;
+  const bool replaceable = ::fstatat(at(), mTarget.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                               ? replaceableEntry(status.st_mode)
+                               : errno == ENOENT;
   if (!replaceable) {
-    ::unlink(mNewFile.c_str());
+    ::unlinkat(at(), mNewFile.c_str(), 0);
     return false;
   }
   return renameOver();
 }
 
 bool FileReplacement::renameOver() {
-  if (std::rename(mNewFile.c_str(), mTarget.c_str()) != 0) {
+  if (::renameat(at(), mNewFile.c_str(), at(), mTarget.c_str()) != 0) {
     giveUp(errno);
     return false;
   }
-  if (mDurability == Durability::Kept) syncFolder(folderOf(mTarget));
+  if (mDurability == Durability::Kept) syncFolder(at(), folderOf(mTarget));
   return true;
 }
 
 void FileReplacement::putBack() {
-  if (::renameat2(AT_FDCWD, mNewFile.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_EXCHANGE) != 0) return;
+  if (::renameat2(at(), mNewFile.c_str(), at(), mTarget.c_str(), RENAME_EXCHANGE) != 0) return;
   // Whatever a third party put in the entry meanwhile came out under the new file's name:
   // only the program's own file is removed.
   struct stat status {};
-  if (::lstat(mNewFile.c_str(), &status) == 0 && static_cast<uint64_t>(status.st_dev) == mNewDevice &&
-      static_cast<uint64_t>(status.st_ino) == mNewInode)
-    ::unlink(mNewFile.c_str());
+  if (::fstatat(at(), mNewFile.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      static_cast<uint64_t>(status.st_dev) == mNewDevice && static_cast<uint64_t>(status.st_ino) == mNewInode)
+    ::unlinkat(at(), mNewFile.c_str(), 0);
 }
 
 void FileReplacement::RemoveLeftovers(const FolderItem& folder,
                                       const std::function<bool(std::string_view target)>& ofTarget) {
-  const int descriptor = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return;
-  // The entries are looked at and removed inside the folder that was opened, never through
-  // a name that could meanwhile lead elsewhere.
-  DIR* entries = ::fdopendir(descriptor);
-  if (entries == nullptr) {
-    ::close(descriptor);
-    return;
-  }
-  const uid_t user = ::geteuid();
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::optional<std::string_view> target = targetOfNewFile(entry->d_name);
-    if (!target || !ofTarget(*target)) continue;
-    struct stat status {};
-    if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != user)
-      continue;
-    ::unlinkat(descriptor, entry->d_name, 0);
-  }
-  ::closedir(entries);
+  removeLeftoversIn(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), ofTarget);
+}
+
+void FileReplacement::RemoveLeftovers(const PrivateFolder& folder,
+                                      const std::function<bool(std::string_view target)>& ofTarget) {
+  // A listing of its own: reading the entries moves the position of the descriptor it reads.
+  removeLeftoversIn(::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), ofTarget);
 }
 
 void FileReplacement::discard() {
   mStream->Close();
-  if (!mNewFile.empty()) ::unlink(mNewFile.c_str());
+  if (!mNewFile.empty()) ::unlinkat(at(), mNewFile.c_str(), 0);
 }
 
 FileReplacement::~FileReplacement() {

@@ -5,11 +5,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "framework/core/BinaryStream.h"
 #include "framework/core/Durability.h"
 #include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
+#include "framework/core/UniqueDescriptor.h"
 
 namespace fw {
 
@@ -25,7 +28,8 @@ namespace fw {
 //
 // BeginEntry instead replaces one entry of a folder the program owns as it stands: a link
 // there is replaced as an entry, its target never touched, and anything that is neither a
-// regular file nor a link is neither written through nor replaced.
+// regular file nor a link is neither written through nor replaced. Given a PrivateFolder,
+// every step is taken inside the folder held open, whatever its path names meanwhile.
 class FileReplacement {
 public:
   // Creates the new file under a unique name in the named file's folder (mode 0666 less the
@@ -46,6 +50,11 @@ public:
   // answer to the look at the entry or to the new file's creation and the look at it
   // (ENOSPC on a full disk), or 0 when the entry was refused for what it is.
   static std::unique_ptr<FileReplacement> BeginEntry(const FolderItem& entry,
+                                                      Durability durability = Durability::Kept,
+                                                      int* errorNumber = nullptr);
+  // As BeginEntry, for the entry `name` of the folder held open: the new file is made, looked
+  // at and renamed inside that folder alone. nullptr for a name that leads out of it.
+  static std::unique_ptr<FileReplacement> BeginEntry(const PrivateFolder& folder, const std::string& name,
                                                       Durability durability = Durability::Kept,
                                                       int* errorNumber = nullptr);
 
@@ -75,6 +84,9 @@ public:
   // named exactly as a new file is named, for the targets `ofTarget` accepts. A folder that
   // is a link removes nothing.
   static void RemoveLeftovers(const FolderItem& folder, const std::function<bool(std::string_view target)>& ofTarget);
+  // As RemoveLeftovers, inside the folder held open.
+  static void RemoveLeftovers(const PrivateFolder& folder,
+                              const std::function<bool(std::string_view target)>& ofTarget);
 
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -83,8 +95,14 @@ public:
 private:
   FileReplacement(std::filesystem::path target, std::filesystem::path newFile, int descriptor,
                   Durability durability);
+  // `folder`, where it holds one, is the folder the target's path is relative to.
   static std::unique_ptr<FileReplacement> beginNewFile(const std::filesystem::path& target, Durability durability,
-                                                       bool followed, int* errorNumber = nullptr);
+                                                       bool followed, int* errorNumber = nullptr,
+                                                       UniqueDescriptor folder = {});
+  static std::unique_ptr<FileReplacement> beginEntry(UniqueDescriptor folder, const std::filesystem::path& entry,
+                                                     Durability durability, int* errorNumber);
+  // The folder the paths are relative to: the one held open, or the working folder.
+  int at() const;
   static std::unique_ptr<FileReplacement> beginStraightThrough(const std::filesystem::path& target);
   // Closes the stream and syncs it as the durability asks; false when a byte was lost.
   bool finishWriting();
@@ -100,6 +118,8 @@ private:
   void putBack();
   void discard();
 
+  // Where it holds one, mTarget and mNewFile are relative to this folder.
+  UniqueDescriptor mFolder;
   std::filesystem::path mTarget;
   // Empty when the bytes go straight to the target.
   std::filesystem::path mNewFile;

@@ -37,11 +37,6 @@ int openRegularFile(const std::filesystem::path& path, int flags) {
   return descriptor;
 }
 
-bool leadsElsewhere(const std::string& name) {
-  return name.empty() || name == "." || name == ".." ||
-         name.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
-}
-
 // Hands the names of a folder's entries, without "." and "..", to `visit` until it answers
 // False. A missing item, a file, an unreadable folder or a loop of links has none. The
 // folder is opened without blocking, so that a pipe under that name cannot hold the
@@ -74,19 +69,23 @@ std::vector<std::string> entryNames(const std::filesystem::path& folder) {
   return names;
 }
 
-// Renames without replacing an entry of the new name. Where the file system cannot say so
-// atomically, the name is checked first.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  struct stat status {};
-  if (::lstat(to.c_str(), &status) == 0 || errno != ENOENT) return false;
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 }  // namespace
 
 FolderItem::FolderItem(std::filesystem::path path) : mPath(std::move(path)) {}
+
+bool FolderItem::LeadsElsewhere(const std::string& name) {
+  return name.empty() || name == "." || name == ".." ||
+         name.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
+}
+
+bool FolderItem::RenameWithoutReplacing(int folder, const std::filesystem::path& from,
+                                        const std::filesystem::path& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat status {};
+  if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
 
 std::string FolderItem::Name() const {
   std::filesystem::path path = mPath;
@@ -142,7 +141,7 @@ std::optional<FolderItem::ContentStamp> FolderItem::Stamp() const {
 bool FolderItem::Delete() const { return std::remove(mPath.c_str()) == 0; }
 
 std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
-  if (leadsElsewhere(name)) return nullptr;
+  if (LeadsElsewhere(name)) return nullptr;
   return std::make_shared<FolderItem>(mPath / name);
 }
 
@@ -187,13 +186,13 @@ std::vector<std::shared_ptr<FolderItem>> FolderItem::Entries() const {
 }
 
 bool FolderItem::Name(const std::string& newName) {
-  if (leadsElsewhere(newName)) return false;
+  if (LeadsElsewhere(newName)) return false;
   std::filesystem::path entry = mPath;
   if (!entry.has_filename() && entry.has_relative_path()) entry = entry.parent_path();
-  if (leadsElsewhere(entry.filename().string())) return false;
+  if (LeadsElsewhere(entry.filename().string())) return false;
   const std::filesystem::path renamed = entry.parent_path() / newName;
   if (newName == entry.filename().string()) return Exists();
-  if (!renameWithoutReplacing(entry, renamed)) return false;
+  if (!RenameWithoutReplacing(AT_FDCWD, entry, renamed)) return false;
   mPath = renamed;
   return true;
 }

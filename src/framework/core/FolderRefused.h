@@ -20,6 +20,9 @@ public:
     OtherUsers,
     ALink,
     NotAFolder,
+    // A folder of the user's that is not the one the program made and held (one that took
+    // its place while the program ran).
+    Replaced,
   };
 
   FolderRefused(std::filesystem::path folder, Cause cause, int errorNumber = 0)
@@ -44,6 +47,8 @@ private:
         return "is a link";
       case Cause::NotAFolder:
         return "is not a folder";
+      case Cause::Replaced:
+        return "is another folder than the one made";
     }
     return {};
   }

@@ -1,19 +1,16 @@
 #include "framework/core/SystemServices.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <ratio>
 #include <system_error>
 #include <ctime>
 #include <string>
 
-#include "framework/core/FolderRefused.h"
+#include "framework/core/PrivateFolder.h"
 
 namespace fw {
 
@@ -33,16 +30,6 @@ std::filesystem::path temporaryBase() {
     if (::stat(value, &status) == 0 && S_ISDIR(status.st_mode)) return value;
   }
   return "/tmp";
-}
-
-// What stands at the folder's place that the open refused: a link, something else than a
-// folder, or (nothing there, or no way in) a folder that could not be had.
-FolderRefused::Cause refusedStanding(const std::filesystem::path& folder) {
-  struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0) return FolderRefused::Cause::NotMade;
-  if (S_ISLNK(status.st_mode)) return FolderRefused::Cause::ALink;
-  if (!S_ISDIR(status.st_mode)) return FolderRefused::Cause::NotAFolder;
-  return FolderRefused::Cause::NotMade;
 }
 
 // The running executable's path; empty without /proc.
@@ -80,30 +67,7 @@ std::filesystem::path SystemServices::TemporaryFolderPlace() {
   return temporaryBase() / ("bildseite-" + std::to_string(::geteuid()));
 }
 
-void SystemServices::MakePrivateFolder(const std::filesystem::path& folder) {
-  const uid_t user = ::geteuid();
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw FolderRefused(folder, FolderRefused::Cause::NotMade, errno);
-
-  // Everything is checked on the opened folder itself, so that the name cannot be swapped
-  // between the check and the use. O_NOFOLLOW refuses a symbolic link planted in its place.
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) {
-    const int error = errno;
-    throw FolderRefused(folder, refusedStanding(folder), error);
-  }
-  struct stat status {};
-  std::optional<FolderRefused> refused;
-  if (::fstat(descriptor, &status) != 0) {
-    refused.emplace(folder, FolderRefused::Cause::NotMade, errno);
-  } else if (status.st_uid != user) {
-    refused.emplace(folder, FolderRefused::Cause::OtherUsers);
-  } else if ((status.st_mode & 07777) != 0700 && ::fchmod(descriptor, 0700) != 0) {
-    refused.emplace(folder, FolderRefused::Cause::NotPrivate, errno);
-  }
-  ::close(descriptor);
-  if (refused) throw *refused;
-}
+void SystemServices::MakePrivateFolder(const std::filesystem::path& folder) { PrivateFolder::Open(folder); }
 
 int64_t SystemServices::Ticks() {
   using Ticks60 = std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>;

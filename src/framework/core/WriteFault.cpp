@@ -1,6 +1,7 @@
 #include "framework/core/WriteFault.h"
 
 #include <cerrno>
+#include <string>
 
 namespace fw {
 
@@ -20,6 +21,23 @@ WriteFault WriteFaultOf(int errorNumber) {
     default:
       return WriteFault::Other;
   }
+}
+
+std::string WriteCause(WriteFault fault) {
+  switch (fault) {
+    case WriteFault::NoSpace:
+      return "Es ist kein Platz mehr frei.";
+    case WriteFault::OverQuota:
+      return "Das Speicherkontingent ist erschöpft.";
+    case WriteFault::ReadOnly:
+      return "Das Dateisystem ist schreibgeschützt.";
+    case WriteFault::NoPermission:
+      return "Die Berechtigung fehlt.";
+    case WriteFault::None:
+    case WriteFault::Other:
+      break;
+  }
+  return {};
 }
 
 }  // namespace fw

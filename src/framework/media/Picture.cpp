@@ -215,20 +215,21 @@ bool Picture::SaveAsPicture(const FolderItem& file, int32_t format) const {
   return replacement->Commit();
 }
 
-bool Picture::SaveInStore(const FolderItem& entry, WriteFault* fault) const {
-  return saveInStore(entry, std::nullopt, fault);
+bool Picture::SaveInStore(const PrivateFolder& folder, const std::string& name, WriteFault* fault) const {
+  return saveInStore(folder, name, std::nullopt, fault);
 }
 
-bool Picture::SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const {
-  return saveInStore(entry, read, nullptr);
+bool Picture::SaveInStoreOver(const PrivateFolder& folder, const std::string& name,
+                              const FolderItem::ContentStamp& read) const {
+  return saveInStore(folder, name, read, nullptr);
 }
 
-bool Picture::saveInStore(const FolderItem& entry, const std::optional<FolderItem::ContentStamp>& read,
-                          WriteFault* fault) const {
+bool Picture::saveInStore(const PrivateFolder& folder, const std::string& name,
+                          const std::optional<FolderItem::ContentStamp>& read, WriteFault* fault) const {
   if (fault) *fault = WriteFault::None;
   if (mImage.isNull()) return false;
   int errorNumber = 0;
-  auto replacement = FileReplacement::BeginEntry(entry, Durability::Kept, &errorNumber);
+  auto replacement = FileReplacement::BeginEntry(folder, name, Durability::Kept, &errorNumber);
   if (!replacement) {
     if (fault) *fault = WriteFaultOf(errorNumber);
     return false;

@@ -11,6 +11,7 @@
 #include "framework/core/Durability.h"
 #include "framework/core/FolderItem.h"
 #include "framework/core/MemoryBudget.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/core/WriteFault.h"
 #include "framework/media/Graphics.h"
 #include "framework/media/RGBSurface.h"
@@ -69,16 +70,18 @@ public:
   // unknown format writes nothing and answers False.
   bool SaveAsPicture(const FolderItem& file, int32_t format = kStoreFormat) const;
 
-  // Writes the picture in the store's format as the entry `entry` of a folder the program
-  // owns, replacing the entry as it stands (FileReplacement::BeginEntry): a link there is
-  // replaced, its target left untouched, and a FIFO, device, socket or folder is refused.
-  // Answers whether the picture took the entry's place; when it did not, `fault`, when
-  // given, says what the system refused (a full disk, a read-only one, ...), or None when
-  // the entry was refused for what stands there. Nothing half-written is left either way.
-  bool SaveInStore(const FolderItem& entry, WriteFault* fault = nullptr) const;
+  // Writes the picture in the store's format as the entry `name` of the folder the program
+  // holds open, inside that very folder whatever its path names meanwhile, replacing the
+  // entry as it stands (FileReplacement::BeginEntry): a link there is replaced, its target
+  // left untouched, and a FIFO, device, socket or folder is refused. Answers whether the
+  // picture took the entry's place; when it did not, `fault`, when given, says what the
+  // system refused (a full disk, a read-only one, ...), or None when the entry was refused
+  // for what stands there. Nothing half-written is left either way.
+  bool SaveInStore(const PrivateFolder& folder, const std::string& name, WriteFault* fault = nullptr) const;
   // As SaveInStore, but only over the very regular file that was read, stamped `read`:
   // anything else in the entry by then, a link among it, keeps its place.
-  bool SaveInStoreOver(const FolderItem& entry, const FolderItem::ContentStamp& read) const;
+  bool SaveInStoreOver(const PrivateFolder& folder, const std::string& name,
+                       const FolderItem::ContentStamp& read) const;
 
   // The picture in a file of JPEG, PNG, GIF, BMP, TIFF, WebP or Netpbm (the store's
   // format), told by its first bytes whatever its name, upright as its camera tagged it,
@@ -160,8 +163,8 @@ public:
 
 private:
   // SaveInStore, or SaveInStoreOver with `read`.
-  bool saveInStore(const FolderItem& entry, const std::optional<FolderItem::ContentStamp>& read,
-                   WriteFault* fault) const;
+  bool saveInStore(const PrivateFolder& folder, const std::string& name,
+                   const std::optional<FolderItem::ContentStamp>& read, WriteFault* fault) const;
   // Binary PPM: a short text header, then the raw samples, which is quick to write and read.
   void writeStoreFormat(BinaryStream& stream) const;
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/Color.h"
 #include "framework/media/EncodedPictures.h"
 #include "framework/media/RGBSurface.h"
@@ -451,6 +452,7 @@ TEST(Picture, SaveAsPictureWhereNoFileCanBeWrittenAnswersFalse) {
 // stamp that no longer matches keep their bytes.
 TEST(Picture, SaveInStoreReplacesALinkedEntryAndNeverItsTarget) {
   testsupport::TemporaryDirectory folder;
+  const auto store = fw::PrivateFolder::Open(folder.Path());
   encodedpictures::WriteFile(folder / "holiday.jpg", "the user's photo");
   std::filesystem::create_symlink(folder / "holiday.jpg", folder / "Bild0");
   const std::string expected = "P6\n1 1\n255\n\xFF\xFF\xFF"s;
@@ -459,14 +461,14 @@ TEST(Picture, SaveInStoreReplacesALinkedEntryAndNeverItsTarget) {
   const auto read = FolderItem(folder / "Bild1").Stamp();
   ASSERT_TRUE(read.has_value());
   encodedpictures::WriteFile(folder / "Bild1", "changed after the read");
-  EXPECT_FALSE(NewPicture(1, 1)->SaveInStoreOver(FolderItem(folder / "Bild1"), *read));
+  EXPECT_FALSE(NewPicture(1, 1)->SaveInStoreOver(*store, "Bild1", *read));
   EXPECT_EQ(contentOf(folder / "Bild1"), "changed after the read");
   const auto changed = FolderItem(folder / "Bild1").Stamp();
   ASSERT_TRUE(changed.has_value());
-  EXPECT_TRUE(NewPicture(1, 1)->SaveInStoreOver(FolderItem(folder / "Bild1"), *changed));
+  EXPECT_TRUE(NewPicture(1, 1)->SaveInStoreOver(*store, "Bild1", *changed));
   EXPECT_EQ(contentOf(folder / "Bild1"), expected);
 
-  ASSERT_TRUE(NewPicture(1, 1)->SaveInStore(FolderItem(folder / "Bild0")));
+  ASSERT_TRUE(NewPicture(1, 1)->SaveInStore(*store, "Bild0"));
   EXPECT_FALSE(std::filesystem::is_symlink(folder / "Bild0"));
   EXPECT_EQ(contentOf(folder / "Bild0"), expected);
   EXPECT_EQ(contentOf(folder / "holiday.jpg"), "the user's photo");

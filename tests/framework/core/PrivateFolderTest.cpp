@@ -1,0 +1,163 @@
+#include "framework/core/PrivateFolder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "framework/core/FileReplacement.h"
+#include "support/FileContents.h"
+#include "support/TemporaryDirectory.h"
+
+// A private folder held open as it was checked: what stands at its place later is told
+// apart from the folder itself, and what the program writes goes into the folder it holds,
+// whatever its path names by then.
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::FolderRefused;
+using fw::PrivateFolder;
+using testsupport::BytesOf;
+
+class PrivateFolderTest : public testing::Test {
+protected:
+  fs::path place() const { return mRoot / "Tempo"; }
+  // A folder of the user's with a file named as a store file is.
+  fs::path usersFolder() const {
+    const fs::path user = mRoot / "Notes";
+    fs::create_directories(user);
+    std::ofstream(user / "Bild3") << "the user's own notes";
+    return user;
+  }
+
+  testsupport::TemporaryDirectory mRoot;
+};
+
+// What is put in the folder's place after it was opened; false where this system cannot.
+struct InItsPlace {
+  const char* name;
+  std::function<bool(const fs::path& place, const fs::path& user)> put;
+  // The refusal the start would give it; none for nothing there, or the folder itself.
+  std::optional<FolderRefused::Cause> refused;
+  bool inPlace;
+};
+
+void PrintTo(const InItsPlace& c, std::ostream* out) { *out << c.name; }
+
+class PrivateFolderPlace : public PrivateFolderTest, public testing::WithParamInterface<InItsPlace> {};
+
+TEST_P(PrivateFolderPlace, TellsWhatTookItsPlace) {
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(fs::status(place()).permissions(), fs::perms::owner_all);
+  if (!GetParam().put(place(), usersFolder())) GTEST_SKIP() << "this system makes no such entry here";
+
+  EXPECT_EQ(held->InPlace(), GetParam().inPlace);
+  const std::optional<FolderRefused> taken = held->TakenBy();
+  ASSERT_EQ(taken.has_value(), GetParam().refused.has_value());
+  if (!taken) return;
+  EXPECT_EQ(taken->Why(), *GetParam().refused);
+  EXPECT_EQ(taken->Folder(), place());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PrivateFolderPlace,
+    testing::Values(
+        InItsPlace{"ItselfStill", [](const fs::path&, const fs::path&) { return true; }, std::nullopt, true},
+        InItsPlace{"Nothing",
+                   [](const fs::path& place, const fs::path&) { return fs::remove(place); },
+                   std::nullopt, false},
+        InItsPlace{"ALinkToItselfMovedAway",
+                   [](const fs::path& place, const fs::path&) {
+                     fs::rename(place, place.parent_path() / "moved");
+                     fs::create_directory_symlink(place.parent_path() / "moved", place);
+                     return true;
+                   },
+                   FolderRefused::Cause::ALink, false},
+        InItsPlace{"AFile",
+                   [](const fs::path& place, const fs::path&) {
+                     fs::remove(place);
+                     std::ofstream(place) << "a note";
+                     return true;
+                   },
+                   FolderRefused::Cause::NotAFolder, false},
+        InItsPlace{"AnotherFolderOfTheUsersOwn",
+                   [](const fs::path& place, const fs::path& user) {
+                     fs::remove(place);
+                     fs::rename(user, place);
+                     return true;
+                   },
+                   FolderRefused::Cause::Replaced, false},
+        InItsPlace{"AFolderOfAnotherUsers",
+                   [](const fs::path& place, const fs::path& user) {
+                     fs::remove(place);
+                     fs::rename(user, place);
+                     return ::chown(place.c_str(), ::geteuid() + 1, ::getegid()) == 0;
+                   },
+                   FolderRefused::Cause::OtherUsers, false}),
+    [](const testing::TestParamInfo<InItsPlace>& info) { return std::string(info.param.name); });
+
+// A write begun before a link took the folder's place, and one begun after, both end in the
+// folder that was opened: the file behind the link keeps its bytes.
+TEST_F(PrivateFolderTest, AReplacementWritesIntoTheHeldFolderWhateverItsPathNames) {
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  const fs::path user = usersFolder();
+  auto begunBefore = fw::FileReplacement::BeginEntry(*held, "Bild2");
+  ASSERT_NE(begunBefore, nullptr);
+  const fs::path moved = mRoot / "moved";
+  fs::rename(place(), moved);
+  fs::create_directory_symlink(user, place());
+
+  begunBefore->Stream().Write("picture 2");
+  EXPECT_TRUE(begunBefore->Commit());
+  auto begunAfter = fw::FileReplacement::BeginEntry(*held, "Bild3");
+  ASSERT_NE(begunAfter, nullptr);
+  begunAfter->Stream().Write("picture 3");
+  EXPECT_TRUE(begunAfter->Commit());
+
+  EXPECT_EQ(testsupport::NamesIn(user), (std::set<std::string>{"Bild3"}));
+  EXPECT_EQ(BytesOf(user / "Bild3"), "the user's own notes");
+  EXPECT_EQ(BytesOf(moved / "Bild2"), "picture 2");
+  EXPECT_EQ(BytesOf(moved / "Bild3"), "picture 3");
+}
+
+TEST_F(PrivateFolderTest, ANameThatLeadsOutOfTheFolderIsRefused) {
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  std::ofstream(mRoot / "outside") << "the user's";
+  EXPECT_EQ(fw::FileReplacement::BeginEntry(*held, "../outside"), nullptr);
+  EXPECT_FALSE(held->RemoveEntry("../outside"));
+  EXPECT_FALSE(held->RenameEntry("../outside", "inside"));
+  EXPECT_EQ(BytesOf(mRoot / "outside"), "the user's");
+}
+
+// Renamed aside only while its place holds the folder itself; what took its place meanwhile
+// stays where it is.
+TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAsideOrRemoved) {
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  const fs::path user = usersFolder();
+  fs::rename(place(), mRoot / "moved");
+  fs::create_directory_symlink(user, place());
+  EXPECT_FALSE(held->RemoveIfEmpty());
+  EXPECT_EQ(held->RenamedAside("Tempo1"), nullptr);
+  EXPECT_TRUE(fs::is_symlink(place()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot / "Tempo1")));
+
+  fs::remove(place());
+  fs::rename(mRoot / "moved", place());
+  const auto renamed = held->RenamedAside("Tempo1");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(renamed->Path(), mRoot / "Tempo1");
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(mRoot / "Tempo1")));
+}
+
+}  // namespace
