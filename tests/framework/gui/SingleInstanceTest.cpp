@@ -25,6 +25,17 @@ protected:
     while (count == 0 && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
+  // A new start claims the running copy's place, and a call reaches it.
+  static void expectTakenOver() {
+    auto next = fw::SingleInstance::Claim();
+    ASSERT_NE(next, nullptr);
+    int calls = 0;
+    next->FrontRequested = [&calls] { ++calls; };
+    EXPECT_TRUE(fw::SingleInstance::CallRunning());
+    runEventsUntil(calls);
+    EXPECT_EQ(calls, 1);
+  }
+
   testsupport::TemporaryDirectory folder;
   testsupport::FakeDesktopScope desktop{folder.Path()};
 };
@@ -65,13 +76,7 @@ TEST_F(SingleInstanceTest, ARunningCopyLetGoOfIsTakenOverAtOnce) {
   fw::SingleInstance::LetGo();
 
   EXPECT_FALSE(fs::exists(desktop->temporaryFolder / "instance.socket"));
-  auto next = fw::SingleInstance::Claim();
-  ASSERT_NE(next, nullptr);
-  int calls = 0;
-  next->FrontRequested = [&calls] { ++calls; };
-  EXPECT_TRUE(fw::SingleInstance::CallRunning());
-  runEventsUntil(calls);
-  EXPECT_EQ(calls, 1);
+  expectTakenOver();
 }
 
 // A running copy killed outright leaves its lock file and socket file behind.
@@ -83,13 +88,7 @@ TEST_F(SingleInstanceTest, TheLockOfAKilledHolderIsTakenOver) {
 
   holder.Kill();
 
-  auto next = fw::SingleInstance::Claim();
-  ASSERT_NE(next, nullptr);
-  int calls = 0;
-  next->FrontRequested = [&calls] { ++calls; };
-  EXPECT_TRUE(fw::SingleInstance::CallRunning());
-  runEventsUntil(calls);
-  EXPECT_EQ(calls, 1);
+  expectTakenOver();
 }
 
 // A copy whose socket's name is taken (here by a folder) runs on without one: a later start
