@@ -30,8 +30,13 @@ public:
   // builds run the program's own code (the row-by-row PNG reduction, the fit) several times
   // slower, and map memory of their own for every allocation that the data limit counts:
   // their helpers are held to wider limits (PictureHelpers) and kept whatever a decoder
-  // left in them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // left in them. ThreadSanitizer's the most: a 6000 x 6000 PNG takes 11 s of processor
+  // there against 2 s in the plain build, and twice that again beside other such runs,
+  // whose cores share caches with it.
+#if defined(__SANITIZE_THREAD__)
+  static constexpr int64_t kProcessorSeconds = 40;
+  static constexpr bool kUnderSanitizer = true;
+#elif defined(__SANITIZE_ADDRESS__)
   static constexpr int64_t kProcessorSeconds = 20;
   static constexpr bool kUnderSanitizer = true;
 #else

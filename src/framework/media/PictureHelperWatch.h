@@ -46,8 +46,9 @@ public:
   // twice the slowest honest answer of the largest pictures the limits admit, on a machine
   // loaded to four times its cores by other sessions, with the helper niced as it is (16 s,
   // a lossy WebP of 8192 x 8192 pixels of noise). The sanitizers' builds run a decode
-  // several times slower and are held wider, as in processor time.
-  static constexpr int32_t kAnswerSeconds = PictureHelperService::kUnderSanitizer ? 90 : 30;
+  // several times slower and are held wider, in step with their processor time.
+  static constexpr int32_t kAnswerSeconds =
+      PictureHelperService::kUnderSanitizer ? static_cast<int32_t>(9 * PictureHelperService::kProcessorSeconds / 2) : 30;
 
   // How long the program waits for a helper's answer. Tests of helpers that break it build a
   // pool of their own with a shorter one, so as not to wait for the real one.
