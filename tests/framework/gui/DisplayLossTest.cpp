@@ -195,6 +195,8 @@ TEST(DisplayLossWatchTest, SleepsWhileAnEventWaitsOnTheConnection) {
   const std::chrono::nanoseconds atStart = spent();
   const char event[32] = {};
   ASSERT_EQ(::write(connection.server.Get(), event, sizeof event), static_cast<ssize_t>(sizeof event));
+  // Not a wait for something to happen: the time the event lies unread, counted below in
+  // what the watch spent of the processor meanwhile.
   std::this_thread::sleep_for(kWaiting);
   const std::chrono::nanoseconds whileItWaited = spent() - atStart;
 
