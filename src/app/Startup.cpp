@@ -31,15 +31,23 @@ int32_t endSaying(const std::string& text) {
   return 1;
 }
 
+std::string cannotStart(const std::string& why) { return "Bildseite kann nicht starten: " + why; }
+
 // Without its interface pictures (a program folder copied without the resource folder beside
 // it) every window would show blank and without a frame: the user is told where they were
 // looked for instead.
 std::string interfacePicturesMissing() {
   const std::filesystem::path place = fw::SystemServices::ResourceFolderPlace();
-  const std::string cannotStart = "Bildseite kann nicht starten: ";
   // Without /proc the program cannot tell where it lies, nor so where they are.
-  if (place.empty()) return cannotStart + "Der Ordner mit den Bildern der Oberfläche ist nicht zu finden.";
-  return cannotStart + "Der Ordner " + place.string() + " mit den Bildern der Oberfläche fehlt.";
+  if (place.empty()) return cannotStart("Der Ordner mit den Bildern der Oberfläche ist nicht zu finden.");
+  return cannotStart("Der Ordner " + place.string() + " mit den Bildern der Oberfläche fehlt.");
+}
+
+// One picture short, a window would lack that part (a close light, a button) and nothing
+// would say why: the first such file is named instead.
+std::string interfacePictureUnavailable(const ProjectPictures::Unavailable& picture) {
+  return cannotStart("Das Bild " + picture.file.string() + " der Oberfläche " +
+                     (picture.missing ? "fehlt." : "lässt sich nicht lesen."));
 }
 
 }  // namespace
@@ -47,6 +55,8 @@ std::string interfacePicturesMissing() {
 int32_t StartApplication() {
   // First: nothing is held while the message waits.
   if (fw::SystemServices::Current().ResourceFolder().empty()) return endSaying(interfacePicturesMissing());
+  if (const auto unavailable = ProjectPictures::FirstUnavailable())
+    return endSaying(interfacePictureUnavailable(*unavailable));
   // One running copy per user: two would share one picture store.
   auto instance = fw::SingleInstance::Claim();
   if (!instance) {

@@ -8,5 +8,6 @@
 // Answers the exit code. A start while another copy of the program runs for the user
 // brings that one's window to the front and answers 0 at once; where that copy does not
 // answer, the start says so in a message and answers 1; so does a start that finds no
-// folder of interface pictures. Qt's application (fw::Runtime) must exist.
+// folder of interface pictures, or one of them missing or unreadable, before it claims the
+// running copy's place. Qt's application (fw::Runtime) must exist.
 int32_t StartApplication();

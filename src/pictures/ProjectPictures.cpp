@@ -32,6 +32,17 @@ std::shared_ptr<fw::Picture> Load(std::string_view fileName) {
   return picture;
 }
 
+std::optional<Unavailable> FirstUnavailable() {
+  const std::filesystem::path folder = fw::SystemServices::Current().ResourceFolder();
+  for (const std::string_view fileName : kFiles) {
+    if (Load(fileName)) continue;
+    const std::filesystem::path file = folder / fileName;
+    // A link that leads nowhere is as missing as its target.
+    return Unavailable{file, !fw::FolderItem(file).Exists()};
+  }
+  return std::nullopt;
+}
+
 void ForgetAll() { loaded().clear(); }
 
 }  // namespace ProjectPictures

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "framework/media/Picture.h"
@@ -24,13 +28,41 @@ struct FileName {
   }
 };
 
+// Every picture the program draws, by its file in the resource folder: the start reads each
+// of them before it opens a window (FirstUnavailable), and an accessor below names only a
+// file of this list, so what the start finds whole is what the windows draw.
+inline constexpr std::array<std::string_view, 40> kFiles = {
+    "hinter.png", "titelbild.png", "Fliege.bmp", "ledA.png", "ledB.png", "titel1.png", "t3.png", "t4.png",
+    "lo.png", "saveicon.png", "d2.png", "he1.png", "del1.png", "rotateR.png", "rotateL.png", "tex.png",
+    "reg1.png", "cut1.png", "cut2.png", "regler1.png", "ledC.png", "ledC1.png", "ein1.png", "ein2.png",
+    "ein3.png", "ein4.png", "undo.png", "undo1.png", "ok.png", "ok1.png", "pl.png", "pl1.png", "po.png",
+    "po1.png", "pr.png", "pr1.png", "pu.png", "pu1.png", "ver.png", "ver1.png",
+};
+
+constexpr bool Listed(std::string_view fileName) {
+  return std::find(kFiles.begin(), kFiles.end(), fileName) != kFiles.end();
+}
+
 // The picture of the file in the resource folder, kept after its first successful read.
 std::shared_ptr<fw::Picture> Load(std::string_view fileName);
 
 template <FileName kFile>
 std::shared_ptr<fw::Picture> InterfacePicture() {
+  static_assert(Listed(kFile.text), "an interface picture the start does not read: list it in kFiles");
   return Load(kFile.text);
 }
+
+// A picture of the list that cannot be drawn: its file, and whether it is missing or is
+// there but gives no picture (no rights to read it, cut short, not a picture).
+struct Unavailable {
+  std::filesystem::path file;
+  bool missing = false;
+};
+
+// Reads every picture of kFiles in its order, each kept as its accessor keeps it, and answers
+// the first one that cannot be drawn; none where every one reads. For the start, which only
+// asks where the resource folder is there.
+std::optional<Unavailable> FirstUnavailable();
 
 // Every window's backdrop, also under the crop window's preview.
 inline constexpr auto& hinter = InterfacePicture<"hinter.png">;

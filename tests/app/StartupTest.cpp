@@ -283,6 +283,93 @@ TEST(StartupTest, WithoutItsInterfacePicturesSaysWhereItLookedForThemAndEnds) {
   EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
 }
 
+// A resource folder short of one interface picture would open a window without that part (an
+// empty one: a blank window without a frame), nothing said. The start reads every one and
+// names the first it cannot draw, as it names a missing folder, before it takes the running
+// copy's place: a copy started beside it could still start.
+struct ShortFolderCase {
+  const char* name;
+  // Fills the resource folder, where the committed pictures lie.
+  void (*prepare)(const std::filesystem::path& resources);
+  const char* namedFile;
+  const char* said;
+};
+
+void PrintTo(const ShortFolderCase& c, std::ostream* out) { *out << c.name; }
+
+const std::filesystem::path kCommittedPictures = std::filesystem::path(BILDSEITE_SOURCE_DIR) / "resources";
+
+void copyCommittedPictures(const std::filesystem::path& resources) {
+  for (const auto& file : std::filesystem::directory_iterator(kCommittedPictures))
+    std::filesystem::copy_file(file.path(), resources / file.path().filename());
+}
+
+class ShortResourceFolderTest : public testing::TestWithParam<ShortFolderCase> {
+protected:
+  void TearDown() override { ProjectPictures::ForgetAll(); }
+};
+
+TEST_P(ShortResourceFolderTest, NamesTheFirstPictureItCannotDrawAndEnds) {
+  testsupport::TemporaryDirectory folder;
+  auto* desktop = new QuittingDesktop(folder.Path());
+  std::filesystem::create_directories(desktop->resourceFolder);
+  GetParam().prepare(desktop->resourceFolder);
+  fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
+  ProjectPictures::ForgetAll();
+  // Should the start run a loop of its own, this ends it.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(5000);
+
+  testing::internal::CaptureStderr();
+  const int32_t start = StartApplication();
+  const std::string errorOutput = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(start, 1);
+  const std::string said = "Bildseite kann nicht starten: Das Bild " +
+                           (desktop->resourceFolder / GetParam().namedFile).string() + " der Oberfläche " +
+                           GetParam().said;
+  EXPECT_EQ(desktop->messages, std::vector<std::string>{"Fehler\n\n" + said});
+  EXPECT_NE(errorOutput.find("bildseite: " + said), std::string::npos) << errorOutput;
+  EXPECT_EQ(fw::Window::Open<Window1>(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(desktop->temporaryFolder / "instance.lock"))
+      << "the start took the running copy's place before it found the picture missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ShortResourceFolderTest,
+    testing::Values(
+        ShortFolderCase{"Empty", [](const std::filesystem::path&) {}, "hinter.png", "fehlt."},
+        ShortFolderCase{"WithoutTheCloseLight",
+                        [](const std::filesystem::path& resources) {
+                          copyCommittedPictures(resources);
+                          std::filesystem::remove(resources / "ledB.png");
+                        },
+                        "ledB.png", "fehlt."},
+        ShortFolderCase{"WithALinkThatLeadsNowhere",
+                        [](const std::filesystem::path& resources) {
+                          copyCommittedPictures(resources);
+                          std::filesystem::remove(resources / "ver1.png");
+                          std::filesystem::create_symlink(resources / "gone.png", resources / "ver1.png");
+                        },
+                        "ver1.png", "fehlt."},
+        ShortFolderCase{"WithGarbageForAPicture",
+                        [](const std::filesystem::path& resources) {
+                          copyCommittedPictures(resources);
+                          std::ofstream(resources / "undo.png", std::ios::binary | std::ios::trunc)
+                              << std::string("\x89PNG\r\n\x1a\n", 8) << "kein Bild, nur Bytes";
+                        },
+                        "undo.png", "lässt sich nicht lesen."},
+        ShortFolderCase{"WithAPictureCutShort",
+                        [](const std::filesystem::path& resources) {
+                          copyCommittedPictures(resources);
+                          std::filesystem::resize_file(resources / "titelbild.png",
+                                                       std::filesystem::file_size(resources / "titelbild.png") / 2);
+                        },
+                        "titelbild.png", "lässt sich nicht lesen."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 void sendToPage(Window1& window, QEvent::Type type) {
   QWidget* page = window.blatt().Widget();
   const QPointF at(100, 100);

@@ -674,7 +674,7 @@ namespace {
 
 // The X server killed under the program (a crashed server, a session's end) while it loads a
 // dropped folder, a helper at work on a file: the program ends within seconds, by no signal
-// and no abort, ending its helpers and keeping its store a clean prefix of the drop; it lets
+// and no abort, says why on its error output, ending its helpers and keeping its store a clean prefix of the drop; it lets
 // go of the running copy, so a start on another display runs and shows its window. The
 // program runs on a display of the test's own, where a drag source of its own drops.
 constexpr auto kDisplayGone = 15s;
@@ -712,6 +712,9 @@ TEST(DisplayGoneTest, TheProgramEndsWithinSecondsAndTheNextStartRuns) {
   const double gone = milliseconds(Clock::now() - killed);
   EXPECT_TRUE(program.ExitCode().has_value()) << "a signal ended the program\n" << program.Output();
   EXPECT_NE(program.ExitCode(), 0);
+  // Said as every error of the program, whichever way it noticed.
+  EXPECT_NE(program.Output().find("bildseite: Die Verbindung zur Anzeige ist abgebrochen.\n"), std::string::npos)
+      << program.Output();
   EXPECT_TRUE(WaitUntil(
       [&] {
         return std::all_of(helpers.begin(), helpers.end(), [](const auto& seen) { return ::kill(seen.first, 0) != 0; });

@@ -28,6 +28,9 @@ using pagetest::BackgroundHook;
 // What a store entry holds: the number a fixture picture was made with, or one of these.
 constexpr int kFolder = -1;
 constexpr int kNoPicture = -2;
+constexpr int kLinkToNothing = -3;
+// No entry of that name: a gap among the store's names.
+constexpr int kNone = -4;
 
 // Fixture picture `id` is filled with a colour that no other one has and that is not white.
 Color tagColour(int id) { return Color::RGB(static_cast<uint8_t>(id), 40, 200); }
@@ -81,6 +84,10 @@ protected:
     std::map<std::string, int> found;
     for (const auto& entry : fs::directory_iterator(store())) {
       const std::string name = entry.path().filename().string();
+      if (entry.is_symlink() && !entry.exists()) {
+        found[name] = kLinkToNothing;
+        continue;
+      }
       if (entry.is_directory()) {
         found[name] = kFolder;
         continue;
@@ -95,7 +102,9 @@ protected:
 
   static std::map<std::string, int> filesHolding(const std::vector<int>& ids) {
     std::map<std::string, int> expected;
-    for (size_t i = 0; i < ids.size(); ++i) expected["Bild" + std::to_string(i)] = ids[i];
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i] != kNone) expected["Bild" + std::to_string(i)] = ids[i];
+    }
     return expected;
   }
 
@@ -120,6 +129,10 @@ struct DeleteCase {
   std::vector<std::string> expectedCaptions;  // t(1), t(2), ...
   int32_t expectedZ;
   bool buttonsHidden;
+  // A file number whose picture an empty folder takes the place of, or -1.
+  int32_t emptyFolder = -1;
+  // A file number whose picture a link to nothing takes the place of, or -1.
+  int32_t linkToNothing = -1;
 };
 
 void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
@@ -131,6 +144,14 @@ TEST_P(StoreEditingDelete, MovesTheLaterFilesAndCaptionsOnePlaceForward) {
   const DeleteCase& c = GetParam();
   fillStore(c.files, c.z);
   if (c.missing >= 0) fs::remove(storeFile(c.missing));
+  if (c.emptyFolder >= 0) {
+    fs::remove(storeFile(c.emptyFolder));
+    fs::create_directory(storeFile(c.emptyFolder));
+  }
+  if (c.linkToNothing >= 0) {
+    fs::remove(storeFile(c.linkToNothing));
+    fs::create_symlink(folder / "gone.ppm", storeFile(c.linkToNothing));
+  }
   showToolbarButtons();
 
   window().loesch(c.n);
@@ -152,7 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"LastOfFour", 4, 4, 3, -1, {0, 1, 2}, {"p1", "p2", "p3", ""}, 3, false},
         DeleteCase{"TheOnlyPicture", 1, 1, 0, -1, {}, {""}, 0, true},
         DeleteCase{"AMissingFileStillHasItsPlaceClosed", 4, 4, 1, 1, {0, 2, 3},
-                   {"p1", "p3", "p4", ""}, 3, false}),
+                   {"p1", "p3", "p4", ""}, 3, false},
+        // Left behind, the folder would keep every later picture from moving up.
+        DeleteCase{"AnEmptyFolderInThePlaceOfTheDeletedPictureGoesToo", 4, 4, 1, -1, {0, 2, 3},
+                   {"p1", "p3", "p4", ""}, 3, false, 1},
+        // A link counts by its target, so one that leads nowhere is a missing file, and is not
+        // moved; its name is still taken, though, so the next picture cannot move onto it and
+        // the moves stop there, as at a place something else took: the pictures behind it
+        // keep their names and captions, and the link its place.
+        DeleteCase{"ALinkToNothingAtTheNextNameStopsTheMovesThere", 4, 4, 0, -1,
+                   {kNone, kLinkToNothing, 2, 3}, {"p2", "", "p3", "p4"}, 4, false, -1, 1}),
     [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
 // Caption places beyond the array's last one count as empty.

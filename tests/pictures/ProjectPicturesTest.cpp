@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,30 @@ TEST_F(ProjectPicturesTest, EveryCommittedPictureLoadsAndFitsItsControl) {
 
 // A hover look drawn at (0, 0) over the normal look must cover it, and no larger than
 // the control it is drawn on.
+// The start reads the list; the windows draw through the accessors. Both are every committed
+// picture, each once.
+TEST_F(ProjectPicturesTest, TheStartsListIsEveryCommittedPictureOnce) {
+  std::set<std::string> committed;
+  for (const auto& file : fs::directory_iterator(kCommittedPictures)) committed.insert(file.path().filename().string());
+  std::set<std::string> byAccessor;
+  for (const PictureCase& picture : kPictures) byAccessor.insert(picture.file);
+  const std::set<std::string> listed(ProjectPictures::kFiles.begin(), ProjectPictures::kFiles.end());
+  EXPECT_EQ(listed.size(), ProjectPictures::kFiles.size());
+  EXPECT_EQ(listed, committed);
+  EXPECT_EQ(listed, byAccessor);
+}
+
+// Each picture is read once, by the start's look or by its accessor: the start's look keeps
+// what it read, and the windows draw that very picture.
+TEST_F(ProjectPicturesTest, TheStartsLookKeepsEveryPictureItRead) {
+  mDesktop->resourceFolder = kCommittedPictures;
+  const auto unavailable = ProjectPictures::FirstUnavailable();
+  EXPECT_FALSE(unavailable) << unavailable->file;
+  // An empty folder from now on: only what was kept is there.
+  mDesktop->resourceFolder = resources();
+  for (const PictureCase& picture : kPictures) EXPECT_NE(picture.accessor(), nullptr) << picture.file;
+}
+
 TEST_F(ProjectPicturesTest, HoverLooksHaveTheSizeOfTheirNormalLooks) {
   mDesktop->resourceFolder = kCommittedPictures;
   const std::pair<Accessor, Accessor> pairs[] = {

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "framework/gui/SingleInstance.h"
@@ -26,13 +28,29 @@ const QLatin1StringView kBrokenConnection("The X11 connection broke");
 // The longest the end waits for the helpers' end.
 constexpr auto kHelpersPatience = std::chrono::seconds(2);
 
-// The handler Qt had before: it hears every word first.
+// Every error the program says goes to its error output headed so; Qt's own line before it
+// is English.
+constexpr std::string_view kSaid = "bildseite: Die Verbindung zur Anzeige ist abgebrochen.\n";
+
+// The handler Qt had before: it hears every word first. Kept in the same step as this one's
+// is installed, under this lock: a word another thread sends in between waits for it
+// instead of going nowhere.
+std::mutex gPassingOn;
 QtMessageHandler gPassedOn = nullptr;
 
 void hearQt(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (gPassedOn != nullptr) gPassedOn(type, context, message);
+  QtMessageHandler passedOn = nullptr;
+  {
+    const std::lock_guard held(gPassingOn);
+    passedOn = gPassedOn;
+  }
+  // Called outside the lock, which a handler that itself says something would wait for.
+  if (passedOn != nullptr) passedOn(type, context, message);
   if (type == QtWarningMsg && message.startsWith(kBrokenConnection)) DisplayLoss::EndNow();
 }
+
+// Written as it is, from whichever thread ends the program: no stream, no lock, no memory.
+void sayTheLoss() { static_cast<void>(::write(STDERR_FILENO, kSaid.data(), kSaid.size())); }
 
 // The helpers die with the program in any case (their death signal); ended first, they stop
 // at once, but a thread of the program that holds the pool right then must not hold the end.
@@ -72,11 +90,15 @@ DisplayLoss::DisplayLoss(int connection) {
   mStopRead = UniqueDescriptor(stop[0]);
   mStopWrite = UniqueDescriptor(stop[1]);
   mWatch = std::thread([this, connection] { watch(connection); });
+  const std::lock_guard held(gPassingOn);
   gPassedOn = qInstallMessageHandler(hearQt);
 }
 
 DisplayLoss::~DisplayLoss() {
-  qInstallMessageHandler(gPassedOn);
+  {
+    const std::lock_guard held(gPassingOn);
+    qInstallMessageHandler(gPassedOn);
+  }
   static_cast<void>(::write(mStopWrite.Get(), "", 1));
   mWatch.join();
 }
@@ -100,6 +122,7 @@ void DisplayLoss::EndNow() {
   if (ending.test_and_set()) {
     for (;;) ::pause();
   }
+  sayTheLoss();
   endHelpers();
   SingleInstance::LetGo();
   ::_exit(kExitCode);

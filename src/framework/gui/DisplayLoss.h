@@ -33,10 +33,11 @@ public:
   DisplayLoss(const DisplayLoss&) = delete;
   DisplayLoss& operator=(const DisplayLoss&) = delete;
 
-  // The end without a display: the picture helpers ended (waiting a short while at most for
-  // threads that hold them), the running copy let go of (SingleInstance::LetGo), and the
-  // process left with kExitCode, no destructor run and no lock waited for. A second caller,
-  // on another thread, waits for the first one's end.
+  // The end without a display: the loss said on the error output ("bildseite: Die Verbindung
+  // zur Anzeige ist abgebrochen.", as every error of the program), the picture helpers ended
+  // (waiting a short while at most for threads that hold them), the running copy let go of
+  // (SingleInstance::LetGo), and the process left with kExitCode, no destructor run and no
+  // lock waited for. A second caller, on another thread, waits for the first one's end.
   [[noreturn]] static void EndNow();
 
 private:
