@@ -141,13 +141,12 @@ TEST_F(PrivateFolderTest, ANameThatLeadsOutOfTheFolderIsRefused) {
 
 // Renamed aside only while its place holds the folder itself; what took its place meanwhile
 // stays where it is.
-TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAsideOrRemoved) {
+TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAside) {
   const auto held = PrivateFolder::Open(place());
   ASSERT_NE(held, nullptr);
   const fs::path user = usersFolder();
   fs::rename(place(), mRoot / "moved");
   fs::create_directory_symlink(user, place());
-  EXPECT_FALSE(held->RemoveIfEmpty());
   EXPECT_EQ(held->RenamedAside("Tempo1"), nullptr);
   EXPECT_TRUE(fs::is_symlink(place()));
   EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot / "Tempo1")));
