@@ -38,9 +38,10 @@ namespace fs = std::filesystem;
 using testsupport::ColourOf;
 
 // Every entry below a folder, the folder itself among them ("."): its mode, and the bytes
-// of a file.
+// of a file. Nothing where no folder stands.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::map<std::string, std::string> seen;
+  if (!fs::is_directory(fs::symlink_status(folder))) return seen;
   const auto look = [&seen, &folder](const fs::path& entry) {
     const auto status = fs::symlink_status(entry);
     std::string what = std::to_string(static_cast<int>(status.permissions()));
