@@ -204,7 +204,11 @@ bool PictureStore::Save(const fw::PrivateFolder* folder, const std::shared_ptr<f
 
 int32_t PictureStore::Count(const fw::PrivateFolder* folder) { return folder == nullptr ? 0 : folder->Count(); }
 
-bool PictureStore::HasEntries(const fw::PrivateFolder* folder) { return folder != nullptr && folder->HasEntries(); }
+bool PictureStore::HasEntries(const fw::PrivateFolder* folder) {
+  // The first picture's file answers with one look-up, as the pointer's every move over the
+  // page asks; only without it is the folder listed.
+  return folder != nullptr && (folder->HasFile(FileName(0)) || folder->HasEntries());
+}
 
 int32_t PictureStore::CountPictures(const fw::PrivateFolder* folder) {
   if (folder == nullptr) return 0;
