@@ -101,7 +101,7 @@ void LoadFolder(benchmark::State& state, OpenPicture open) {
       PictureStore::SaveShrunk(storeFolder.get(), picture, static_cast<int32_t>(i));
     }
   }
-  auto stored = fw::Picture::Open(*storeFolder->Child("Bild0"));
+  auto stored = fw::Picture::Open(fw::FolderItem(storeFolder->Path() / "Bild0"));
   state.SetLabel(stored ? "stored " + std::to_string(stored->Width()) + " x " +
                               std::to_string(stored->Height())
                         : "nothing stored");

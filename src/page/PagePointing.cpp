@@ -12,14 +12,6 @@ constexpr int32_t kFramePenWidth = 2;
 // A cell this high or higher is the one cell of a single-picture page: it gets no frame.
 constexpr int32_t kTallestFramedCell = 559;
 
-// Whether the store folder has any entry. Its first picture's file answers that with one
-// look-up; only without it is the folder listed, which on a full store costs more than the
-// whole redraw of the frame.
-bool storeHasEntries(const fw::FolderItem& store) {
-  auto first = store.Child(PictureStore::FileName(0));
-  return (first && first->Exists()) || store.HasEntries();
-}
-
 }  // namespace
 
 std::optional<PagePointing::Cell> PagePointing::cellAt(int32_t x, int32_t y) const {
@@ -38,7 +30,7 @@ std::optional<PagePointing::Cell> PagePointing::cellAt(int32_t x, int32_t y) con
 
 bool PagePointing::mayFrame() const {
   // The title page has no cells to frame, also while a load is filling the store.
-  return mPicturesShown > 0 && mPage.ff && storeHasEntries(*mPage.ff);
+  return mPicturesShown > 0 && PictureStore::HasEntries(mPage.ff.get());
 }
 
 void PagePointing::Move(int32_t x, int32_t y) {

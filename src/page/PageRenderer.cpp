@@ -50,7 +50,7 @@ int32_t PageRenderer::Render() {
   // pictures, stored before a grid is chosen for them), and a page of no cells would show
   // a blank sheet: the title stays until the grid is chosen.
   const bool hasCells = mPage.aw > 0 && mPage.ah > 0;
-  if (hasCells && mPage.ff && mPage.ff->Count() > 0) {
+  if (hasCells && PictureStore::HasEntries(mPage.ff.get())) {
     showPage();
     return picturesDrawn();
   }

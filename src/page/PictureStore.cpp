@@ -24,18 +24,11 @@ namespace {
 const char* const kStoreFolderName = "Tempo";
 const char* const kFilePrefix = "Bild";
 
-// The store file of that number, or nullptr when there is no store folder to look in: a
-// folder gone, or another in its place, is read as holding nothing.
-std::shared_ptr<fw::FolderItem> storeFile(const fw::PrivateFolder* folder, int32_t number) {
-  if (folder == nullptr || !folder->InPlace()) return nullptr;
-  return folder->Child(PictureStore::FileName(number));
-}
-
 // Two discards within one second give the same dated name; should the first one's folder
 // still lie in the temporary folder (its move to the Trash failed), the later one takes a
 // numbered variant so that the store still leaves its place.
-std::string freeDiscardName(const fw::FolderItem& folder, const std::string& datedName) {
-  auto parent = folder.Parent();
+std::string freeDiscardName(const fw::PrivateFolder& folder, const std::string& datedName) {
+  auto parent = fw::FolderItem(folder.Path()).Parent();
   if (!parent) return datedName;
   std::string name = datedName;
   for (int32_t copy = 2;; ++copy) {
@@ -63,9 +56,10 @@ std::optional<int32_t> storeNumber(std::string_view name) {
 // Store pictures a helper decoded whose file could not take them in the store's format (a
 // link to a file elsewhere, which is never written through): the page shows them from
 // here for as long as their file stays as it was decoded. They belong to the one store in
-// use: at most one picture for each of its files, all gone when the store is opened anew
-// or discarded, or when another store holds one of its own. A lookup holds the lock for no
-// more than the search, as the render threads and the window's ask at once.
+// use, the very folder held (a store made anew at the same place is another): at most one
+// picture for each of its files, all gone when the store is discarded, or when another
+// store holds one of its own. A lookup holds the lock for no more than the search, as the
+// render threads and the window's ask at once.
 class HeldDecodes {
 public:
   static HeldDecodes& Instance() {
@@ -73,39 +67,39 @@ public:
     return held;
   }
 
-  void Hold(const std::filesystem::path& store, int32_t number, const fw::FolderItem::ContentStamp& stamp,
+  void Hold(const fw::PrivateFolder& store, int32_t number, const fw::FolderItem::ContentStamp& stamp,
             std::shared_ptr<fw::Picture> picture) {
     std::lock_guard lock(mMutex);
-    if (store != mStore) {
+    if (!isHeldStore(store)) {
       mHeld.clear();
-      mStore = store;
+      mStore = store.weak_from_this();
     }
     mHeld[number] = {stamp, std::move(picture)};
   }
 
   // A picture of its own for every caller, as editors change what they load in place; its
   // pixels are shared until one of them does.
-  std::shared_ptr<fw::Picture> Find(const fw::FolderItem& store, int32_t number, const fw::FolderItem& file) {
+  std::shared_ptr<fw::Picture> Find(const fw::PrivateFolder& store, int32_t number) {
     Held found;
     {
       std::lock_guard lock(mMutex);
-      if (store.Path() != mStore) return nullptr;
+      if (mHeld.empty() || !isHeldStore(store)) return nullptr;
       const auto entry = mHeld.find(number);
       if (entry == mHeld.end()) return nullptr;
       found = entry->second;
     }
-    if (file.Stamp() != found.stamp) {
-      forget(store.Path(), number, found);
+    if (store.EntryStamp(PictureStore::FileName(number)) != found.stamp) {
+      forget(store, number, found);
       return nullptr;
     }
     return std::make_shared<fw::Picture>(*found.picture);
   }
 
-  void Forget(const std::filesystem::path& store) {
+  void Forget(const fw::PrivateFolder& store) {
     std::lock_guard lock(mMutex);
-    if (store != mStore) return;
+    if (!isHeldStore(store)) return;
     mHeld.clear();
-    mStore.clear();
+    mStore.reset();
   }
 
 private:
@@ -114,17 +108,24 @@ private:
     std::shared_ptr<fw::Picture> picture;
   };
 
+  // The same object, not merely the same place: its control block outlives it in mStore, so
+  // no later folder can take its identity.
+  bool isHeldStore(const fw::PrivateFolder& store) const {
+    const std::weak_ptr<const fw::PrivateFolder> asked = store.weak_from_this();
+    return !mStore.owner_before(asked) && !asked.owner_before(mStore) && !asked.expired();
+  }
+
   // The file changed: its own read or decode answers from now on. A picture held anew
   // meanwhile stays.
-  void forget(const std::filesystem::path& store, int32_t number, const Held& stale) {
+  void forget(const fw::PrivateFolder& store, int32_t number, const Held& stale) {
     std::lock_guard lock(mMutex);
-    if (store != mStore) return;
+    if (!isHeldStore(store)) return;
     const auto entry = mHeld.find(number);
     if (entry != mHeld.end() && entry->second.picture == stale.picture) mHeld.erase(entry);
   }
 
   std::mutex mMutex;
-  std::filesystem::path mStore;
+  std::weak_ptr<const fw::PrivateFolder> mStore;
   std::map<int32_t, Held> mHeld;
 };
 
@@ -156,11 +157,21 @@ std::shared_ptr<fw::PrivateFolder> PictureStore::Open(std::optional<fw::FolderRe
     if (unusable) *unusable = refused;
     return nullptr;
   }
-  // Pictures held for files of this store stay: each is checked against its file when it is
-  // found, and a file once decoded is not decoded again.
-  // The new files of a run ended during a write: no store file ever names them.
+  // The new files of a run ended during a write: no store file ever names them. Only here,
+  // at the start: a store made later is the program's own from its first moment.
   fw::FileReplacement::RemoveLeftovers(*store, [](std::string_view target) { return storeNumber(target).has_value(); });
   return store;
+}
+
+std::shared_ptr<fw::PrivateFolder> PictureStore::MakeAnew(const fw::PrivateFolder& old,
+                                                          std::optional<fw::FolderRefused>* unusable) {
+  if (unusable) unusable->reset();
+  try {
+    return old.MadeAnew();
+  } catch (const fw::FolderRefused& refused) {
+    if (unusable) *unusable = refused;
+    return nullptr;
+  }
 }
 
 std::string PictureStore::FileName(int32_t number) {
@@ -191,40 +202,45 @@ bool PictureStore::Save(const fw::PrivateFolder* folder, const std::shared_ptr<f
   return picture->SaveInStore(*folder, FileName(number), fault);
 }
 
+int32_t PictureStore::Count(const fw::PrivateFolder* folder) { return folder == nullptr ? 0 : folder->Count(); }
+
+bool PictureStore::HasEntries(const fw::PrivateFolder* folder) {
+  // The first picture's file answers with one look-up, as the pointer's every move over the
+  // page asks; only without it is the folder listed.
+  return folder != nullptr && (folder->HasFile(FileName(0)) || folder->HasEntries());
+}
+
 int32_t PictureStore::CountPictures(const fw::PrivateFolder* folder) {
+  if (folder == nullptr) return 0;
   int32_t count = 0;
-  for (; count < kMostPictures; ++count) {
-    auto file = storeFile(folder, count);
-    if (!file || !file->Exists() || file->Directory()) break;
-  }
+  while (count < kMostPictures && folder->HasFile(FileName(count))) ++count;
   return count;
 }
 
 std::shared_ptr<fw::Picture> PictureStore::Load(const fw::PrivateFolder* folder, int32_t number) {
-  auto file = storeFile(folder, number);
-  if (!file) return nullptr;
+  // A folder gone, or another in its place, is read as holding nothing.
+  if (folder == nullptr || !folder->InPlace()) return nullptr;
   // The page's render and output read these while a load's large decodes hold the
   // memory budget; a store picture is small and never queues behind them. A file put
   // there from outside is decoded by a picture helper as a dropped one is, apart from
   // every reader here.
-  if (auto held = HeldDecodes::Instance().Find(*folder, number, *file)) return held;
-  return fw::PictureHelpers::OpenStored(*file, kStoreSide);
+  if (auto held = HeldDecodes::Instance().Find(*folder, number)) return held;
+  return fw::PictureHelpers::OpenStored(*folder, FileName(number), kStoreSide);
 }
 
-bool PictureStore::KeepDecoded(const fw::PrivateFolder* folder, const std::filesystem::path& path,
-                               const fw::FolderItem::ContentStamp& stamp,
-                               const std::shared_ptr<fw::Picture>& picture) {
-  if (!picture || folder == nullptr || !folder->InPlace()) return false;
-  const std::string name = path.filename().string();
-  const auto inStore = folder->Child(name);
-  const std::optional<int32_t> number = storeNumber(name);
-  if (!inStore || inStore->Path() != path || !number) return false;
+bool PictureStore::KeepDecoded(const fw::PrivateFolder* folder, const fw::PictureHelpers::StoredPicture& decoded) {
+  const std::shared_ptr<fw::Picture>& picture = decoded.Decoded;
+  // Only a file of the very folder held: one of a store discarded meanwhile, even at the
+  // same place, is not this store's.
+  if (!picture || folder == nullptr || decoded.Folder.get() != folder || !folder->InPlace()) return false;
+  const std::optional<int32_t> number = storeNumber(decoded.Name);
+  if (!number) return false;
   // Changed, moved or replaced since the helper read it, or a link whose target the helper
   // read: the file stays as it is.
-  if (picture->SaveInStoreOver(*folder, name, stamp)) return true;
+  if (picture->SaveInStoreOver(*folder, decoded.Name, decoded.Stamp)) return true;
   // Shown all the same while the file stays as the helper read it; a changed one is read
   // or decoded afresh.
-  HeldDecodes::Instance().Hold(folder->Path(), *number, stamp, picture);
+  HeldDecodes::Instance().Hold(*folder, *number, decoded.Stamp, picture);
   return false;
 }
 
@@ -250,17 +266,19 @@ std::string PictureStore::DiscardName(const fw::Date& moment) {
 
 void PictureStore::Discard(const fw::PrivateFolder* folder) {
   if (folder == nullptr) return;
-  HeldDecodes::Instance().Forget(folder->Path());
-  // What took the store's place is not the store's to move: it stays where it is.
+  HeldDecodes::Instance().Forget(*folder);
+  // What took the store's place is not the store's to move: it stays where it is. Only the
+  // folder held leaves its place, renamed inside the folder it lies in and checked to be
+  // itself, and only that is removed or moved on.
   if (!folder->InPlace()) return;
+  const bool empty = !folder->HasEntries();
+  // The caller's reference keeps naming "Tempo", so store operations before a new store is
+  // made find no folder and do nothing instead of writing into the discarded one.
+  auto discarded = folder->RenamedAside(freeDiscardName(*folder, DiscardName(fw::Date())));
+  if (!discarded) return;
   // A store without pictures holds nothing to get back: it would only fill the Trash with
   // empty folders, one for each close or "New" of an empty page. Only an empty folder
   // goes this way.
-  if (folder->RemoveIfEmpty()) return;
-  // The caller's reference keeps naming "Tempo", so store operations before the next Open
-  // find no folder and do nothing instead of writing into the discarded one.
-  auto discarded = folder->RenamedAside(freeDiscardName(*folder, DiscardName(fw::Date())));
-  // A failed rename goes unnoticed: the folder then enters the Trash under its old name.
-  if (!discarded && folder->InPlace()) discarded = std::make_shared<fw::FolderItem>(folder->Path());
-  if (discarded) fw::DesktopServices::Current().MoveToTrash(*discarded);
+  if (empty && discarded->Delete()) return;
+  fw::DesktopServices::Current().MoveToTrash(*discarded);
 }

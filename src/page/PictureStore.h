@@ -12,6 +12,7 @@
 #include "framework/core/PrivateFolder.h"
 #include "framework/core/WriteFault.h"
 #include "framework/media/Picture.h"
+#include "framework/media/PictureHelpers.h"
 
 // The pictures of the page as numbered files in the private folder "Tempo" inside the
 // temporary folder: picture k of the page is the file "Bild" followed by k - 1, without an
@@ -19,11 +20,12 @@
 // and calls these on behalf of its own store operations.
 //
 // Every operation takes the folder it works in, held open as the store opened and checked
-// it, and writes only inside that very folder. A nullptr folder, a folder that is gone or
-// one whose place something else took (a link, a folder not the store's) behaves as if
-// its pictures were unreadable: reads answer nullptr, saves and discards do nothing, and
-// nothing is read or written through what stands there now. A folder lost from under a
-// save is the window's to make again, or to say (StoreFolderLoss).
+// it, and reads, counts and writes only inside that very folder; its path only names it. A
+// nullptr folder, a folder that is gone or one whose place something else took (a link, a
+// folder not the store's) behaves as if it held nothing: reads answer nullptr, counts 0,
+// saves and discards do nothing, and nothing is read, counted or written through what
+// stands there now. A folder lost is the window's to make again, or to say
+// (StoreFolderLoss).
 class PictureStore {
 public:
   // The biggest size a picture enters the store with.
@@ -42,6 +44,12 @@ public:
   // then `unusable`, when given, names the folder that could not be used and why (nothing
   // when there is no temporary folder at all).
   static std::shared_ptr<fw::PrivateFolder> Open(std::optional<fw::FolderRefused>* unusable = nullptr);
+  // A new, empty store in the place of `old` (discarded or lost), made by the program itself
+  // only where nothing stands (PrivateFolder::MadeAnew), in the temporary folder the start
+  // found: a folder that stands there is never taken, its files never removed. nullptr
+  // when none is made, and then `unusable`, when given, says what stands there.
+  static std::shared_ptr<fw::PrivateFolder> MakeAnew(const fw::PrivateFolder& old,
+                                                     std::optional<fw::FolderRefused>* unusable = nullptr);
 
   // "Bild" followed by the number in decimal.
   static std::string FileName(int32_t number);
@@ -70,6 +78,9 @@ public:
   // The number of store files Bild0, Bild1, ... that follow each other without a gap, at
   // most kMostPictures: the pictures an earlier run left.
   static int32_t CountPictures(const fw::PrivateFolder* folder);
+  // The number of the folder's entries, and whether it has any.
+  static int32_t Count(const fw::PrivateFolder* folder);
+  static bool HasEntries(const fw::PrivateFolder* folder);
   // One attempt to read file number `number`; nullptr when it is missing or no picture.
   // Its memory never waits behind the decodes of dropped files (fw::Picture::OpenSmall),
   // and it never waits for a picture helper: a file in another format than the store's
@@ -78,16 +89,15 @@ public:
   static std::shared_ptr<fw::Picture> Load(const fw::PrivateFolder* folder, int32_t number);
   // A picture that a helper decoded from a store file in another format than the store's
   // (Load answered nullptr for it meanwhile), written over that file in the store's format,
-  // so that the page reads it as its own from now on: only where the file is in `folder`
-  // and its entry is still the very regular file that was read (its content stamp, as the
+  // so that the page reads it as its own from now on: only where the file was read in
+  // `folder` itself (not in a store discarded meanwhile, even at the same place) and its
+  // entry is still the very regular file that was read (its content stamp, as the
   // replacement found it). Answers whether it was written. One that is not written (the
   // entry is a link, which is replaced only by an edit, never written through, or a file
   // system without an exchange cannot show what the rename would replace) is kept in memory
   // instead, for store files Bild0 to Bild244 of the one store in use, and Load answers it
-  // while the file stays as it was read, until that store is discarded (also when it is
-  // opened anew meanwhile).
-  static bool KeepDecoded(const fw::PrivateFolder* folder, const std::filesystem::path& path,
-                          const fw::FolderItem::ContentStamp& stamp, const std::shared_ptr<fw::Picture>& picture);
+  // while the file stays as it was read, until that store is discarded.
+  static bool KeepDecoded(const fw::PrivateFolder* folder, const fw::PictureHelpers::StoredPicture& decoded);
   // bild_holen: Load; when that fails, a wait in short sleeps (yielding to background
   // tasks, handling no events) until the tick counter has moved on by more than 120 ticks,
   // then Load once more, whatever it answers.
@@ -98,6 +108,7 @@ public:
   static std::string DiscardName(const fw::Date& moment);
   // ordner_weg: renames the folder after the current date and time and moves it to the
   // Trash. Nothing happens when it does not exist, or something else took its place (that
-  // stays where it is); an empty one is simply removed.
+  // stays where it is); an empty one is simply removed. Only the folder held is renamed,
+  // removed or moved, never what stands at its path.
   static void Discard(const fw::PrivateFolder* folder);
 };

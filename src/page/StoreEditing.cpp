@@ -51,7 +51,7 @@ void StoreEditing::Delete(int32_t n) {
     fw::YieldToBackgroundTasks();
   }
   if (mPage.z > 0) mPage.z = mPage.z - 1;
-  if (folder->Count() == 0) {
+  if (!folder->HasEntries()) {
     mDrucken.Visible(false);
     mLoeschen.Visible(false);
   }

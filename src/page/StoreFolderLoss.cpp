@@ -11,7 +11,7 @@ std::optional<std::string> StoreFolderLoss::StartAnewIfLost(PageState& page) {
   // Only an empty place is made again: what stands there otherwise is someone else's, even
   // a folder the start would take.
   page.unusableStore = page.ff->TakenBy();
-  page.ff = page.unusableStore ? nullptr : PictureStore::Open(&page.unusableStore);
+  page.ff = page.unusableStore ? nullptr : PictureStore::MakeAnew(*page.ff, &page.unusableStore);
   // The captions belonged to the lost pictures; the next ones would wear them.
   for (auto& caption : page.t) caption.clear();
   page.z = 0;

@@ -11,10 +11,11 @@
 // store's own, and a drop or an edit would keep nothing without a word.
 class StoreFolderLoss {
 public:
-  // When the page's store folder no longer stands at its place (after a save that failed,
-  // or an edit): the store starts anew. Where nothing stands there now, it is opened again
-  // as at the start (made private, held to the same checks); where something else does, the
-  // page is left without a store, as at a start that refused it. Either way the page's
+  // When the page's store folder no longer stands at its place (found by a save that
+  // failed, an edit, a click, or the timer's look): the store starts anew. Where nothing
+  // stands there now, the program makes a new folder there itself (PictureStore::MakeAnew);
+  // where something else does, or comes first, the page is left without a store, as at a
+  // start that refused it. Either way the page's
   // count and captions start again from nothing, and the answer is what the user is to be
   // told, once: that the store was removed and its pictures are lost, and, where it cannot
   // be had again, why. Nothing while the folder is still in its place.

@@ -2,9 +2,12 @@
 
 #include "framework/gui/DesktopServices.h"
 #include "help/Hilfefenster.h"
+#include "page/ErrorMessage.h"
 #include "page/PageOutput.h"
 #include "page/PictureLoader.h"
 #include "page/PictureStore.h"
+#include "page/StoreFolderLoss.h"
+#include "page/StoreMessages.h"
 #include "pictures/ProjectPictures.h"
 
 namespace {
@@ -41,7 +44,7 @@ void drawIcon(fw::Canvas& canvas, const std::shared_ptr<fw::Picture>& icon) {
   g.DrawPicture(icon.get(), kIconLeft, kIconTop);
 }
 
-bool storeEmpty(const PageState& page) { return !page.ff || page.ff->Count() == 0; }
+bool storeEmpty(const PageState& page) { return !PictureStore::HasEntries(page.ff.get()); }
 
 }  // namespace
 
@@ -68,15 +71,24 @@ void ToolbarButtons::CloseUp() {
   // A folder still loading would otherwise write its next picture into the discarded store.
   mLoader.Stop();
   PictureStore::Discard(mPage.ff.get());
+  // The page is gone: a render "New" set going would find the discarded store lost.
+  mControls.Timer1.Mode(fw::Timer::kModeOff);
   mWindow.Hide();
   mControls.Timer3.Mode(fw::Timer::kModeSingle);
 }
 
 void ToolbarButtons::NewUp() {
   mLoader.Stop();
-  PictureStore::Discard(mPage.ff.get());
-  // A new, empty store at once: a picture dropped before the timer's render lands in it.
-  mPage.ff = PictureStore::Open(&mPage.unusableStore);
+  if (auto lost = StoreFolderLoss::StartAnewIfLost(mPage)) {
+    // Whatever stands in the lost store's place is not the store's to discard.
+    ErrorMessage::Say(*lost);
+  } else if (const std::shared_ptr<fw::PrivateFolder> old = mPage.ff) {
+    PictureStore::Discard(old.get());
+    // A new, empty store at once: a picture dropped before the timer's render lands in it.
+    // It is one the program makes itself: a folder put in the old one's place is not taken.
+    mPage.ff = PictureStore::MakeAnew(*old, &mPage.unusableStore);
+    if (!mPage.ff && mPage.unusableStore) ErrorMessage::Say(StoreMessages::Unusable(*mPage.unusableStore));
+  }
   for (int32_t i = 0; i <= mPage.z && i < static_cast<int32_t>(mPage.t.size()); ++i)
     mPage.t[static_cast<size_t>(i)] = "";
   // The page shows the old pictures until the timer makes a new store and renders it.

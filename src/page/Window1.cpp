@@ -140,7 +140,14 @@ void Window1::CreateControls0_() {
 }
 
 void Window1::Timer1_Action(fw::Timer& /*timer*/) {
-  neuerOrdner();
+  // The store the start opened or "New" made stays the page's: its place is only looked at,
+  // never opened again, so that a folder put there meanwhile is the store's loss, not its
+  // new store.
+  showStore();
+}
+
+void Window1::showStore() {
+  if (startAnewIfLost()) return;
   rechnen();
   zeigen();
 }
@@ -168,6 +175,9 @@ void Window1::blatt_MouseExit(fw::Canvas& /*c*/) {
 }
 
 bool Window1::blatt_MouseDown(fw::Canvas& /*c*/, int32_t x, int32_t y) {
+  // A click reads the picture under it: on a lost store it would open nothing without a
+  // word, so the loss is said, and the page shows what the store holds now.
+  if (startAnewIfLost()) return false;
   return PagePointing(*this, blatt(), PicturesShown()).Press(x, y);
 }
 
@@ -225,6 +235,7 @@ void Window1::createHelpers() {
   PageState& page = *this;
   PicturePlaces& drawn = *this;
   mOutput = std::make_unique<PageOutput>(page, drawn, mThreads);
+  // A load notices a lost store at its saves already.
   mLoader = std::make_unique<PictureLoader>(*this, page, mThreads, Canvas3(), [this] {
     rechnen();
     zeigen();
@@ -244,7 +255,7 @@ void Window1::createHelpers() {
 void Window1::storeDecoded() {
   const auto decoded = fw::PictureHelpers::TakeStoredDecoded();
   // A picture not written back is shown from memory all the same, so every one is drawn.
-  for (const auto& stored : decoded) PictureStore::KeepDecoded(ff.get(), stored.Path, stored.Stamp, stored.Decoded);
+  for (const auto& stored : decoded) PictureStore::KeepDecoded(ff.get(), stored);
   // A load shows the page at its end, and the title page shows no pictures yet.
   if (!decoded.empty() && !Loading() && PicturesShown() > 0) zeigen();
 }
@@ -317,7 +328,7 @@ bool Window1::Loading() const { return mLoader->Loading(); }
 void Window1::StopLoading() { mLoader->Stop(); }
 
 void Window1::rechnen() {
-  PageGrid grid = PageGrid::For(ff ? ff->Count() : 0);
+  PageGrid grid = PageGrid::For(PictureStore::Count(ff.get()));
   aw = grid.Columns;
   ah = grid.Rows;
 }

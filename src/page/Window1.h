@@ -147,7 +147,8 @@ public:
   void UseWorkers(int32_t count);
   int32_t PicturesAhead() const;
 
-  // The picture store.
+  // The picture store, as the start opens it: the one time a folder that stands at its place
+  // already is taken (the last run's pictures).
   void neuerOrdner();
   // Whether the store's folder cannot be used, so that no picture can be kept.
   bool StoreUnusable() const { return !ff && unusableStore.has_value(); }
@@ -174,10 +175,13 @@ private:
   void storeDecoded();
   // Tells the user that the store's folder cannot be used, and names it.
   void sayStoreUnusable();
-  // After an edit of the store: where its folder was lost (removed, or something else in
-  // its place), the store starts anew, the loss is said and the page shows what the store
-  // now holds. Answers whether it was lost.
+  // After an edit of the store, and before anything that counts or reads it for the page:
+  // where its folder was lost (removed, or something else in its place), the store starts
+  // anew, the loss is said and the page shows what the store now holds. Answers whether it
+  // was lost.
   bool startAnewIfLost();
+  // The page sized and drawn from what the store holds, once its loss, if any, was said.
+  void showStore();
 
   PictureThreads mThreads;
   std::unique_ptr<PageOutput> mOutput;

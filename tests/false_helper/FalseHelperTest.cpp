@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelperDecode.h"
 #include "framework/media/PictureHelperPool.h"
@@ -541,7 +542,7 @@ TEST_F(FalseHelperTest, APreparedHelperWithoutAThreadHoldsNoLoad) {
 std::shared_ptr<fw::Picture> decodedApart(fw::PictureHelperPool& pool, const fw::FolderItem& file) {
   EXPECT_EQ(fw::Picture::OpenSmall(file, 500), nullptr) << "the store's own format";
   fw::StoredPictureDecodes decodes(pool);
-  decodes.Ask(file, 500);
+  decodes.Ask(fw::PrivateFolder::Open(file.Path().parent_path()), file.Name(), 500);
   for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
     auto decoded = decodes.Take();
     if (!decoded.empty()) return decoded.front().Decoded;

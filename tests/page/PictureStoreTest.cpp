@@ -164,7 +164,7 @@ TEST_F(PictureStoreTest, OpenMakesTheFolderTempoInTheTemporaryFolder) {
   auto store = PictureStore::Open();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->Path(), tempoPath());
-  EXPECT_TRUE(store->Directory());
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(tempoPath())));
   EXPECT_EQ(entries(tempoPath()), std::vector<std::string>{});
 }
 
@@ -246,10 +246,10 @@ TEST_F(PictureStoreTest, SavingNoPictureLeavesTheFileAsItWas) {
 
 TEST_F(PictureStoreTest, LoadOfAFileThatIsNoPictureAnswersNone) {
   auto store = PictureStore::Open();
-  writeBytes(*store->Child("Bild1"), "");
-  writeBytes(*store->Child("Bild2"), "P6\n400 300\n255\n\x01\x02");
-  writeBytes(*store->Child("Bild3"), std::string(64, '\x7f'));
-  ASSERT_TRUE(store->Child("Bild4")->CreateAsFolder());
+  writeBytes(FolderItem(tempoPath() / "Bild1"), "");
+  writeBytes(FolderItem(tempoPath() / "Bild2"), "P6\n400 300\n255\n\x01\x02");
+  writeBytes(FolderItem(tempoPath() / "Bild3"), std::string(64, '\x7f'));
+  ASSERT_TRUE(FolderItem(tempoPath() / "Bild4").CreateAsFolder());
   for (int32_t number : {0, 1, 2, 3, 4}) {
     EXPECT_EQ(PictureStore::Load(store.get(), number), nullptr) << number;
   }

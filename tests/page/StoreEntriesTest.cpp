@@ -91,7 +91,7 @@ TEST_P(StoreEntriesWriteBack, ReplacesOnlyTheFileThatWasRead) {
   const bool link = fs::is_symlink(entry(0));
   const std::string changed = testsupport::BytesOf(entry(0));
 
-  EXPECT_EQ(PictureStore::KeepDecoded(mStore.get(), entry(0), *read, solidPicture(6, 4, ColourOf(2))),
+  EXPECT_EQ(PictureStore::KeepDecoded(mStore.get(), {mStore, "Bild0", entry(0), *read, solidPicture(6, 4, ColourOf(2))}),
             GetParam().writtenBack);
 
   EXPECT_EQ(fs::is_symlink(entry(0)), link);
@@ -129,7 +129,7 @@ TEST_F(StoreEntriesTest, ADecodedLinkedEntryIsShownFromMemoryWhileItsFileStaysAs
   const auto read = FolderItem(entry(0)).Stamp();
   ASSERT_TRUE(read.has_value());
 
-  EXPECT_FALSE(PictureStore::KeepDecoded(mStore.get(), entry(0), *read, solidPicture(6, 4, ColourOf(1))));
+  EXPECT_FALSE(PictureStore::KeepDecoded(mStore.get(), {mStore, "Bild0", entry(0), *read, solidPicture(6, 4, ColourOf(1))}));
   EXPECT_TRUE(fs::is_symlink(entry(0)));
   EXPECT_EQ(testsupport::BytesOf(userFile("holiday.jpg")), userBytes);
   expectLoads(0, 1);
@@ -220,7 +220,7 @@ TEST_F(StoreEntriesTest, DecodedFilesJoinTheStoreOnlyWhereTheEntryIsTheStoresOwn
   const std::map<int32_t, bool> writtenBack = {{0, false}, {1, true}, {2, true}};
   for (const auto& [number, written] : writtenBack) {
     const auto& stored = decoded.at(entry(number));
-    EXPECT_EQ(PictureStore::KeepDecoded(mStore.get(), stored.Path, stored.Stamp, stored.Decoded), written) << number;
+    EXPECT_EQ(PictureStore::KeepDecoded(mStore.get(), stored), written) << number;
   }
   EXPECT_TRUE(fs::is_symlink(entry(0)));
   EXPECT_TRUE(isStoreFormat(entry(1)));

@@ -78,7 +78,7 @@ TEST_P(StoreOnFileSystems, AFileFromOutsideIsShownOnceDecoded) {
   bool written = !GetParam().exchanges;
   // What a helper hands back for the file.
   onTheFileSystem([&] {
-    written = PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(5)));
+    written = PictureStore::KeepDecoded(store.get(), {store, "Bild0", tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(5))});
   });
   // Without an exchange the file it would replace cannot be seen, so the decode is kept in
   // memory instead.

@@ -28,20 +28,13 @@ TEST_F(StoreFolderTest, ADecodeHeldInMemoryEndsWithItsStore) {
   fs::create_symlink(userFolder() / "Bild0", tempo() / "Bild0");
   const auto read = FolderItem(tempo() / "Bild0").Stamp();
   ASSERT_TRUE(read.has_value());
-  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(1))));
+  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), {store, "Bild0", tempo() / "Bild0", *read, solidPicture(6, 4, ColourOf(1))}));
   expectLoads(store.get(), 0, 1, 6, 4);
 
-  // The start opens the store once more a second after the window opened, which may come
-  // after the decode: the same store, the file as it was read, and the picture stays (the
-  // file is not decoded again).
-  auto again = PictureStore::Open();
-  ASSERT_NE(again, nullptr);
-  expectLoads(again.get(), 0, 1, 6, 4);
-
-  // "New" discards the store: the one begun anew reads its files afresh, also a link to the
-  // very picture that was read.
-  PictureStore::Discard(again.get());
-  auto fresh = PictureStore::Open();
+  // "New" discards the store: the one made anew in its place reads its files afresh, also a
+  // link to the very picture that was read.
+  PictureStore::Discard(store.get());
+  auto fresh = PictureStore::MakeAnew(*store);
   ASSERT_NE(fresh, nullptr);
   fs::create_symlink(userFolder() / "Bild0", tempo() / "Bild0");
   ASSERT_EQ(FolderItem(tempo() / "Bild0").Stamp(), read);
@@ -62,13 +55,13 @@ TEST_F(StoreFolderTest, OnlyTheStoresOwnFilesHaveDecodesHeld) {
 
   // Beyond the pictures a page holds, and not named as a store file: refused.
   for (const char* name : {"Bild245", "Bild007", "holiday"})
-    EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / name, *read, solidPicture(6, 4, ColourOf(1))))
+    EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), {store, name, tempo() / name, *read, solidPicture(6, 4, ColourOf(1))}))
         << name;
   EXPECT_EQ(PictureStore::Load(store.get(), 245), nullptr) << "Bild245";
   EXPECT_EQ(PictureStore::Load(store.get(), 7), nullptr) << "Bild007 is not Bild7";
 
   // The store's own last picture: held, as the link is never written through.
-  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), tempo() / "Bild244", *read, solidPicture(6, 4, ColourOf(4))));
+  EXPECT_FALSE(PictureStore::KeepDecoded(store.get(), {store, "Bild244", tempo() / "Bild244", *read, solidPicture(6, 4, ColourOf(4))}));
   expectLoads(store.get(), 244, 4, 6, 4);
   EXPECT_EQ(PictureStore::Load(store.get(), 7), nullptr);
 }

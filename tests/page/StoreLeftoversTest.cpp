@@ -28,11 +28,10 @@ using testsupport::ColourOf;
 using testsupport::NamesIn;
 
 // A run killed (kill -9) while it wrote picture 125 of a load into the store.
-bool killedWhileWriting(const FolderItem* store) {
+bool killedWhileWriting(const fw::PrivateFolder* store) {
   const pid_t child = ::fork();
   if (child == 0) {
-    auto file = store->Child(PictureStore::FileName(125));
-    auto replacement = fw::FileReplacement::BeginEntry(*file);
+    auto replacement = fw::FileReplacement::BeginEntry(*store, PictureStore::FileName(125));
     if (replacement) replacement->Stream().Write("P6\n500 500\n255\n");
     ::kill(::getpid(), SIGKILL);
     ::_exit(1);

@@ -77,7 +77,6 @@ public:
   // be opened or is something else (a folder, a pipe, a device), without waiting on it.
   std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool writeable) const;
 
-protected:
   // Whether an entry's name would lead out of its folder ("", ".", "..", or one with "/").
   static bool LeadsElsewhere(const std::string& name);
   // Renames `from` to `to`, both relative to the open folder `folder` (or AT_FDCWD), without

@@ -24,6 +24,8 @@ public:
   int Get() const { return mDescriptor; }
   bool Valid() const { return mDescriptor >= 0; }
   void Reset();
+  // Hands the descriptor over to the caller, who closes it from now on; -1 for none.
+  int Release() { return std::exchange(mDescriptor, -1); }
 
 private:
   int mDescriptor = -1;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -85,12 +86,14 @@ struct BudgetedFile {
 // file of anything else is not read whole. Its bytes and `alsoAsked` more are taken from
 // the decode budget before they are read: at once where they come to at most `mostAtOnce`,
 // else in their turn.
-bool readPictureFile(const FolderItem& file, int64_t mostAtOnce, int64_t alsoAsked,
-                     BudgetedFile& read) {
+// `open` opens the file for reading (nullptr where it cannot), at every call afresh.
+using FileOpener = std::function<std::shared_ptr<BinaryStream>()>;
+
+bool readPictureFile(const FileOpener& open, int64_t mostAtOnce, int64_t alsoAsked, BudgetedFile& read) {
   int64_t length = 0;
   {
     // Closed before the wait, and with it what the stream had read ahead.
-    auto stream = file.OpenAsBinaryFile(false);
+    auto stream = open();
     if (!stream) return false;
     length = stream->Length();
     if (length <= 0 || length > Picture::kLargestPictureFile) return false;
@@ -104,7 +107,7 @@ bool readPictureFile(const FolderItem& file, int64_t mostAtOnce, int64_t alsoAsk
   read.share = read.atOnce ? Picture::DecodeBudget().Take(asked) : Picture::DecodeBudget().Acquire(asked);
   // What the file holds once its turn has come; one that changed its length meanwhile is
   // not what was asked for.
-  auto stream = file.OpenAsBinaryFile(false);
+  auto stream = open();
   if (!stream || stream->Length() != length) return false;
   read.bytes = stream->Read(length);
   stream->Close();
@@ -117,7 +120,7 @@ bool readPictureFile(const FolderItem& file, int64_t mostAtOnce, int64_t alsoAsk
 // were granted with gives everything back and is read again, asking for the whole from
 // the start, in its turn: a thread holding memory never waits for more. With `held`, the decode's
 // memory (less the file's bytes, gone by then) stays taken in it.
-std::shared_ptr<Picture> openPicture(const FolderItem& file, std::optional<PictureDecoder::FitBox> box,
+std::shared_ptr<Picture> openPicture(const FileOpener& file, std::optional<PictureDecoder::FitBox> box,
                                      MemoryBudget::Share* held, int64_t mostAtOnce,
                                      bool storeFormatOnly = false) {
   if (Picture::OnWindowThread()) mostAtOnce = std::numeric_limits<int64_t>::max();
@@ -246,19 +249,30 @@ void Picture::writeStoreFormat(BinaryStream& stream) const {
 }
 
 std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
-  return openPicture(file, std::nullopt, nullptr, 0);
+  return openPicture([&file] { return file.OpenAsBinaryFile(false); }, std::nullopt, nullptr, 0);
 }
 
 std::shared_ptr<Picture> Picture::OpenSmall(const FolderItem& file, int32_t side) {
   const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
-  return openPicture(file, std::nullopt, nullptr, pixels * Picture::kSmallPictureBytesPerPixel,
-                     /*storeFormatOnly=*/true);
+  return openPicture([&file] { return file.OpenAsBinaryFile(false); }, std::nullopt, nullptr,
+                     pixels * Picture::kSmallPictureBytesPerPixel, /*storeFormatOnly=*/true);
+}
+
+std::shared_ptr<Picture> Picture::OpenSmall(const PrivateFolder& folder, const std::string& name, int32_t side) {
+  const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
+  const FileOpener entry = [&folder, &name]() -> std::shared_ptr<BinaryStream> {
+    UniqueDescriptor open = folder.OpenEntry(name);
+    if (!open.Valid()) return nullptr;
+    return std::make_shared<BinaryStream>(open.Release());
+  };
+  return openPicture(entry, std::nullopt, nullptr,
+                     pixels * Picture::kSmallPictureBytesPerPixel, /*storeFormatOnly=*/true);
 }
 
 std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t width,
                                             int32_t height, MemoryBudget::Share* held) {
   if (width <= 0 || height <= 0) return nullptr;
-  return openPicture(file, PictureDecoder::FitBox{width, height}, held, 0);
+  return openPicture([&file] { return file.OpenAsBinaryFile(false); }, PictureDecoder::FitBox{width, height}, held, 0);
 }
 
 MemoryBudget& Picture::DecodeBudget() {

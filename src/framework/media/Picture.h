@@ -100,6 +100,9 @@ public:
   // is taken from DecodeBudget at once (still counted, so the other threads wait for it); a
   // larger one waits its turn as Open's do.
   static std::shared_ptr<Picture> OpenSmall(const FolderItem& file, int32_t side);
+  // As OpenSmall, for the entry `name` of a folder held open, read inside that very folder
+  // (PrivateFolder::OpenEntry).
+  static std::shared_ptr<Picture> OpenSmall(const PrivateFolder& folder, const std::string& name, int32_t side);
 
   // As Open, for a picture that is to be shown at most width x height: a JPEG whose upright
   // picture is larger than that is decoded at the size it fits into the box (keeping its

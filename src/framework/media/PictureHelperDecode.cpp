@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHeader.h"
@@ -17,8 +18,14 @@ namespace fw {
 
 PictureAnswer PictureHelperDecode::Of(const FolderItem& item) const {
   if (mSide <= 0) return {};
+  // Non-blocking, so that a named pipe dropped as a file does not hold the open.
+  return OfOpened(UniqueDescriptor(::open(item.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+}
+
+PictureAnswer PictureHelperDecode::OfOpened(UniqueDescriptor opened) const {
+  if (mSide <= 0) return {};
   // A file that is no picture is told without a helper, whatever becomes of them.
-  auto file = open(item);
+  auto file = look(std::move(opened));
   if (!file) return {};
   // Taken before any memory: a thread waiting for a helper holds none, so the helpers'
   // holders never wait for it.
@@ -42,9 +49,7 @@ PictureAnswer PictureHelperDecode::Of(const FolderItem& item) const {
   return {};
 }
 
-std::optional<PictureHelperDecode::OutsideFile> PictureHelperDecode::open(const FolderItem& file) {
-  // Non-blocking, so that a named pipe dropped as a file does not hold the open.
-  UniqueDescriptor descriptor(::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+std::optional<PictureHelperDecode::OutsideFile> PictureHelperDecode::look(UniqueDescriptor descriptor) {
   if (!descriptor.Valid()) return std::nullopt;
   struct stat status {};
   if (::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

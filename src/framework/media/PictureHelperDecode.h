@@ -30,15 +30,18 @@ public:
   // file where the pool ended (its helper may have been ended by that) or helpers cannot
   // work.
   PictureAnswer Of(const FolderItem& file) const;
+  // As Of, for a file the caller opened for reading (a store's entry, opened inside the
+  // folder held open).
+  PictureAnswer OfOpened(UniqueDescriptor opened) const;
 
 private:
-  // A regular file that is not empty, not too large and starts like a picture, opened for
-  // the helper; its length beside it.
+  // The opened file where it is a regular file that is not empty, not too large and starts
+  // like a picture, for the helper; its length beside it.
   struct OutsideFile {
     UniqueDescriptor descriptor;
     int64_t length = 0;
   };
-  static std::optional<OutsideFile> open(const FolderItem& file);
+  static std::optional<OutsideFile> look(UniqueDescriptor descriptor);
 
   // The memory of one round: held in `share` (the file's bytes to begin with) and grown to
   // the decode's estimate where the budget lets it without waiting (`atOnce`), or as it

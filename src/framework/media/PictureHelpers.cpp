@@ -35,9 +35,10 @@ PictureAnswer PictureHelpers::OpenToFit(const FolderItem& file, int32_t side) {
   return PictureHelperDecode(program().pool, side, 0).Of(file);
 }
 
-std::shared_ptr<Picture> PictureHelpers::OpenStored(const FolderItem& file, int32_t side) {
-  if (auto picture = Picture::OpenSmall(file, side)) return picture;
-  program().storedDecodes.Ask(file, side);
+std::shared_ptr<Picture> PictureHelpers::OpenStored(const PrivateFolder& store, const std::string& name,
+                                                    int32_t side) {
+  if (auto picture = Picture::OpenSmall(store, name, side)) return picture;
+  program().storedDecodes.Ask(store.shared_from_this(), name, side);
   return nullptr;
 }
 

@@ -34,11 +34,12 @@ public:
   // about the file, with the fault, once EndAll came or where helpers cannot work.
   static PictureAnswer OpenToFit(const FolderItem& file, int32_t side);
 
-  // A file of the page's store, at most side x side: one in the store's own format is read
-  // in the program (Picture::OpenSmall). Anything else, put there from outside, answers
-  // nullptr at once and is decoded apart (StoredPictureDecodes): a picture is handed to the
-  // WhenStoredDecoded listener, a failure is not tried again.
-  static std::shared_ptr<Picture> OpenStored(const FolderItem& file, int32_t side);
+  // The entry `name` of the page's store, held open, at most side x side: one in the store's
+  // own format is read in the program (Picture::OpenSmall). Anything else, put there from
+  // outside, answers nullptr at once and is decoded apart (StoredPictureDecodes), read in
+  // that folder too: a picture is handed to the WhenStoredDecoded listener, a failure is
+  // not tried again.
+  static std::shared_ptr<Picture> OpenStored(const PrivateFolder& store, const std::string& name, int32_t side);
   // See StoredPictureDecodes::Listen, Take and AwaitDecoded.
   static void WhenStoredDecoded(std::function<void()> listener);
   static std::vector<StoredPicture> TakeStoredDecoded();

@@ -23,15 +23,16 @@ StoredPictureDecodes::~StoredPictureDecodes() {
   if (mThread.joinable()) mThread.join();
 }
 
-void StoredPictureDecodes::Ask(const FolderItem& file, int32_t side) {
-  const auto stamp = file.Stamp();
+void StoredPictureDecodes::Ask(std::shared_ptr<const PrivateFolder> folder, const std::string& name, int32_t side) {
+  if (!folder) return;
+  const auto stamp = folder->EntryStamp(name);
   if (!stamp || side <= 0) return;
-  Key key{file.Path(), *stamp};
+  Key key{folder->Path() / name, *stamp};
   {
     std::lock_guard lock(mMutex);
     if (mClosed || !mSeen.insert(key).second) return;
     ++mAsked;
-    mQueue.push_back({std::move(key), side});
+    mQueue.push_back({std::move(key), std::move(folder), name, side});
     if (!mThread.joinable()) mThread = std::jthread([this](std::stop_token stop) { decode(stop); });
   }
   mChanged.notify_all();
@@ -80,14 +81,15 @@ void StoredPictureDecodes::decode(std::stop_token stop) {
     const int64_t pixels = int64_t{asked.side} * asked.side;
     const PictureHelperDecode decode(mPool, asked.side, pixels * Picture::kSmallPictureBytesPerPixel);
     // A file no helper could answer for is not tried again either, as one that is no picture.
-    auto picture = decode.Of(FolderItem(asked.key.path)).Fitted;
+    auto picture = decode.OfOpened(asked.folder->OpenEntry(asked.name)).Fitted;
     const bool decoded = picture != nullptr;
     bool closed = false;
     {
       std::lock_guard lock(mMutex);
       mDecoding = false;
       closed = mClosed;
-      if (decoded && !closed) mDecoded.push_back({asked.key.path, asked.key.stamp, std::move(picture)});
+      if (decoded && !closed)
+        mDecoded.push_back({asked.folder, asked.name, asked.key.path, asked.key.stamp, std::move(picture)});
     }
     mDone.notify_all();
     if (closed) return;

@@ -9,11 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "framework/core/FolderItem.h"
+#include "framework/core/PrivateFolder.h"
 
 namespace fw {
 
@@ -23,12 +25,15 @@ class PictureHelperPool;
 // The store's files that are not in its own format, decoded by helpers of a pool one at a
 // time on a thread of their own, so that none of the page's readers (its render, a click,
 // an edit, the window's thread among them) ever waits for a helper. Each file, as it stands
-// (its path and content stamp), is decoded once a run, whether it gives a picture or not.
+// (its place and content stamp), is decoded once a run, whether it gives a picture or not,
+// and read only inside the folder held open that it was asked for in.
 class StoredPictureDecodes {
 public:
-  // A store file's picture that a helper decoded, with the path and content stamp it was
-  // asked for.
+  // A store file's picture that a helper decoded, with the folder, name and content stamp it
+  // was asked for, and its path (folder and name) for naming it.
   struct StoredPicture {
+    std::shared_ptr<const PrivateFolder> Folder;
+    std::string Name;
     std::filesystem::path Path;
     FolderItem::ContentStamp Stamp;
     std::shared_ptr<Picture> Decoded;
@@ -40,8 +45,9 @@ public:
   StoredPictureDecodes(const StoredPictureDecodes&) = delete;
   StoredPictureDecodes& operator=(const StoredPictureDecodes&) = delete;
 
-  // The file decoded to fit side x side, once a run as it stands; asked again, nothing.
-  void Ask(const FolderItem& file, int32_t side);
+  // The entry `name` of the folder decoded to fit side x side, once a run as it stands;
+  // asked again, nothing. The folder is kept until then.
+  void Ask(std::shared_ptr<const PrivateFolder> folder, const std::string& name, int32_t side);
   // How many files were asked for so far, for measuring and testing.
   int64_t AskedSoFar();
   // Called on the decoding thread each time a picture is ready to be taken (with Take, on
@@ -64,6 +70,8 @@ private:
   };
   struct Request {
     Key key;
+    std::shared_ptr<const PrivateFolder> folder;
+    std::string name;
     int32_t side = 0;
   };
 

@@ -141,13 +141,12 @@ TEST_F(PrivateFolderTest, ANameThatLeadsOutOfTheFolderIsRefused) {
 
 // Renamed aside only while its place holds the folder itself; what took its place meanwhile
 // stays where it is.
-TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAsideOrRemoved) {
+TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAside) {
   const auto held = PrivateFolder::Open(place());
   ASSERT_NE(held, nullptr);
   const fs::path user = usersFolder();
   fs::rename(place(), mRoot / "moved");
   fs::create_directory_symlink(user, place());
-  EXPECT_FALSE(held->RemoveIfEmpty());
   EXPECT_EQ(held->RenamedAside("Tempo1"), nullptr);
   EXPECT_TRUE(fs::is_symlink(place()));
   EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot / "Tempo1")));
@@ -159,5 +158,137 @@ TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAsideOrRemoved) {
   EXPECT_EQ(renamed->Path(), mRoot / "Tempo1");
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(mRoot / "Tempo1")));
 }
+
+}  // namespace
+
+namespace {
+
+// What the folder's reads and counts find: only what the folder held holds, and nothing
+// once something else stands at its place.
+TEST_F(PrivateFolderTest, ReadsAndCountsGoOnlyToTheHeldFolderWhileItIsInPlace) {
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  std::ofstream(place() / "Bild0") << "picture 0";
+  fs::create_directory(place() / "Inner");
+  const fs::path user = usersFolder();
+  for (const char* name : {"Bild0", "Bild1", "Bild2"}) std::ofstream(user / name) << "the user's " << name;
+
+  const auto readsOf = [&held](const char* name) {
+    fw::UniqueDescriptor open = held->OpenEntry(name);
+    if (!open.Valid()) return std::string("none");
+    char bytes[64] = {};
+    const auto read = ::read(open.Get(), bytes, sizeof bytes);
+    return std::string(bytes, read > 0 ? static_cast<size_t>(read) : 0);
+  };
+  EXPECT_EQ(held->Count(), 2);
+  EXPECT_TRUE(held->HasEntries());
+  EXPECT_TRUE(held->HasFile("Bild0"));
+  EXPECT_FALSE(held->HasFile("Inner"));
+  EXPECT_FALSE(held->HasFile("Bild1"));
+  EXPECT_TRUE(held->EntryStamp("Bild0").has_value());
+  EXPECT_EQ(readsOf("Bild0"), "picture 0");
+  EXPECT_EQ(readsOf("Inner"), "none");
+  EXPECT_EQ(readsOf("../Notes/Bild3"), "none");
+
+  fs::rename(place(), mRoot / "moved");
+  fs::create_directory_symlink(user, place());
+  EXPECT_EQ(held->Count(), 0);
+  EXPECT_FALSE(held->HasEntries());
+  EXPECT_FALSE(held->HasFile("Bild0"));
+  EXPECT_FALSE(held->HasFile("Bild1"));
+  EXPECT_FALSE(held->EntryStamp("Bild1").has_value());
+  EXPECT_EQ(readsOf("Bild0"), "none");
+  EXPECT_EQ(readsOf("Bild1"), "none");
+}
+
+// What stands where the folder is to be made anew, once the held one left its place.
+struct MadeAnewCase {
+  const char* name;
+  // Puts it there; false where this system cannot.
+  std::function<bool(const fs::path& place, const fs::path& user)> put;
+  // None where the folder is made.
+  std::optional<FolderRefused::Cause> refused;
+  // The refusal names the enclosing folder rather than the folder's own place.
+  bool enclosingNamed;
+};
+
+void PrintTo(const MadeAnewCase& c, std::ostream* out) { *out << c.name; }
+
+class PrivateFolderMadeAnew : public PrivateFolderTest, public testing::WithParamInterface<MadeAnewCase> {
+protected:
+  fs::path place() const { return mRoot / "temp" / "Tempo"; }
+};
+
+TEST_P(PrivateFolderMadeAnew, OnlyWhereNothingStands) {
+  fs::create_directory(place().parent_path());
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  fs::rename(place(), mRoot / "discarded");
+  const fs::path user = usersFolder();
+  fs::permissions(user, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  if (!GetParam().put(place(), user)) GTEST_SKIP() << "this system makes no such entry here";
+  const auto before = testsupport::FilesBelow(mRoot.Path());
+  const auto userMode = fs::status(user).permissions();
+
+  std::shared_ptr<PrivateFolder> made;
+  std::optional<FolderRefused> refused;
+  try {
+    made = held->MadeAnew();
+  } catch (const FolderRefused& refusal) {
+    refused = refusal;
+  }
+
+  if (!GetParam().refused) {
+    ASSERT_FALSE(refused.has_value()) << refused->what();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->InPlace());
+    EXPECT_EQ(made->Path(), place());
+    EXPECT_EQ(fs::status(place()).permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(place()));
+    EXPECT_EQ(testsupport::NamesIn(place().parent_path()), (std::set<std::string>{"Tempo"}));
+    return;
+  }
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->Why(), *GetParam().refused);
+  EXPECT_EQ(refused->Folder(), GetParam().enclosingNamed ? place().parent_path() : place());
+  EXPECT_EQ(testsupport::FilesBelow(mRoot.Path()), before) << "a file was written, added or taken";
+  if (fs::exists(user)) {
+    EXPECT_EQ(fs::status(user).permissions(), userMode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PrivateFolderMadeAnew,
+    testing::Values(
+        MadeAnewCase{"Nothing", [](const fs::path&, const fs::path&) { return true; }, std::nullopt, false},
+        MadeAnewCase{"NothingNotEvenTheEnclosingFolder",
+                     [](const fs::path& place, const fs::path&) { return fs::remove(place.parent_path()); },
+                     std::nullopt, false},
+        MadeAnewCase{"AFolderOfTheUsers",
+                     [](const fs::path& place, const fs::path& user) {
+                       fs::rename(user, place);
+                       return true;
+                     },
+                     FolderRefused::Cause::Replaced, false},
+        MadeAnewCase{"ALinkToAFolderOfTheUsers",
+                     [](const fs::path& place, const fs::path& user) {
+                       fs::create_directory_symlink(user, place);
+                       return true;
+                     },
+                     FolderRefused::Cause::ALink, false},
+        MadeAnewCase{"AFile",
+                     [](const fs::path& place, const fs::path&) {
+                       std::ofstream(place) << "a note";
+                       return true;
+                     },
+                     FolderRefused::Cause::NotAFolder, false},
+        MadeAnewCase{"AFolderOfTheUsersForTheEnclosingOne",
+                     [](const fs::path& place, const fs::path& user) {
+                       fs::rename(place.parent_path(), place.parent_path().parent_path() / "held");
+                       fs::rename(user, place.parent_path());
+                       return true;
+                     },
+                     FolderRefused::Cause::Replaced, true}),
+    [](const testing::TestParamInfo<MadeAnewCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

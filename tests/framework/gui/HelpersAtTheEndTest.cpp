@@ -18,6 +18,7 @@
 #include "framework/gui/DesktopServices.h"
 #include "framework/gui/Window.h"
 #include "framework/media/PictureHelperService.h"
+#include "framework/core/PrivateFolder.h"
 #include "framework/media/PictureHelpers.h"
 #include "framework/media/TrickPictures.h"
 #include "support/Eventually.h"
@@ -65,8 +66,10 @@ int aHelperAtASlowStoreFile() {
   int helper = 0;
   {
     testsupport::TemporaryDirectory folder;
-    std::ofstream(folder / "Bild0", std::ios::binary) << trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
-    fw::PictureHelpers::OpenStored(fw::FolderItem(folder / "Bild0"), kSide);
+    const auto store = fw::PrivateFolder::Open(folder / "Tempo");
+    std::ofstream(folder / "Tempo" / "Bild0", std::ios::binary)
+        << trickpictures::PNGWithEndlessImageData(kEndlessImageBytes);
+    fw::PictureHelpers::OpenStored(*store, "Bild0", kSide);
     testsupport::Eventually(
         [&helper] {
           const std::vector<int> running = fw::PictureHelpers::RunningIds();
