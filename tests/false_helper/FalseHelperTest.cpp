@@ -713,6 +713,39 @@ INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperEndsAfterEachAnswer,
                            return name + (std::get<1>(info.param) ? "OnAllThreads" : "OnOneThread");
                          });
 
+// The helper a file reached none in is followed by a new one, never by another that served
+// before: here every helper that answered ends at its next file, and two wait idle.
+TEST_F(FalseHelperTest, AFileThatReachedNoHelperGoesToANewOneNotToAnotherThatServed) {
+  const fs::path executable = folder.Path() / "ends-at-next-file";
+  const StartsCounted started(executable);
+  fw::PictureHelperPool ending{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswer}};
+  if (ending.Most() < 2) GTEST_SKIP() << "the pool runs one helper at most here";
+  const fw::PictureHelperDecode decode(ending, 500, 0);
+  auto first = std::async(std::launch::async, [&] { return decode.Of(fileNaming("waits", colourOf(1), {}, "a")); });
+  auto second = std::async(std::launch::async, [&] { return decode.Of(fileNaming("waits", colourOf(2), {}, "b")); });
+  const EndsAtExit ends(ending);
+  // Both busy at once, each with a helper of its own; then let go on to answer.
+  std::vector<int> stopped;
+  ASSERT_TRUE(testsupport::Eventually([&] {
+    stopped.clear();
+    for (const int id : ending.RunningIds()) {
+      const auto process = testsupport::StatOf(id);
+      if (process && process->state == 'T') stopped.push_back(id);
+    }
+    return stopped.size() == 2;
+  }));
+  for (const int id : stopped) ::kill(id, SIGCONT);
+  expectColourOf(first.get().Fitted, 1);
+  expectColourOf(second.get().Fitted, 2);
+  ASSERT_EQ(ending.RunningIds().size(), 2u);
+  ASSERT_EQ(started(), 2);
+
+  expectColourOf(decode.Of(fileNaming("fine", colourOf(3), {}, "c")).Fitted, 3);
+  // The idle one it was handed, ended, and a new one; the other idle one is left alone.
+  EXPECT_EQ(started(), 3);
+  EXPECT_EQ(ending.RunningIds().size(), 2u);
+}
+
 // A file that ends every helper it is handed before a byte of an answer has been tried by two
 // of them, and gives no picture: it costs those two helpers, and the pictures around it are
 // kept.

@@ -335,6 +335,12 @@ bool serve(fw::MessageSocket& socket) {
     share(8 * kMiB);
     return is(word, "holdsandasks") ? askFor(socket, kMiB, word) : sendColour(socket, word);
   }
+  // Stops itself before it answers as "fine", as a helper busy with a large file would be
+  // busy: a test lets it go on once others are busy beside it.
+  if (is(word, "waits")) {
+    std::raise(SIGSTOP);
+    return sendColour(socket, word);
+  }
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);
 }

@@ -34,10 +34,10 @@ public:
   // leave so gives no picture, as the likely cause of their end.
   PictureAnswer Of(const FolderItem& file) const;
 
+private:
   // The most helpers a file that reaches none is handed to.
   static constexpr int kHelpersUnreached = 2;
 
-private:
   // A regular file that is not empty, not too large and starts like a picture, opened for
   // the helper; its length beside it.
   struct OutsideFile {
