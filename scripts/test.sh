@@ -31,21 +31,24 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # Only the tests that drive threads (the picture threads, the reads that share the picture
 # memory budget, the scaling that waits for none of Qt's threads, the busy cursor's shared
 # count, documents written with fonts of their own on separate threads, resource forks
-# used on several threads at once, and the helper processes started while the program's
-# threads run, with a socket fed from another thread): ThreadSanitizer
+# used on several threads at once, the helper processes started while the program's
+# threads run, with a socket fed from another thread, and picture helpers taken on several
+# threads at once as they end): ThreadSanitizer
 # slows everything down several times over, and the other tests run on the event loop's
 # thread alone. The output tests that limit the address space cannot run beside the
 # sanitizer's reserved shadow memory (under either sanitizer they skip themselves for the same
 # reason).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_TSAN=ON
-cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests
+cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests page_tests pdf_fonts_tests \
+  false_helper_tests
 threaded='^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest'
 threaded+='|MessageSocketTest|HelperProcessTest)'
 threaded+='|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget'
 threaded+='|SmoothScalerTest|PictureHelpersTest)'
 threaded+='|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)'
-threaded+='|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.'
+threaded+='|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest)'
+threaded+='|false_helper_tests\.(FalseHelperThreads|Ways/FalseHelperEndsAfterEachAnswer))\.'
 beside_shadow_memory='OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
 beside_shadow_memory+='|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn'
 beside_shadow_memory+='|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'

@@ -713,9 +713,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperEndsAfterEachAnswer,
                            return name + (std::get<1>(info.param) ? "OnAllThreads" : "OnOneThread");
                          });
 
+// Tests of helpers taken on several threads at once, which ThreadSanitizer runs too.
+class FalseHelperThreads : public FalseHelperTest {};
+
 // The helper a file reached none in is followed by a new one, never by another that served
 // before: here every helper that answered ends at its next file, and two wait idle.
-TEST_F(FalseHelperTest, AFileThatReachedNoHelperGoesToANewOneNotToAnotherThatServed) {
+TEST_F(FalseHelperThreads, AFileThatReachedNoHelperGoesToANewOneNotToAnotherThatServed) {
   const fs::path executable = folder.Path() / "ends-at-next-file";
   const StartsCounted started(executable);
   fw::PictureHelperPool ending{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswer}};
@@ -833,7 +836,7 @@ TEST_F(FalseHelperTest, AHelperHoldingAFileOfItsOwnPastItsResidentBoundIsEndedWi
 // A take that sees two new helpers fail says helpers cannot work; a take beside it whose new
 // helper gets ready after that says they do, and the next take that finds no helper idle
 // tries a new one again instead of answering at once that helpers cannot work.
-TEST_F(FalseHelperTest, ANewHelperOfATakeThatGetsReadyLetsTheNextTakeTryHelpersAgain) {
+TEST_F(FalseHelperThreads, ANewHelperOfATakeThatGetsReadyLetsTheNextTakeTryHelpersAgain) {
   const fs::path executable = folder.Path() / "ready-when-continued";
   fs::create_symlink(PictureHelpers::Executable(), executable);
   fw::PictureHelperPool unsure{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = 60s}};
