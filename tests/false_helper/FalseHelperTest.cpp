@@ -688,7 +688,7 @@ TEST_P(FalseHelperEndsAfterEachAnswer, EveryPictureIsKeptInItsPlace) {
       pictures[static_cast<size_t>(number)] = fw::PictureHelperDecode(ending, 500, 0).Of(files[number]).Fitted;
       ++answered;
     });
-  ASSERT_TRUE(testsupport::Eventually([&] { return answered == kFiles; }, 120s))
+  ASSERT_TRUE(testsupport::Eventually([&] { return answered == kFiles; }, 60s))
       << answered << " of " << kFiles << " files answered";
   int kept = 0;
   for (int number = 0; number < kFiles; ++number) {
