@@ -32,8 +32,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # memory budget, the scaling that waits for none of Qt's threads, the busy cursor's shared
 # count, documents written with fonts of their own on separate threads, resource forks
 # used on several threads at once, the helper processes started while the program's
-# threads run, with a socket fed from another thread, and the display's watch, whose handler
-# of Qt's messages another thread may call while it is put in place): ThreadSanitizer
+# threads run, with a socket fed from another thread, picture helpers taken on several
+# threads at once as they end, and the display's watch, whose handler of Qt's messages
+# another thread may call while it is put in place): ThreadSanitizer
 # slows everything down several times over, and the other tests run on the event loop's
 # thread alone. The output tests that limit the address space cannot run beside the
 # sanitizer's reserved shadow memory (under either sanitizer they skip themselves for the same
@@ -41,14 +42,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBILDSEITE_WERROR=ON -DBILDSEITE_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target framework_core_tests framework_media_tests framework_gui_tests page_tests \
-  pdf_fonts_tests
+  pdf_fonts_tests false_helper_tests
 threaded='^(framework_core_tests\.(OrderedWorkTest|WorkerPoolTest|AutoBusyCursorTest|MemoryBudget|UsableCoresTest'
 threaded+='|MessageSocketTest|HelperProcessTest)'
 threaded+='|framework_media_tests\.(Formats/PictureFileBytes|Sizes/PictureOpenSmall|PictureDecodeBudget'
 threaded+='|SmoothScalerTest|PictureHelpersTest)'
 threaded+='|framework_gui_tests\.DisplayLossWatchTest'
 threaded+='|page_tests\.(PictureWorkersTest|PictureLoaderTest|PageRendererTest|PageOutputTest)'
-threaded+='|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest))\.'
+threaded+='|pdf_fonts_tests\.(FontThreadsTest|mXFileThreadsTest)'
+threaded+='|false_helper_tests\.(FalseHelperThreads|Ways/FalseHelperEndsAfterEachAnswer))\.'
 beside_shadow_memory='OutputPicturesThatCannotBeMadePrintNothingAndSaveNothing'
 beside_shadow_memory+='|PrintingThatRunsOutOfMemoryPrintsNothingSaysSoAndTheProgramGoesOn'
 beside_shadow_memory+='|PrintingWhileThePictureThreadsRunOutOfMemoryEndsAndTheNextOutputIsWhole'

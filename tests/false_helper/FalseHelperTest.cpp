@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,16 +14,19 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "framework/core/FolderItem.h"
 #include "framework/core/PrivateFolder.h"
+#include "framework/core/WorkerPool.h"
 #include "framework/media/Picture.h"
 #include "framework/media/PictureHelperDecode.h"
 #include "framework/media/PictureHelperPool.h"
@@ -137,11 +142,13 @@ protected:
     return fw::PictureHelperDecode(pool, 500, 0).Of(file).Fitted;
   }
 
-  // A file that starts like a PNG and names what the helper is to do with it.
-  fw::FolderItem fileNaming(const std::string& word) {
-    const fs::path path = folder.Path() / (word + ".png");
+  // A file that starts like a PNG and names what the helper is to do with it, and the
+  // colour of the picture "fine" answers for it (blue, green, red); `after` follows them.
+  fw::FolderItem fileNaming(const std::string& word, const std::string& colour = "\x10\x80\xF0",
+                            const std::string& after = {}, const std::string& name = {}) {
+    const fs::path path = folder.Path() / ((name.empty() ? word : name) + ".png");
     std::ofstream(path, std::ios::binary) << std::string(kPNGSignature, 8) << word
-                                          << std::string(16 - word.size(), ' ') << "\x10\x80\xF0";
+                                          << std::string(16 - word.size(), ' ') << colour << after;
     return fw::FolderItem(path);
   }
 
@@ -628,6 +635,248 @@ TEST_F(FalseHelperTest, HelpersMadeReadyAheadThatNeverGetReadyAreTheLoadsFirstTr
   EXPECT_FALSE(helper);
   EXPECT_EQ(helper.Fault, fw::HelperFault::NeverReady);
   EXPECT_EQ(marked(), helpers + 1);
+}
+
+// The colour "fine" answers for the file `number` of a drop, each its own: blue, green, red.
+std::string colourOf(int number) {
+  return {static_cast<char>(number * 5), static_cast<char>(255 - number * 5), static_cast<char>(number * 3 + 1)};
+}
+
+void expectColourOf(const std::shared_ptr<fw::Picture>& picture, int number) {
+  ASSERT_NE(picture, nullptr);
+  const auto colour = picture->Surface().Pixel(1, 1);
+  EXPECT_EQ(colour, fw::Color::RGB(number * 3 + 1, 255 - number * 5, number * 5));
+}
+
+// How many helpers started under `executable` so far: each leaves its mark in the folder of
+// its name with ".marks" after it.
+class StartsCounted {
+public:
+  explicit StartsCounted(const fs::path& executable) : mMarks(executable.string() + ".marks") {
+    fs::create_symlink(PictureHelpers::Executable(), executable);
+    fs::create_directory(mMarks);
+  }
+  int64_t operator()() const { return std::distance(fs::directory_iterator(mMarks), fs::directory_iterator()); }
+
+private:
+  fs::path mMarks;
+};
+
+// Helpers that say they stay after every whole answer and end all the same (killed from
+// outside, say, or gone without a word), before the program hands them the next file or
+// once it has, or that take no file any more: a file that reached no living helper has not
+// been tried and goes to a fresh one, so that every picture of a drop is kept in its place,
+// on one picture thread as on all of them.
+class FalseHelperEndsAfterEachAnswer : public FalseHelperTest,
+                                       public testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(FalseHelperEndsAfterEachAnswer, EveryPictureIsKeptInItsPlace) {
+  const auto [name, allThreads] = GetParam();
+  const fs::path executable = folder.Path() / name;
+  const StartsCounted started(executable);
+  fw::PictureHelperPool ending{executable,
+                               {.ProcessorTime = kProcessorTime, .Standstill = kStandstill, .Answer = kAnswer}};
+  constexpr int kFiles = 40;
+  std::vector<fw::FolderItem> files;
+  for (int number = 0; number < kFiles; ++number)
+    files.push_back(fileNaming("fine", colourOf(number), {}, "P" + std::to_string(100 + number)));
+  std::vector<std::shared_ptr<fw::Picture>> pictures(kFiles);
+  std::atomic<int> answered = 0;
+  fw::WorkerPool threads(allThreads ? fw::WorkerPool::ConfiguredWorkers() : 1);
+  const EndsAtExit ends(ending);
+  for (int number = 0; number < kFiles; ++number)
+    threads.Submit([&, number] {
+      pictures[static_cast<size_t>(number)] = fw::PictureHelperDecode(ending, 500, 0).Of(files[number]).Fitted;
+      ++answered;
+    });
+  ASSERT_TRUE(testsupport::Eventually([&] { return answered == kFiles; }, 60s))
+      << answered << " of " << kFiles << " files answered";
+  int kept = 0;
+  for (int number = 0; number < kFiles; ++number) {
+    SCOPED_TRACE("file " + std::to_string(number));
+    expectColourOf(pictures[static_cast<size_t>(number)], number);
+    kept += pictures[static_cast<size_t>(number)] != nullptr;
+  }
+  EXPECT_EQ(kept, kFiles);
+  // Each helper served one file at most: they did end after their answers.
+  EXPECT_GE(started(), kFiles);
+  std::printf("[ figures  ] %s, %d threads: %d of %d pictures kept, %lld helpers started\n", name,
+              threads.Workers(), kept, kFiles, static_cast<long long>(started()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperEndsAfterEachAnswer,
+                         testing::Combine(testing::Values("ends-after-answer", "ends-at-next-file",
+                                                          "refuses-next-file"),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                           std::string name = std::get<0>(info.param);
+                           std::erase(name, '-');
+                           return name + (std::get<1>(info.param) ? "OnAllThreads" : "OnOneThread");
+                         });
+
+// Tests of helpers taken on several threads at once, which ThreadSanitizer runs too.
+class FalseHelperThreads : public FalseHelperTest {};
+
+// The helper a file reached none in is followed by a new one, never by another that served
+// before: here every helper that answered ends at its next file, and two wait idle.
+TEST_F(FalseHelperThreads, AFileThatReachedNoHelperGoesToANewOneNotToAnotherThatServed) {
+  const fs::path executable = folder.Path() / "ends-at-next-file";
+  const StartsCounted started(executable);
+  fw::PictureHelperPool ending{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = kAnswer}};
+  if (ending.Most() < 2) GTEST_SKIP() << "the pool runs one helper at most here";
+  const fw::PictureHelperDecode decode(ending, 500, 0);
+  auto first = std::async(std::launch::async, [&] { return decode.Of(fileNaming("waits", colourOf(1), {}, "a")); });
+  auto second = std::async(std::launch::async, [&] { return decode.Of(fileNaming("waits", colourOf(2), {}, "b")); });
+  const EndsAtExit ends(ending);
+  // Both busy at once, each with a helper of its own; then let go on to answer.
+  std::vector<int> stopped;
+  ASSERT_TRUE(testsupport::Eventually([&] {
+    stopped.clear();
+    for (const int id : ending.RunningIds()) {
+      const auto process = testsupport::StatOf(id);
+      if (process && process->state == 'T') stopped.push_back(id);
+    }
+    return stopped.size() == 2;
+  }));
+  for (const int id : stopped) ::kill(id, SIGCONT);
+  expectColourOf(first.get().Fitted, 1);
+  expectColourOf(second.get().Fitted, 2);
+  ASSERT_EQ(ending.RunningIds().size(), 2u);
+  ASSERT_EQ(started(), 2);
+
+  expectColourOf(decode.Of(fileNaming("fine", colourOf(3), {}, "c")).Fitted, 3);
+  // The idle one it was handed, ended, and a new one; the other idle one is left alone.
+  EXPECT_EQ(started(), 3);
+  EXPECT_EQ(ending.RunningIds().size(), 2u);
+}
+
+// A file that ends every helper it is handed before a byte of an answer has been tried by two
+// of them, and gives no picture: it costs those two helpers, and the pictures around it are
+// kept.
+class FalseHelperEndsAtOnce : public FalseHelperTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FalseHelperEndsAtOnce, AFileEndingEveryHelperCostsTwoHelpersAndOnlyItself) {
+  const fs::path executable = folder.Path() / "counted";
+  const StartsCounted started(executable);
+  fw::PictureHelperPool counted{executable,
+                                {.ProcessorTime = kProcessorTime, .Standstill = kStandstill, .Answer = kAnswer}};
+  const EndsAtExit ends(counted);
+  const fw::PictureHelperDecode decode(counted, 500, 0);
+
+  expectColourOf(decode.Of(fileNaming("fine", colourOf(1), {}, "before")).Fitted, 1);
+  ASSERT_EQ(started(), 1);
+  const int first = counted.RunningIds().front();
+  const auto ending = decode.Of(fileNaming(GetParam()));
+  EXPECT_EQ(ending.Fault, fw::HelperFault::None);
+  EXPECT_EQ(ending.Fitted, nullptr);
+  // The helper it was handed first, and a fresh one.
+  EXPECT_EQ(started(), 2) << "the file went to another number of helpers than two";
+  EXPECT_TRUE(counted.RunningIds().empty());
+  EXPECT_TRUE(reaped(first));
+  expectColourOf(decode.Of(fileNaming("fine", colourOf(2), {}, "after")).Fitted, 2);
+  EXPECT_EQ(started(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FalseHelperEndsAtOnce, testing::Values("exits", "crashes"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Memory the data limit does not count, the pages of a file of the helper's own mapped
+// privately and read-only, counts in what it holds resident: a helper holding it past the
+// resident memory it may hold for its file gives no picture, and is ended within a few of the
+// program's looks, though it stays and is never still for its patience. The file lies on a
+// disk, where its pages are none of the shared memory a helper is held to apart.
+TEST_F(FalseHelperTest, AHelperHoldingAFileOfItsOwnPastItsResidentBoundIsEndedWithinAFewLooks) {
+  const testsupport::TemporaryDirectory onDisk(PictureHelpers::Executable().parent_path());
+  struct statfs system {};
+  ASSERT_EQ(::statfs(onDisk.Path().c_str(), &system), 0);
+  if (system.f_type == TMPFS_MAGIC) GTEST_SKIP() << "the build folder lies on a tmpfs";
+  constexpr int kFewLooks = 3;
+  // Looks past which the test ends the helpers itself, so that it fails at once.
+  constexpr int kManyLooks = 10;
+  std::atomic<int> helper = -1;
+  std::atomic<int64_t> bound = std::numeric_limits<int64_t>::max();
+  std::atomic<int> looksPast = 0;
+  fw::PictureHelperPool looked{
+      PictureHelpers::Executable(),
+      {.ProcessorTime = 5s, .Standstill = 600s, .Answer = 600s, .BeforeLook = [&](int id) {
+         if (looksPast > kManyLooks) {
+           ::kill(id, SIGKILL);
+           return;
+         }
+         const std::string held = testsupport::StatusLine(id, "VmRSS:");
+         if (id != helper || held.empty() || std::stoll(held) * 1024 <= bound) return;
+         if (++looksPast > kManyLooks) ::kill(id, SIGKILL);
+       }}};
+  const fw::PictureHelperDecode decode(looked, 500, 0);
+  expectTheirColour(decode.Of(fileNaming("fine")).Fitted);
+  const auto ids = looked.RunningIds();
+  ASSERT_EQ(ids.size(), 1u);
+  // What it may hold for the file below, its size at rest counted as it is now, which is no
+  // less: its own file's pages take it past that.
+  constexpr int64_t kMostHandedBytes = 4096;
+  const std::string rest = testsupport::StatusLine(ids.front(), "VmRSS:");
+  ASSERT_FALSE(rest.empty());
+  bound = fw::PictureHelperWatch::MemoryLimit(std::stoll(rest) * 1024, kMostHandedBytes);
+  const auto file =
+      fileNaming("mapsown", "\x10\x80\xF0", std::to_string(bound + (int64_t{8} << 20)) + " " + onDisk.Path().string());
+  ASSERT_LE(static_cast<int64_t>(fs::file_size(file.Path())), kMostHandedBytes);
+  helper = ids.front();
+
+  auto decoding = std::async(std::launch::async, [&] { return decode.Of(file); });
+  const EndsAtExit ending(looked);
+  ASSERT_EQ(decoding.wait_for(60s), std::future_status::ready) << "the helper was not ended";
+  const auto answer = decoding.get();
+  EXPECT_EQ(answer.Fault, fw::HelperFault::None);
+  EXPECT_EQ(answer.Fitted, nullptr);
+  EXPECT_GE(looksPast, 1) << "the helper never held its file past the bound";
+  EXPECT_LE(looksPast, kFewLooks);
+  EXPECT_FALSE(running(looked, helper));
+  EXPECT_TRUE(reaped(helper));
+}
+
+// A take that sees two new helpers fail says helpers cannot work; a take beside it whose new
+// helper gets ready after that says they do, and the next take that finds no helper idle
+// tries a new one again instead of answering at once that helpers cannot work.
+TEST_F(FalseHelperThreads, ANewHelperOfATakeThatGetsReadyLetsTheNextTakeTryHelpersAgain) {
+  const fs::path executable = folder.Path() / "ready-when-continued";
+  fs::create_symlink(PictureHelpers::Executable(), executable);
+  fw::PictureHelperPool unsure{executable, {.ProcessorTime = 5s, .Standstill = 600s, .Answer = 60s}};
+  if (unsure.Most() < 2) GTEST_SKIP() << "the pool runs one helper at most here";
+  const auto stoppedBeforeReady = [&](int except) {
+    for (const int id : unsure.RunningIds()) {
+      const auto process = testsupport::StatOf(id);
+      if (id != except && process && process->state == 'T') return id;
+    }
+    return -1;
+  };
+
+  auto beside = std::async(std::launch::async, [&] { return unsure.Take(); });
+  const EndsAtExit ends(unsure);
+  int besideHelper = -1;
+  ASSERT_TRUE(testsupport::Eventually([&] { return (besideHelper = stoppedBeforeReady(-1)) > 0; }))
+      << "the take beside started no helper";
+  // Meanwhile new helpers fail: there is none to start.
+  fs::remove(executable);
+  const auto failing = unsure.Take();
+  EXPECT_FALSE(failing);
+  ASSERT_EQ(failing.Fault, fw::HelperFault::Missing);
+  fs::create_symlink(PictureHelpers::Executable(), executable);
+  ::kill(besideHelper, SIGCONT);
+  ASSERT_EQ(beside.wait_for(30s), std::future_status::ready);
+  auto held = beside.get();
+  ASSERT_TRUE(held);
+
+  auto next = std::async(std::launch::async, [&] { return unsure.Take(); });
+  // Its new helper, once started, is let go on to say it is ready.
+  ASSERT_TRUE(testsupport::Eventually([&] {
+    if (const int id = stoppedBeforeReady(besideHelper); id > 0) ::kill(id, SIGCONT);
+    return next.wait_for(0s) == std::future_status::ready;
+  }, 30s));
+  auto third = next.get();
+  EXPECT_TRUE(third) << "no helper, as helpers cannot work";
+  EXPECT_EQ(third.Fault, fw::HelperFault::None);
+  unsure.End(std::move(third));
+  unsure.End(std::move(held));
 }
 
 }  // namespace

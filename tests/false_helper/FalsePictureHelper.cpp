@@ -5,11 +5,18 @@
 // program's wall-clock time and little else. Started as "never-ready" it does the last
 // before its first message; started as "ends-at-once" it ends before it. Started as
 // "ready-then-ends" or "ready-holding" it stops itself before it says it is ready, and once
-// continued says so and then ends, or says so holding shared memory of its own. "fine"
-// answers a 2 x 2 picture of the colour in the three bytes after the word (blue, green,
-// red), any other word no picture.
+// continued says so and then ends, or says so holding shared memory of its own; started as
+// "ready-when-continued" it stops there too and once continued serves as any other. Started
+// as "ends-after-answer", "ends-at-next-file" or "refuses-next-file" it says that it stays
+// after every whole answer, and then ends at once, or once the next file is on its way (as
+// one killed from outside just after its answer, before the program handed it that file), or
+// has shut its socket for reading, so that the next file cannot be sent, and waits to be
+// ended.
+// "fine" answers a 2 x 2 picture of the colour in the three bytes after the word (blue,
+// green, red), any other word no picture.
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -20,6 +27,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <ctime>
@@ -166,10 +174,34 @@ void startWaitingThreads(int count) {
   ::pthread_attr_destroy(&small);
 }
 
+// See "mapsown": returns only where it could not map the file.
+void mapOwnFile(int handed) {
+  char text[4096] = {};
+  const ssize_t got = ::pread(handed, text, sizeof text - 1, kSignatureBytes + kWordBytes + 3);
+  if (got <= 0) return;
+  char* folder = nullptr;
+  const unsigned long long bytes = std::strtoull(text, &folder, 10);
+  if (bytes == 0 || *folder != ' ') return;
+  ++folder;
+  if (char* end = std::strchr(folder, '\n')) *end = '\0';
+  const int own = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (own < 0 || ::ftruncate(own, static_cast<off_t>(bytes)) != 0) return;
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, own, 0);
+  if (mapped == MAP_FAILED) return;
+  volatile unsigned sum = 0;
+  for (size_t at = 0; at < bytes; at += 4096) sum = sum + static_cast<const unsigned char*>(mapped)[at];
+  for (;;) ::pause();
+}
+
+// Whether the helper takes no message after a file's: its socket is shut for reading once
+// the file has come, before its answer, so that the program finds the next file refused.
+bool gTakesOneFile = false;
+
 // Serves one file: false once the helper is to end.
 bool serve(fw::MessageSocket& socket) {
   auto request = socket.Receive(PictureHelperMessages::kLargestRequest);
   if (!request || !PictureHelperMessages::ReadOpen(*request)) return false;
+  if (gTakesOneFile) ::shutdown(fw::HelperProcess::kSocketDescriptor, SHUT_RD);
   const std::string word = wordOf(request->Descriptor.Get());
   if (is(word, "exits")) return false;
   if (is(word, "crashes")) std::raise(SIGSEGV);
@@ -228,6 +260,14 @@ bool serve(fw::MessageSocket& socket) {
     for (size_t at = 0; at < bytes; at += 4096) sum = sum + static_cast<const unsigned char*>(mapped)[at];
     ::usleep(500'000);
     ::munmap(mapped, bytes);
+    return sendColour(socket, word);
+  }
+  // Makes a file of its own of the size the text after the colour names, in the folder named
+  // after that (on a disk, not a tmpfs), maps it privately and read-only, reads every page
+  // of it and stays: memory that no data limit counts and that is none of the file it was
+  // handed. A picture as "fine" where it could not.
+  if (is(word, "mapsown")) {
+    mapOwnFile(request->Descriptor.Get());
     return sendColour(socket, word);
   }
   // Stops itself midway, after some work, as a debugger or a signal would.
@@ -295,6 +335,12 @@ bool serve(fw::MessageSocket& socket) {
     share(8 * kMiB);
     return is(word, "holdsandasks") ? askFor(socket, kMiB, word) : sendColour(socket, word);
   }
+  // Stops itself before it answers as "fine", as a helper busy with a large file would be
+  // busy: a test lets it go on once others are busy beside it.
+  if (is(word, "waits")) {
+    std::raise(SIGSTOP);
+    return sendColour(socket, word);
+  }
   if (is(word, "fine")) return sendColour(socket, word);
   return PictureHelperMessages::SendNoPicture(socket, true);
 }
@@ -315,13 +361,25 @@ int main(int argc, char** argv) {
   // Started under this name it does as "never-ready" while it is marked; once the folder is
   // gone it serves as any other.
   if (argc > 0 && std::string_view(argv[0]).ends_with("/ready-when-unmarked") && marked) spinNowAndThen();
-  const bool readyThenEnds = argc > 0 && std::string_view(argv[0]).ends_with("/ready-then-ends");
-  const bool readyHolding = argc > 0 && std::string_view(argv[0]).ends_with("/ready-holding");
-  if (readyThenEnds || readyHolding) std::raise(SIGSTOP);
+  const auto startedAs = [&](std::string_view name) { return argc > 0 && std::string_view(argv[0]).ends_with(name); };
+  const bool readyThenEnds = startedAs("/ready-then-ends");
+  const bool readyHolding = startedAs("/ready-holding");
+  if (readyThenEnds || readyHolding || startedAs("/ready-when-continued")) std::raise(SIGSTOP);
   if (readyHolding) share(8 * kMiB);
   fw::MessageSocket socket{fw::UniqueDescriptor(fw::HelperProcess::kSocketDescriptor)};
   if (!PictureHelperMessages::SendReady(socket) || readyThenEnds) return 1;
+  gTakesOneFile = startedAs("/refuses-next-file");
   while (serve(socket)) {
+    if (startedAs("/ends-after-answer")) return 0;
+    if (startedAs("/ends-at-next-file")) {
+      pollfd next{fw::HelperProcess::kSocketDescriptor, POLLIN, 0};
+      while (::poll(&next, 1, -1) < 0) {
+      }
+      return 0;
+    }
+    if (gTakesOneFile) {
+      for (;;) ::pause();
+    }
   }
   return 0;
 }

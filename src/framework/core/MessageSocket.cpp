@@ -137,6 +137,7 @@ bool MessageSocket::readExactly(char* into, size_t length, Waiting& waiting, Uni
     const ssize_t got = ::recvmsg(mSocket.Get(), &message, MSG_CMSG_CLOEXEC);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
+    waiting.readAny = true;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
       if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
       int passed = -1;
@@ -151,6 +152,12 @@ bool MessageSocket::readExactly(char* into, size_t length, Waiting& waiting, Uni
 }
 
 std::optional<MessageSocket::Message> MessageSocket::receive(size_t mostBytes, Waiting waiting) {
+  auto message = receiveFrame(mostBytes, waiting);
+  mLastReadAny = waiting.readAny;
+  return message;
+}
+
+std::optional<MessageSocket::Message> MessageSocket::receiveFrame(size_t mostBytes, Waiting& waiting) {
   if (!mSocket.Valid()) return std::nullopt;
   Message message;
   char frameBytes[kFrameBytes];

@@ -45,8 +45,10 @@ public:
   // began or since it was last called, from before the message begins to its end, whether
   // bytes come meanwhile or not (a peer that sends a byte now and then is looked at all the
   // same). Once it answers false nothing more is waited for: what the peer sent before it
-  // ended is its answer, so bytes already in the socket may still complete the message; where
-  // they do not, the socket, which may then lie within a message, is no use any more.
+  // ended is its answer, so the message is still read as far as bytes are there to be read
+  // without a wait, those in the socket when the look failed and any that come while they
+  // are read; where they do not complete it, the socket, which may then lie within a
+  // message, is no use any more.
   struct Watch {
     std::chrono::milliseconds Every;
     std::function<bool()> GoOn;
@@ -56,6 +58,10 @@ public:
   std::optional<Message> Receive(size_t mostBytes);
   std::optional<Message> Receive(size_t mostBytes, std::chrono::milliseconds patience);
   std::optional<Message> Receive(size_t mostBytes, const Watch& watch);
+  // Whether the last Receive read any byte: one that answered nothing then ended within a
+  // message (cut short, or out of shape), else before its first byte (the other end closed,
+  // silent until the wait was over, or given up on).
+  bool LastReceiveReadAny() const { return mLastReadAny; }
 
 private:
   // How long to wait: for ever without either.
@@ -64,11 +70,14 @@ private:
     const Watch* watch = nullptr;
     // When the watch was last called, or the wait began.
     std::chrono::steady_clock::time_point lastLook = std::chrono::steady_clock::now();
-    // The watch answered false: only bytes already there are read.
+    // The watch answered false: only bytes there to be read without a wait are read.
     bool givenUp = false;
+    bool readAny = false;
   };
   std::optional<Message> receive(size_t mostBytes, Waiting waiting);
-  // Whether bytes came to be read before the wait was given up, or were there when it was.
+  std::optional<Message> receiveFrame(size_t mostBytes, Waiting& waiting);
+  // Whether bytes came to be read before the wait was given up, or are there to be read
+  // without a wait once it was.
   bool awaitBytes(Waiting& waiting);
   // How long the next poll may wait for bytes (-1 for ever); none where the wait is over.
   static std::optional<int> pollTimeout(Waiting& waiting);
@@ -76,6 +85,7 @@ private:
   bool readExactly(char* into, size_t length, Waiting& waiting, UniqueDescriptor* descriptor);
 
   UniqueDescriptor mSocket;
+  bool mLastReadAny = false;
 };
 
 struct MessageSocket::Pair {

@@ -31,9 +31,15 @@ PictureAnswer PictureHelperDecode::OfOpened(UniqueDescriptor opened) const {
   // holders never wait for it.
   PictureHelperLease helper(mPool);
   int64_t asked = file->length;
-  for (int round = 0; round < 2; ++round) {
-    // The helper asked first may have ended, or said it would, with its refusal.
-    if (round > 0) helper.Renew();
+  int refusals = 0;
+  int unreached = 0;
+  for (bool first = true, lastUnreached = false;; first = false) {
+    // The helper asked before may have ended, or said it would, with its refusal, or never
+    // had the file.
+    if (lastUnreached)
+      helper.RenewWithNew();
+    else if (!first)
+      helper.Renew();
     if (!helper) return PictureAnswer::Without(helper.Fault());
     const bool atOnce = asked <= mMostAtOnce;
     MemoryBudget::Share share =
@@ -41,12 +47,17 @@ PictureAnswer PictureHelperDecode::OfOpened(UniqueDescriptor opened) const {
     Round memory{share, atOnce};
     auto picture = ask(helper, *file, memory);
     if (!picture && mPool.Ended()) return PictureAnswer::Without(HelperFault::Ended);
+    lastUnreached = memory.unreached;
+    if (memory.unreached) {
+      if (++unreached == kHelpersUnreached) return {};
+      continue;
+    }
     if (memory.refused == 0) return PictureAnswer::Of(std::move(picture));
     // The second round asks for the whole estimate; a file whose estimate grew meanwhile
     // is not chased further.
+    if (++refusals == 2) return {};
     asked = std::max(memory.refused, file->length);
   }
-  return {};
 }
 
 std::optional<PictureHelperDecode::OutsideFile> PictureHelperDecode::look(UniqueDescriptor descriptor) {
@@ -64,10 +75,18 @@ std::optional<PictureHelperDecode::OutsideFile> PictureHelperDecode::look(Unique
 
 std::shared_ptr<Picture> PictureHelperDecode::ask(PictureHelperLease& helper, const OutsideFile& file,
                                                   Round& round) const {
-  if (!helper.Begin(file.length)) return nullptr;
-  if (!PictureHelperMessages::SendOpen(helper.Socket(), {mSide, file.length}, file.descriptor.Get())) return nullptr;
+  // The file reached no living helper where the helper can no longer be watched or held
+  // for it, or takes no file: it ended since it was taken.
+  if (!helper.Begin(file.length) ||
+      !PictureHelperMessages::SendOpen(helper.Socket(), {mSide, file.length}, file.descriptor.Get())) {
+    round.unreached = true;
+    return nullptr;
+  }
   auto message = helper.Answer(PictureHelperMessages::kLargestRequest);
-  if (!message) return nullptr;
+  if (!message) {
+    round.unreached = helper.GoneBeforeAByte();
+    return nullptr;
+  }
   if (const auto asked = PictureHelperMessages::ReadAsk(*message)) {
     // The decoder refuses a file whose decode would need more before it asks: a helper
     // that asks for it is not running the decoder.

@@ -37,8 +37,14 @@ void PictureHelperLease::Renew() {
   take();
 }
 
+void PictureHelperLease::RenewWithNew() {
+  if (mHelper) end();
+  take(PictureHelperPool::Kind::New);
+}
+
 bool PictureHelperLease::Begin(int64_t fileBytes) {
   mHealthy = false;
+  mHelper.Served = true;
   mFileBytes = fileBytes;
   mWatch = PictureHelperWatch::Begin(*mHelper.Process, mPool.Waiting(),
                                      PictureHelperWatch::MemoryLimit(mHelper.RestResidentBytes, fileBytes), fileBytes);
@@ -63,9 +69,9 @@ std::optional<MessageSocket::Message> PictureHelperLease::Answer(size_t mostByte
   return mWatch->Await(mostBytes);
 }
 
-void PictureHelperLease::take() {
+void PictureHelperLease::take(PictureHelperPool::Kind kind) {
   for (int tries = 0; tries <= mPool.Most(); ++tries) {
-    mHelper = mPool.Take();
+    mHelper = mPool.Take(kind);
     if (!mHelper || fitForAFile()) return;
     end();
   }

@@ -29,8 +29,12 @@ public:
   MessageSocket& Socket() { return mHelper.Process->Socket(); }
 
   // For another round of the same file: the helper held where the last round left it
-  // healthy, a new one where it ended or said it would.
+  // healthy, another where it ended or said it would.
   void Renew();
+  // For the same file once more where it reached no living helper: the helper ended, and a
+  // new one (PictureHelperPool::Kind::New) taken in its place, as the file may be what ends
+  // them and is tried by one that no other file left in any state.
+  void RenewWithNew();
 
   // A conversation about a file of `fileBytes` begins: until it ends where the helper waits
   // for the next file (Healthy), the helper is not to be trusted with another. Its limits
@@ -49,9 +53,12 @@ public:
 
   // The helper's next message, of at most `mostBytes`, waited for while its watch lets it.
   std::optional<MessageSocket::Message> Answer(size_t mostBytes);
+  // Whether the last Answer came to nothing before its first byte as the helper was gone,
+  // not ended by its watch for a bound.
+  bool GoneBeforeAByte() const { return mWatch && mWatch->GoneBeforeAByte(); }
 
 private:
-  void take();
+  void take(PictureHelperPool::Kind kind = PictureHelperPool::Kind::Any);
   // One whose processor time would run out within the file is replaced before it, as is one
   // that ended while it rested (killed from outside).
   bool fitForAFile() const;

@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-PictureHelperPool::Helper none(HelperFault fault) { return {nullptr, 0, 0, fault}; }
+PictureHelperPool::Helper none(HelperFault fault) { return {nullptr, 0, 0, fault, false}; }
 
 // Whether the helper closed its end of the socket, as it does when it ends: a helper still
 // there that stays silent keeps it open.
@@ -56,19 +56,19 @@ PictureHelperPool::~PictureHelperPool() {
   if (mKeeper.joinable()) mKeeper.join();
 }
 
-PictureHelperPool::Helper PictureHelperPool::Take() {
+PictureHelperPool::Helper PictureHelperPool::Take(Kind kind) {
   std::unique_lock lock(mMutex);
   auto tries = mFailedStarts.Begin();
   for (;;) {
     // A helper being made ready ahead is the one to wait for: it is nearly there.
     mChanged.wait(lock, [&] {
-      return mEnded || !mIdle.empty() || mFailedStarts.CannotWork() != HelperFault::None ||
-             (mReadying == 0 && mRunning < mMost);
+      return mEnded || idleOf(kind) != mIdle.end() || mFailedStarts.CannotWork() != HelperFault::None ||
+             (mReadying == 0 && (mRunning < mMost || !mIdle.empty()));
     });
     if (mEnded) return none(HelperFault::Ended);
-    if (!mIdle.empty()) {
-      auto helper = std::move(mIdle.back().helper);
-      mIdle.pop_back();
+    if (const auto idle = idleOf(kind); idle != mIdle.end()) {
+      auto helper = std::move(idle->helper);
+      mIdle.erase(idle);
       return helper;
     }
     if (mFailedStarts.CannotWork() != HelperFault::None) return none(mFailedStarts.CannotWork());
@@ -76,12 +76,28 @@ PictureHelperPool::Helper PictureHelperPool::Take() {
       mChanged.notify_all();
       return none(mFailedStarts.CannotWork());
     }
+    // Only idle helpers that served hold the places: the one given back the longest ago
+    // makes room for the new one.
+    std::vector<Idle> room;
+    if (mRunning >= mMost) {
+      forget(lock, mIdle.front().helper.Process->Id());
+      room.push_back(std::move(mIdle.front()));
+      mIdle.erase(mIdle.begin());
+    }
     ++mRunning;
     lock.unlock();
+    // Ended and reaped outside the lock.
+    room.clear();
     auto helper = startReady();
     if (helper || helper.Fault == HelperFault::Ended) return helper;
     lock.lock();
   }
+}
+
+std::vector<PictureHelperPool::Idle>::iterator PictureHelperPool::idleOf(Kind kind) {
+  for (auto it = mIdle.rbegin(); it != mIdle.rend(); ++it)
+    if (kind == Kind::Any || !it->helper.Served) return std::prev(it.base());
+  return mIdle.end();
 }
 
 void PictureHelperPool::GiveBack(Helper helper) {

@@ -35,7 +35,8 @@ namespace fw {
 //   - processor time: kLifetimeProcessorSeconds in all;
 //   - no core file.
 // One left idle for kIdleSeconds ends. New helpers that do not get ready are no fault of a
-// file: after two, helpers cannot work until the next Prepare (FailedHelperStarts).
+// file: once a take has seen two fail, helpers cannot work until the next Prepare, or until
+// a new helper that a take started gets ready (FailedHelperStarts).
 class PictureHelperPool {
 public:
   static constexpr int32_t kIdleSeconds = 5;
@@ -56,6 +57,8 @@ public:
     int64_t RestDataBytes = 0;
     int64_t RestResidentBytes = 0;
     HelperFault Fault = HelperFault::None;
+    // Whether it was handed a file before.
+    bool Served = false;
 
     explicit operator bool() const { return Process != nullptr; }
   };
@@ -70,8 +73,11 @@ public:
   PictureHelperPool& operator=(const PictureHelperPool&) = delete;
 
   // A ready helper of its own for the caller, waiting while Most() are busy; none, with its
-  // fault, when helpers cannot work or the pool has ended.
-  Helper Take();
+  // fault, when helpers cannot work or the pool has ended. A new one is one that has served
+  // no file: made ready ahead, or started for the caller, in the place of an idle one that
+  // served where Most() run.
+  enum class Kind { Any, New };
+  Helper Take(Kind kind = Kind::Any);
   // A helper that served as it should, for the next file.
   void GiveBack(Helper helper);
   // A helper taken that went wrong: ended and reaped.
@@ -98,6 +104,8 @@ private:
     std::chrono::steady_clock::time_point since;
   };
 
+  // The idle helper a take of `kind` is handed, the last given back first; none.
+  std::vector<Idle>::iterator idleOf(Kind kind);
   // A new helper, started, counted and ready: none, with its fault, where it cannot be.
   Helper startReady();
   std::unique_ptr<HelperProcess> start(HelperFault& fault);

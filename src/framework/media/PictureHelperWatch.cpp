@@ -56,6 +56,7 @@ PictureHelperWatch::PictureHelperWatch(HelperProcess& helper, const Patience& pa
 std::optional<MessageSocket::Message> PictureHelperWatch::Await(size_t mostBytes) {
   // A helper found gone or past a bound is taken at its word for the message it had sent
   // then, and for nothing after.
+  mGoneBeforeAByte = false;
   if (mLookFailed) return std::nullopt;
   const int64_t mostTicks =
       mFromTicks + (mPatience.ProcessorTime + kProcessorMargin).count() * ticksPerSecond() / 1000;
@@ -66,15 +67,21 @@ std::optional<MessageSocket::Message> PictureHelperWatch::Await(size_t mostBytes
     mLookFailed = !withinBounds(mostTicks, lastTicks, lastChange);
     return !mLookFailed;
   }};
-  return mHelper->Socket().Receive(mostBytes, looking);
+  auto message = mHelper->Socket().Receive(mostBytes, looking);
+  // Without a failed look, only the helper's end closing ends a wait.
+  mGoneBeforeAByte = !message && !mHelper->Socket().LastReceiveReadAny() && (!mLookFailed || mFoundGone);
+  return message;
 }
 
 bool PictureHelperWatch::withinBounds(int64_t mostTicks, std::optional<int64_t>& lastTicks,
-                                      Clock::time_point& lastChange) const {
+                                      Clock::time_point& lastChange) {
   const auto ticks = mHelper->ProcessorTicks();
-  if (!ticks || *ticks > mostTicks) return false;
   const auto holdings = ProcessLimits::HoldingsOf(mHelper->Id());
-  if (!holdings || holdings->ResidentBytes > mMostResident || holdings->SharedBytes > mMostShared ||
+  if (!ticks || !holdings) {
+    mFoundGone = true;
+    return false;
+  }
+  if (*ticks > mostTicks || holdings->ResidentBytes > mMostResident || holdings->SharedBytes > mMostShared ||
       holdings->Threads > kMostThreads)
     return false;
   const auto now = Clock::now();

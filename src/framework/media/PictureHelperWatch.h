@@ -86,14 +86,18 @@ public:
   // Whether a look ended a wait: the helper is gone, or past a bound, and is trusted with
   // nothing more, whatever it answered.
   bool LookFailed() const { return mLookFailed; }
+  // Whether the last Await answered nothing before a byte of the message came because the
+  // helper was gone: its end of the socket closed, or a look found it ended. One a look
+  // found past a bound is not gone: the program ends it.
+  bool GoneBeforeAByte() const { return mGoneBeforeAByte; }
 
 private:
   PictureHelperWatch(HelperProcess& helper, const Patience& patience, int64_t fromTicks, int64_t mostResident,
                      int64_t mostShared);
   // One look: whether the helper is there and within every bound, the last change of its
-  // processor time kept in `lastTicks` and `lastChange`.
+  // processor time kept in `lastTicks` and `lastChange`; one found gone is noted so.
   bool withinBounds(int64_t mostTicks, std::optional<int64_t>& lastTicks,
-                    std::chrono::steady_clock::time_point& lastChange) const;
+                    std::chrono::steady_clock::time_point& lastChange);
 
   HelperProcess* mHelper;
   Patience mPatience;
@@ -102,6 +106,9 @@ private:
   int64_t mMostShared;
   std::chrono::steady_clock::time_point mDeadline;
   bool mLookFailed = false;
+  // A look failed as the helper's state could no longer be read: it had ended.
+  bool mFoundGone = false;
+  bool mGoneBeforeAByte = false;
 };
 
 }  // namespace fw

@@ -179,6 +179,65 @@ TEST(MessageSocketTest, WhatArrivedBeforeAFailedLookIsReadAndNothingMoreIsAwaite
   }
 }
 
+// A wait that answers nothing says whether it ended within a message or before its first
+// byte: a peer gone or given up on before it sent any has not answered at all.
+TEST(MessageSocketTest, AWaitThatAnswersNothingSaysWhetherAByteOfTheMessageCame) {
+  const char framed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
+  struct Case {
+    const char* name;
+    size_t sentBytes;
+    bool peerGone;
+    bool readAny;
+  };
+  for (const Case& c : {Case{"nothing, the peer gone", 0, true, false},
+                        Case{"nothing, the peer still there", 0, false, false},
+                        Case{"part of its frame, the peer gone", 3, true, true},
+                        Case{"cut short, the peer still there", 10, false, true}}) {
+    SCOPED_TRACE(c.name);
+    auto pair = MessageSocket::NewPair();
+    ASSERT_TRUE(pair.has_value());
+    if (c.sentBytes > 0) {
+      ASSERT_EQ(::write(pair->Theirs.Get(), framed, c.sentBytes), static_cast<ssize_t>(c.sentBytes));
+    }
+    if (c.peerGone) pair->Theirs.Reset();
+    // Given up at the second look, a peer still there sending nothing more.
+    int looks = 0;
+    const MessageSocket::Watch watch{1ms, [&] { return ++looks < 2; }};
+    EXPECT_FALSE(pair->Ours.Receive(100, watch).has_value());
+    EXPECT_EQ(pair->Ours.LastReceiveReadAny(), c.readAny);
+  }
+  // A message received whole was read, and a later wait that finds nothing says so.
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  ASSERT_EQ(::write(pair->Theirs.Get(), framed, kFramedBytes), static_cast<ssize_t>(kFramedBytes));
+  EXPECT_TRUE(pair->Ours.Receive(100, 1s).has_value());
+  EXPECT_TRUE(pair->Ours.LastReceiveReadAny());
+  pair->Theirs.Reset();
+  EXPECT_FALSE(pair->Ours.Receive(100, 1s).has_value());
+  EXPECT_FALSE(pair->Ours.LastReceiveReadAny());
+}
+
+// What comes while a message is read after a failed look is read too, as long as each byte
+// is there to be read without a wait: the rest of the message, sent by the peer from within
+// the look that fails, completes it.
+TEST(MessageSocketTest, BytesThatComeWhileTheMessageIsReadAfterAFailedLookAreReadToo) {
+  const char framed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
+  auto pair = MessageSocket::NewPair();
+  ASSERT_TRUE(pair.has_value());
+  ASSERT_EQ(::write(pair->Theirs.Get(), framed, 10), 10);
+  int looks = 0;
+  const MessageSocket::Watch failing{1ms, [&] {
+    ++looks;
+    // After the look has seen the socket, the last bytes come before the read.
+    EXPECT_EQ(::write(pair->Theirs.Get(), framed + 10, kFramedBytes - 10), static_cast<ssize_t>(kFramedBytes - 10));
+    return false;
+  }};
+  const auto message = pair->Ours.Receive(100, failing);
+  EXPECT_EQ(looks, 1);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->Payload, "whole");
+}
+
 // A peer that sends a byte now and then, never letting `Every` pass without one, is looked
 // at all the same: it cannot keep the watch from ending the wait. Here each byte goes only
 // once the one before has been read, so the message takes far longer than `Every` however

@@ -297,6 +297,35 @@ TEST(PictureHelpersTest, AHelperEndedWhileItRestsIsReplacedBeforeTheNextFile) {
   for (int helper : resting) EXPECT_EQ(std::find(now.begin(), now.end(), helper), now.end());
 }
 
+// The real helper killed from outside right after each of its answers, before the program
+// hands it the next file or while it does (as the system might when memory runs short): a
+// file that reached no living helper goes to a new one, and every picture of the drop comes
+// back in its place. A pool of the test's own, so that other tests' helpers are left alone.
+TEST(PictureHelpersTest, HelpersKilledRightAfterEachAnswerCostNoPicture) {
+  testsupport::TemporaryDirectory folder;
+  fw::PictureHelperPool pool{fw::PictureHelpers::Executable()};
+  const fw::PictureHelperDecode decode(pool, kSide, 0);
+  constexpr int kFiles = 40;
+  int kept = 0;
+  for (int number = 0; number < kFiles; ++number) {
+    SCOPED_TRACE("file " + std::to_string(number));
+    const auto file = folder / ("P" + std::to_string(100 + number) + ".png");
+    QImage image(30, 20, QImage::Format_RGB32);
+    const QRgb colour = qRgb(number * 6, 255 - number * 6, 90);
+    image.fill(colour);
+    encodedpictures::WriteFile(file, encodedpictures::Encoded(image, "png"));
+    const auto answer = decode.Of(FolderItem(file));
+    EXPECT_EQ(answer.Fault, fw::HelperFault::None);
+    if (answer.Fitted != nullptr) {
+      ++kept;
+      EXPECT_EQ(answer.Fitted->Image().pixel(15, 10), colour);
+    }
+    for (const int helper : pool.RunningIds()) ::kill(helper, SIGKILL);
+  }
+  EXPECT_EQ(kept, kFiles);
+  std::printf("[ figures  ] helpers killed after each answer: %d of %d pictures kept\n", kept, kFiles);
+}
+
 }  // namespace
 
 namespace {
