@@ -66,6 +66,25 @@ public:
   }
 };
 
+// A start that is to end by itself: its exit code and what it wrote on its error output.
+// Should it run a loop of its own instead, a guard ends that loop.
+struct EndedStart {
+  int32_t code = 0;
+  std::string errorOutput;
+};
+
+EndedStart startThatEnds() {
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(5000);
+  testing::internal::CaptureStderr();
+  EndedStart ended;
+  ended.code = StartApplication();
+  ended.errorOutput = testing::internal::GetCapturedStderr();
+  return ended;
+}
+
 TEST(StartupTest, OpensTheMainWindowRunsTheLoopAndAnswersTheQuitCode) {
   testsupport::TemporaryDirectory folder;
   auto* desktop = new QuittingDesktop(folder.Path());
@@ -264,15 +283,7 @@ TEST(StartupTest, WithoutItsInterfacePicturesSaysWhereItLookedForThemAndEnds) {
   // As the system's services answer where the folder is missing.
   desktop->resourceFolder.clear();
   fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
-  // Should the start run a loop of its own, this ends it.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  guard.start(5000);
-
-  testing::internal::CaptureStderr();
-  const int32_t start = StartApplication();
-  const std::string errorOutput = testing::internal::GetCapturedStderr();
+  const auto [start, errorOutput] = startThatEnds();
 
   EXPECT_EQ(start, 1);
   const std::string said = "Bildseite kann nicht starten: Der Ordner " +
@@ -316,15 +327,7 @@ TEST_P(ShortResourceFolderTest, NamesTheFirstPictureItCannotDrawAndEnds) {
   GetParam().prepare(desktop->resourceFolder);
   fw::SystemServices::Scope scope{std::unique_ptr<fw::SystemServices>(desktop)};
   ProjectPictures::ForgetAll();
-  // Should the start run a loop of its own, this ends it.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  guard.start(5000);
-
-  testing::internal::CaptureStderr();
-  const int32_t start = StartApplication();
-  const std::string errorOutput = testing::internal::GetCapturedStderr();
+  const auto [start, errorOutput] = startThatEnds();
 
   EXPECT_EQ(start, 1);
   const std::string said = "Bildseite kann nicht starten: Das Bild " +
