@@ -91,7 +91,7 @@ void ToolbarButtons::NewUp() {
   }
   for (int32_t i = 0; i <= mPage.z && i < static_cast<int32_t>(mPage.t.size()); ++i)
     mPage.t[static_cast<size_t>(i)] = "";
-  // The page shows the old pictures until the timer makes a new store and renders it.
+  // The page shows the old pictures until the timer renders the new store.
   mControls.Timer1.Mode(fw::Timer::kModeSingle);
   mPage.z = 0;
   mPage.q = 0;

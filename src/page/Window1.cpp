@@ -368,6 +368,8 @@ bool Window1::sichern_MouseDown(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/)
 
 void Window1::drucken_MouseExit(fw::Canvas& /*c*/) { mToolbar->PrintExit(); }
 void Window1::drucken_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  // The output reads the store: a lost one would print empty cells without a word.
+  if (startAnewIfLost()) return;
   mToolbar->PrintUp();
 }
 void Window1::drucken_MouseEnter(fw::Canvas& /*c*/) { mToolbar->PrintEnter(); }
@@ -401,6 +403,8 @@ void Window1::Canvas2_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
 void Window1::sichern_MouseEnter(fw::Canvas& /*c*/) { mToolbar->PDFEnter(); }
 void Window1::sichern_MouseExit(fw::Canvas& /*c*/) { mToolbar->PDFExit(); }
 void Window1::sichern_MouseUp(fw::Canvas& /*c*/, int32_t /*x*/, int32_t /*y*/) {
+  // As printing: a lost store is said instead of a PDF of empty cells.
+  if (startAnewIfLost()) return;
   mToolbar->PDFUp();
 }
 void Window1::sichern_Paint(fw::Canvas& /*c*/, fw::Graphics& g) {

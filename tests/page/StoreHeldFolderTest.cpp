@@ -304,4 +304,33 @@ TEST_F(LinkInTheStoresPlace, AClickOnAPictureSaysTheLossOnceAndOpensNoToolWindow
   EXPECT_EQ(window.PicturesShown(), 0);
 }
 
+// Printing and the PDF read the store as the page does: on a store swapped for a link they
+// would put out empty cells without a word. The loss is said once instead, and neither
+// dialog opens.
+struct OutputButton {
+  const char* name;
+  fw::Canvas& (Window1::*button)() const;
+};
+
+void PrintTo(const OutputButton& output, std::ostream* out) { *out << output.name; }
+
+class OutputOfALinkInTheStoresPlace : public LinkInTheStoresPlace, public testing::WithParamInterface<OutputButton> {};
+
+TEST_P(OutputOfALinkInTheStoresPlace, SaysTheLossOnceAndPutsNothingOut) {
+  Window1& window = linkedPage();
+  click((window.*GetParam().button)());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+
+  EXPECT_TRUE(desktop->saveDialogs.empty()) << testing::PrintToString(desktop->saveDialogs);
+  EXPECT_EQ(desktop->printDialogs, 0);
+  EXPECT_EQ(lossesTold(), 1) << testing::PrintToString(desktop->messages);
+  EXPECT_EQ(window.ff, nullptr);
+  EXPECT_EQ(window.PicturesShown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, OutputOfALinkInTheStoresPlace,
+                         testing::Values(OutputButton{"PDF", &Window1::sichern},
+                                         OutputButton{"Print", &Window1::drucken}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
