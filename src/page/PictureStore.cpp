@@ -274,11 +274,14 @@ void PictureStore::Discard(const fw::PrivateFolder* folder) {
   const bool empty = !folder->HasEntries();
   // The caller's reference keeps naming "Tempo", so store operations before a new store is
   // made find no folder and do nothing instead of writing into the discarded one.
-  auto discarded = folder->RenamedAside(freeDiscardName(*folder, DiscardName(fw::Date())));
+  const std::string asideName = freeDiscardName(*folder, DiscardName(fw::Date()));
+  auto discarded = folder->RenamedAside(asideName);
   if (!discarded) return;
   // A store without pictures holds nothing to get back: it would only fill the Trash with
   // empty folders, one for each close or "New" of an empty page. Only an empty folder
   // goes this way.
-  if (empty && discarded->Delete()) return;
-  fw::DesktopServices::Current().MoveToTrash(*discarded);
+  if (empty && folder->RemoveAside(asideName)) return;
+  // The desktop's Trash takes a path: the folder is handed over only while its path leads to
+  // it, as the moment before.
+  if (folder->AsideInPlace(asideName)) fw::DesktopServices::Current().MoveToTrash(*discarded);
 }

@@ -284,4 +284,19 @@ std::shared_ptr<FolderItem> PrivateFolder::RenamedAside(const std::string& newNa
   return nullptr;
 }
 
+bool PrivateFolder::RemoveAside(const std::string& asideName) const {
+  if (FolderItem::LeadsElsewhere(asideName)) return false;
+  const int at = mEnclosing.open.Get();
+  struct stat status {};
+  // rmdir removes only an empty folder, never a link nor a file.
+  return ::fstatat(at, asideName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && isThisFolder(status) &&
+         ::unlinkat(at, asideName.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool PrivateFolder::AsideInPlace(const std::string& asideName) const {
+  struct stat status {};
+  return !FolderItem::LeadsElsewhere(asideName) && enclosingInPlace() &&
+         ::lstat((mEnclosing.path / asideName).c_str(), &status) == 0 && isThisFolder(status);
+}
+
 }  // namespace fw

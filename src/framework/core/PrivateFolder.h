@@ -78,6 +78,13 @@ public:
   // folder itself: the folder under its new name, or nullptr when it was not renamed. This
   // object keeps naming the old place.
   std::shared_ptr<FolderItem> RenamedAside(const std::string& newName) const;
+  // The folder renamed aside under that name removed, where it is empty, inside the folder
+  // it lies in as that is held: never an entry of that name that the enclosing folder's path
+  // leads to by now. Answers success.
+  bool RemoveAside(const std::string& asideName) const;
+  // Whether the path of the folder renamed aside under that name still leads to it: for
+  // handing it by its path to what takes paths only (the desktop's Trash).
+  bool AsideInPlace(const std::string& asideName) const;
 
 private:
   // The folder that holds this one, held open as its path named it.

@@ -1,8 +1,10 @@
 #include "framework/core/PrivateFolder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,6 +159,29 @@ TEST_F(PrivateFolderTest, OnlyTheHeldFolderIsRenamedAside) {
   ASSERT_NE(renamed, nullptr);
   EXPECT_EQ(renamed->Path(), mRoot / "Tempo1");
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(mRoot / "Tempo1")));
+}
+
+// A folder renamed aside is removed or handed on only inside the folder it lies in as that
+// is held: with that folder exchanged for a folder of the user's holding an entry of the
+// same name, the user's entry stays.
+TEST_F(PrivateFolderTest, WhatWasRenamedAsideIsRemovedOnlyInTheEnclosingFolderHeld) {
+  const fs::path enclosing = mRoot / "Place";
+  const fs::path user = mRoot / "User";
+  fs::create_directories(enclosing);
+  fs::create_directories(user / "Tempo1");
+  const auto held = PrivateFolder::Open(enclosing / "Tempo");
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->RenamedAside("Tempo1"), nullptr);
+  EXPECT_TRUE(held->AsideInPlace("Tempo1"));
+  if (::renameat2(AT_FDCWD, enclosing.c_str(), AT_FDCWD, user.c_str(), RENAME_EXCHANGE) != 0)
+    GTEST_SKIP() << "this file system exchanges no entries";
+
+  EXPECT_FALSE(held->AsideInPlace("Tempo1"));
+  EXPECT_TRUE(held->RemoveAside("Tempo1"));
+  // The user's folder now stands at the enclosing folder's path; the one held lies at the user's.
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(enclosing / "Tempo1")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(user / "Tempo1")));
+  EXPECT_FALSE(held->RemoveAside("Tempo1"));
 }
 
 }  // namespace
