@@ -184,7 +184,14 @@ void mapOwnFile(int handed) {
   if (bytes == 0 || *folder != ' ') return;
   ++folder;
   if (char* end = std::strchr(folder, '\n')) *end = '\0';
-  const int own = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int own = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (own < 0) {
+    // A file system without unnamed files (an older overlay, NFS): a named one, unlinked at
+    // once, is the helper's own all the same.
+    std::string named = std::string(folder) + "/mapsown-XXXXXX";
+    own = ::mkostemp(named.data(), O_CLOEXEC);
+    if (own >= 0) ::unlink(named.c_str());
+  }
   if (own < 0 || ::ftruncate(own, static_cast<off_t>(bytes)) != 0) return;
   void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, own, 0);
   if (mapped == MAP_FAILED) return;
