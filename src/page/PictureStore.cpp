@@ -160,6 +160,8 @@ std::shared_ptr<fw::PrivateFolder> PictureStore::Open(std::optional<fw::FolderRe
   // The new files of a run ended during a write: no store file ever names them. Only here,
   // at the start: a store made later is the program's own from its first moment.
   fw::FileReplacement::RemoveLeftovers(*store, [](std::string_view target) { return storeNumber(target).has_value(); });
+  // So are the folders of a store being made anew when it ended.
+  store->RemoveUnfinished();
   return store;
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -43,12 +44,14 @@ FolderRefused standingInTheWay(const struct stat* status, const std::filesystem:
 
 // A name for a folder under construction that nothing else uses: the folder is made under it
 // and then renamed to its real name, which it takes only where nothing stands.
+std::string unfinishedPrefix(const std::string& name) { return "." + name + ".new-"; }
+
 std::string unusedName(const std::string& name) {
   static std::atomic<uint32_t> made{0};
   static const uint32_t start = std::random_device()();
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, "%d-%08x", static_cast<int>(::getpid()), start + made.fetch_add(1));
-  return "." + name + ".new-" + suffix;
+  return unfinishedPrefix(name) + suffix;
 }
 
 // A new private folder made by the program as the entry `name` of the open folder
@@ -297,6 +300,25 @@ bool PrivateFolder::AsideInPlace(const std::string& asideName) const {
   struct stat status {};
   return !FolderItem::LeadsElsewhere(asideName) && enclosingInPlace() &&
          ::lstat((mEnclosing.path / asideName).c_str(), &status) == 0 && isThisFolder(status);
+}
+
+void PrivateFolder::RemoveUnfinished() const {
+  const int at = mEnclosing.open.Get();
+  const int listed = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return;
+  }
+  const std::string prefix = unfinishedPrefix(Name());
+  std::vector<std::string> unfinished;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::string_view(entry->d_name).starts_with(prefix)) unfinished.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  // rmdir takes only an empty folder: a file or a folder holding anything is not one of these.
+  for (const std::string& name : unfinished) ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace fw

@@ -85,6 +85,10 @@ public:
   // Whether the path of the folder renamed aside under that name still leads to it: for
   // handing it by its path to what takes paths only (the desktop's Trash).
   bool AsideInPlace(const std::string& asideName) const;
+  // The folders that a MadeAnew of a run which ended in its midst left beside this one (made
+  // under a name of their own, still empty, not yet given this one's name) removed: for the
+  // start. Nothing else of the folder it lies in is touched.
+  void RemoveUnfinished() const;
 
 private:
   // The folder that holds this one, held open as its path named it.

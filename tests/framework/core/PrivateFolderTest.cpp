@@ -184,6 +184,23 @@ TEST_F(PrivateFolderTest, WhatWasRenamedAsideIsRemovedOnlyInTheEnclosingFolderHe
   EXPECT_FALSE(held->RemoveAside("Tempo1"));
 }
 
+// A store being made anew when its run ended leaves an empty folder under a name of its own
+// beside the store: the next start removes those, and nothing else beside them.
+TEST_F(PrivateFolderTest, TheStartRemovesOnlyTheEmptyFoldersOfAnUnfinishedMake) {
+  fs::create_directories(mRoot / ".Tempo.new-123-0000abcd");
+  fs::create_directories(mRoot / ".Tempo.new-123-0000abce" / "inside");
+  std::ofstream(mRoot / ".Tempo.new-file") << "a file";
+  fs::create_directories(mRoot / ".Other.new-123-0000abcd");
+  const auto held = PrivateFolder::Open(place());
+  ASSERT_NE(held, nullptr);
+  held->RemoveUnfinished();
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(mRoot.Path())) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Tempo", ".Tempo.new-123-0000abce", ".Tempo.new-file",
+                                         ".Other.new-123-0000abcd"}));
+}
+
 }  // namespace
 
 namespace {
