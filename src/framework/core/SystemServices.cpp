@@ -8,6 +8,7 @@
 #include <ratio>
 #include <system_error>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "framework/core/PrivateFolder.h"
@@ -58,9 +59,18 @@ LocalDateTime SystemServices::Now() {
 }
 
 std::filesystem::path SystemServices::TemporaryFolder() {
-  const std::filesystem::path folder = TemporaryFolderPlace();
-  MakePrivateFolder(folder);
-  return folder;
+  const std::lock_guard<std::mutex> lock(mTemporaryMutex);
+  if (!mTemporary) {
+    mTemporary = PrivateFolder::Open(TemporaryFolderPlace());
+    return mTemporary->Path();
+  }
+  if (mTemporary->InPlace()) return mTemporary->Path();
+  // Opening the place again would take whatever was put there meanwhile (a folder of the
+  // user's made private and written into); only a folder the program makes itself, where
+  // nothing stands, may follow the one it held.
+  if (std::optional<FolderRefused> taken = mTemporary->TakenBy()) throw *taken;
+  mTemporary = mTemporary->MadeAnew();
+  return mTemporary->Path();
 }
 
 std::filesystem::path SystemServices::TemporaryFolderPlace() {

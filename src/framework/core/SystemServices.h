@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 namespace fw {
+
+class PrivateFolder;
 
 // A moment of the local calendar and clock, as the system reports it.
 struct LocalDateTime {
@@ -29,6 +32,10 @@ public:
   // or /tmp, created with mode 0700. Raises RuntimeException when that name is taken by a
   // symbolic link, something other than a folder, or a folder of another user (a
   // FolderRefused, which says which, or that the folder cannot be made and why).
+  // Only the first answer takes a folder that stands there already; the services hold it
+  // open from then on and answer its path only while it still names that very folder.
+  // Whatever stands there instead is refused (Cause::Replaced for a folder of the user's)
+  // and left as it is; where nothing stands any more, a new folder is made there.
   virtual std::filesystem::path TemporaryFolder();
   // Where TemporaryFolder makes its folder, whether or not it can: for naming it.
   static std::filesystem::path TemporaryFolderPlace();
@@ -69,6 +76,11 @@ public:
   private:
     std::unique_ptr<SystemServices> mPrevious;
   };
+
+private:
+  // TemporaryFolder is asked from any thread.
+  std::mutex mTemporaryMutex;
+  std::shared_ptr<PrivateFolder> mTemporary;
 };
 
 }  // namespace fw

@@ -1,18 +1,22 @@
 #include "framework/core/TemporaryFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include "framework/core/BinaryStream.h"
+#include "framework/core/FolderRefused.h"
 #include "framework/core/RuntimeException.h"
 #include "framework/core/SystemServices.h"
 #include "support/TemporaryDirectory.h"
@@ -28,12 +32,15 @@ mode_t permissionsOf(const std::filesystem::path& path) {
   return status.st_mode & 07777;
 }
 
-// Points the real services at a folder of the test's own through $XDG_RUNTIME_DIR.
+// Points real services of the test's own at a folder of the test's own through
+// $XDG_RUNTIME_DIR: the services hold the folder they opened first, so no test may get one
+// an earlier test left them holding.
 class TemporaryFileTest : public testing::Test {
 protected:
   TemporaryFileTest() {
     if (const char* value = std::getenv("XDG_RUNTIME_DIR")) mSavedRuntimeDir = value;
     ::setenv("XDG_RUNTIME_DIR", mBase.Path().c_str(), 1);
+    mServices.emplace(std::make_unique<SystemServices>());
   }
   ~TemporaryFileTest() override {
     if (mSavedRuntimeDir)
@@ -48,6 +55,7 @@ protected:
 
   testsupport::TemporaryDirectory mBase;
   std::optional<std::string> mSavedRuntimeDir;
+  std::optional<SystemServices::Scope> mServices;
 };
 
 TEST_F(TemporaryFileTest, LivesInAPrivateFolderWithItsSuffixAndMode0600) {
@@ -132,6 +140,94 @@ TEST_F(TemporaryFileTest, AFolderOfAnotherUserIsRefused) {
   ASSERT_EQ(::mkdir(privateFolder().c_str(), 0700), 0);
   ASSERT_EQ(::chown(privateFolder().c_str(), 65534, 65534), 0);
   EXPECT_THROW(SystemServices().TemporaryFolder(), fw::RuntimeException);
+}
+
+// What stands at the place of the held folder after the first answer, made by the test.
+struct LaterAtThePlace {
+  const char* what;
+  // Changes the place; answers where the user's folder lies now (empty: none involved).
+  std::filesystem::path (*change)(const std::filesystem::path& place, const std::filesystem::path& users);
+  std::optional<fw::FolderRefused::Cause> refused;
+  // Whether the answer is still the folder first held (a new folder may get the old one's
+  // inode number, so a removed one is not told apart by it).
+  bool stillHeld;
+};
+
+const LaterAtThePlace kLaterAtThePlace[] = {
+    {"a folder of the user's exchanged in",
+     [](const std::filesystem::path& place, const std::filesystem::path& users) {
+       EXPECT_EQ(::renameat2(AT_FDCWD, users.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE), 0);
+       return place;
+     },
+     fw::FolderRefused::Cause::Replaced, false},
+    {"a link to a folder of the user's",
+     [](const std::filesystem::path& place, const std::filesystem::path& users) {
+       std::filesystem::rename(place, place.parent_path() / "aside");
+       std::filesystem::create_directory_symlink(users, place);
+       return users;
+     },
+     fw::FolderRefused::Cause::ALink, false},
+    {"nothing, the folder removed",
+     [](const std::filesystem::path& place, const std::filesystem::path&) {
+       std::filesystem::remove_all(place);
+       return std::filesystem::path();
+     },
+     std::nullopt, false},
+    {"the folder itself",
+     [](const std::filesystem::path&, const std::filesystem::path&) { return std::filesystem::path(); },
+     std::nullopt, true},
+};
+
+// Only the first answer takes a folder that stands at the place; afterwards what stands
+// there instead is neither made private nor written into, and a removed folder is made anew.
+TEST_F(TemporaryFileTest, LaterAnswersKeepToTheFolderHeldOrOneMadeWhereNothingStands) {
+  for (const LaterAtThePlace& later : kLaterAtThePlace) {
+    SCOPED_TRACE(later.what);
+    testsupport::TemporaryDirectory base;
+    ::setenv("XDG_RUNTIME_DIR", base.Path().c_str(), 1);
+    SystemServices::Scope services(std::make_unique<SystemServices>());
+    const std::filesystem::path place = base / ("bildseite-" + std::to_string(::geteuid()));
+    ASSERT_EQ(SystemServices::Current().TemporaryFolder(), place);
+    struct stat held {};
+    ASSERT_EQ(::lstat(place.c_str(), &held), 0);
+
+    const std::filesystem::path users = base / "Eigenes";
+    std::filesystem::create_directory(users);
+    ASSERT_EQ(::chmod(users.c_str(), 0755), 0);
+    { std::ofstream(users / "Notiz.txt") << "vom Benutzer"; }
+    const std::filesystem::path usersNow = later.change(place, users);
+
+    if (later.refused) {
+      try {
+        SystemServices::Current().TemporaryFolder();
+        ADD_FAILURE() << "answered a folder that is not the one held";
+      } catch (const fw::FolderRefused& refused) {
+        EXPECT_EQ(refused.Why(), *later.refused);
+      }
+      // Held while the folder is looked at, so that a file made there would be seen.
+      const std::unique_ptr<TemporaryFile> refusedFile = TemporaryFile::Create(".jpg");
+      EXPECT_EQ(refusedFile, nullptr);
+      EXPECT_EQ(permissionsOf(usersNow), 0755u);
+      std::set<std::string> entries;
+      for (const auto& entry : std::filesystem::directory_iterator(usersNow)) entries.insert(entry.path().filename().string());
+      EXPECT_EQ(entries, std::set<std::string>{"Notiz.txt"});
+      std::ifstream note(usersNow / "Notiz.txt");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "vom Benutzer");
+      continue;
+    }
+    EXPECT_EQ(SystemServices::Current().TemporaryFolder(), place);
+    EXPECT_EQ(permissionsOf(place), 0700u);
+    struct stat now {};
+    ASSERT_EQ(::lstat(place.c_str(), &now), 0);
+    if (later.stillHeld) {
+      EXPECT_TRUE(now.st_dev == held.st_dev && now.st_ino == held.st_ino);
+    }
+    auto file = TemporaryFile::Create(".jpg");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Item().Path().parent_path(), place);
+    EXPECT_TRUE(file->Item().Exists());
+  }
+  ::setenv("XDG_RUNTIME_DIR", mBase.Path().c_str(), 1);
 }
 
 TEST_F(TemporaryFileTest, UsesTheFolderOfTheInstalledServices) {
