@@ -798,7 +798,11 @@ TEST_F(FalseHelperTest, AHelperHoldingAFileOfItsOwnPastItsResidentBoundIsEndedWi
   std::atomic<int> looksPast = 0;
   fw::PictureHelperPool looked{
       PictureHelpers::Executable(),
-      {.ProcessorTime = 5s, .Standstill = 600s, .Answer = 600s, .BeforeLook = [&](int id) {
+      // Touching its file's pages takes a sanitizer's build several seconds of processor time
+      // on a busy machine: the processor bound must not end it first, which would read as a
+      // helper gone before its answer. A helper the resident look misses ends within the
+      // test's own looks above all the same.
+      {.ProcessorTime = 30s, .Standstill = 600s, .Answer = 600s, .BeforeLook = [&](int id) {
          if (looksPast > kManyLooks) {
            ::kill(id, SIGKILL);
            return;
@@ -824,7 +828,7 @@ TEST_F(FalseHelperTest, AHelperHoldingAFileOfItsOwnPastItsResidentBoundIsEndedWi
 
   auto decoding = std::async(std::launch::async, [&] { return decode.Of(file); });
   const EndsAtExit ending(looked);
-  ASSERT_EQ(decoding.wait_for(60s), std::future_status::ready) << "the helper was not ended";
+  ASSERT_EQ(decoding.wait_for(180s), std::future_status::ready) << "the helper was not ended";
   const auto answer = decoding.get();
   EXPECT_EQ(answer.Fault, fw::HelperFault::None);
   EXPECT_EQ(answer.Fitted, nullptr);

@@ -193,7 +193,8 @@ void mapOwnFile(int handed) {
     if (own >= 0) ::unlink(named.c_str());
   }
   if (own < 0 || ::ftruncate(own, static_cast<off_t>(bytes)) != 0) return;
-  void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, own, 0);
+  // Populated at once: the kernel fills the mapping in one go, far quicker than a fault a page.
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, own, 0);
   if (mapped == MAP_FAILED) return;
   volatile unsigned sum = 0;
   for (size_t at = 0; at < bytes; at += 4096) sum = sum + static_cast<const unsigned char*>(mapped)[at];
