@@ -62,4 +62,20 @@ TEST_F(StoreFolderTest, TheNextStartRemovesTheNewFileAKilledRunLeftAndNothingEls
   expectLoads(store.get(), 0, 1, 6, 4);
 }
 
+// A run killed while it made a store anew leaves the empty folder it made under a name of its
+// own beside the store: the next start removes it, and only it.
+TEST_F(StoreFolderTest, TheNextStartRemovesTheFolderAKilledMakeLeftAndNothingElse) {
+  ASSERT_NE(PictureStore::Open(), nullptr);
+  const fs::path beside = tempo().parent_path();
+  fs::create_directory(beside / ".Tempo.new-4242-0badcafe");
+  fs::create_directories(beside / ".Tempo.new-4242-0badcaff" / "someone's");
+  std::ofstream(beside / ".Tempo.new-notes") << "someone's";
+  std::set<std::string> left = NamesIn(beside);
+  left.erase(".Tempo.new-4242-0badcafe");
+
+  ASSERT_NE(PictureStore::Open(), nullptr);
+
+  EXPECT_EQ(NamesIn(beside), left);
+}
+
 }  // namespace

@@ -37,14 +37,10 @@ int openRegularFile(const std::filesystem::path& path, int flags) {
   return descriptor;
 }
 
-// Hands the names of a folder's entries, without "." and "..", to `visit` until it answers
-// False. A missing item, a file, an unreadable folder or a loop of links has none. The
-// folder is opened without blocking, so that a pipe under that name cannot hold the
-// program up.
+// Hands the names of the entries of the folder open as `descriptor`, without "." and "..",
+// to `visit` until it answers false; the descriptor is closed.
 template <class Visit>
-void visitEntryNames(const std::filesystem::path& folder, Visit&& visit) {
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return;
+void visitListing(int descriptor, Visit&& visit) {
   DIR* listing = ::fdopendir(descriptor);
   if (listing == nullptr) {
     ::close(descriptor);
@@ -56,6 +52,15 @@ void visitEntryNames(const std::filesystem::path& folder, Visit&& visit) {
     if (!visit(name)) break;
   }
   ::closedir(listing);
+}
+
+// As visitListing, for the folder at that path. A missing item, a file, an unreadable folder
+// or a loop of links has none. The folder is opened without blocking, so that a pipe under
+// that name cannot hold the program up.
+template <class Visit>
+void visitEntryNames(const std::filesystem::path& folder, Visit&& visit) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor >= 0) visitListing(descriptor, visit);
 }
 
 // The names of a folder's entries in byte order.
@@ -72,6 +77,11 @@ std::vector<std::string> entryNames(const std::filesystem::path& folder) {
 }  // namespace
 
 FolderItem::FolderItem(std::filesystem::path path) : mPath(std::move(path)) {}
+
+void FolderItem::VisitEntryNames(int folder, const std::function<bool(std::string_view)>& visit) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed >= 0) visitListing(listed, visit);
+}
 
 bool FolderItem::LeadsElsewhere(const std::string& name) {
   return name.empty() || name == "." || name == ".." ||

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct stat;
@@ -83,6 +85,10 @@ public:
   // replacing an entry of the new name. Where the file system cannot say so atomically,
   // the name is checked first.
   static bool RenameWithoutReplacing(int folder, const std::filesystem::path& from, const std::filesystem::path& to);
+  // Hands the names of the entries of the open folder `folder`, without "." and "..", to
+  // `visit` until it answers false: a listing of its own, as the position of a descriptor is
+  // shared by every copy of it.
+  static void VisitEntryNames(int folder, const std::function<bool(std::string_view)>& visit);
 
 private:
   std::filesystem::path mPath;

@@ -1,6 +1,5 @@
 #include "framework/core/PrivateFolder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,40 +194,20 @@ std::optional<FolderRefused> PrivateFolder::TakenBy() const {
 int32_t PrivateFolder::Count() const {
   if (!InPlace()) return 0;
   int32_t count = 0;
-  // A listing of its own: the held descriptor's position is shared by every copy of it.
-  const int listed = ::openat(mOpen.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return 0;
-  DIR* listing = ::fdopendir(listed);
-  if (listing == nullptr) {
-    ::close(listed);
-    return 0;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
+  FolderItem::VisitEntryNames(mOpen.Get(), [&count](std::string_view) {
     if (count < std::numeric_limits<int32_t>::max()) ++count;
-  }
-  ::closedir(listing);
+    return true;
+  });
   return count;
 }
 
 bool PrivateFolder::HasEntries() const {
   if (!InPlace()) return false;
-  const int listed = ::openat(mOpen.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return false;
-  DIR* listing = ::fdopendir(listed);
-  if (listing == nullptr) {
-    ::close(listed);
-    return false;
-  }
   bool found = false;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
+  FolderItem::VisitEntryNames(mOpen.Get(), [&found](std::string_view) {
     found = true;
-    break;
-  }
-  ::closedir(listing);
+    return false;
+  });
   return found;
 }
 
@@ -304,19 +283,12 @@ bool PrivateFolder::AsideInPlace(const std::string& asideName) const {
 
 void PrivateFolder::RemoveUnfinished() const {
   const int at = mEnclosing.open.Get();
-  const int listed = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return;
-  DIR* listing = ::fdopendir(listed);
-  if (listing == nullptr) {
-    ::close(listed);
-    return;
-  }
   const std::string prefix = unfinishedPrefix(Name());
   std::vector<std::string> unfinished;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (std::string_view(entry->d_name).starts_with(prefix)) unfinished.emplace_back(entry->d_name);
-  }
-  ::closedir(listing);
+  FolderItem::VisitEntryNames(at, [&](std::string_view name) {
+    if (name.starts_with(prefix)) unfinished.emplace_back(name);
+    return true;
+  });
   // rmdir takes only an empty folder: a file or a folder holding anything is not one of these.
   for (const std::string& name : unfinished) ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
 }

@@ -252,21 +252,29 @@ std::shared_ptr<Picture> Picture::Open(const FolderItem& file) {
   return openPicture([&file] { return file.OpenAsBinaryFile(false); }, std::nullopt, nullptr, 0);
 }
 
-std::shared_ptr<Picture> Picture::OpenSmall(const FolderItem& file, int32_t side) {
+namespace {
+
+// A store picture of at most side x side, in the store's own format only.
+std::shared_ptr<Picture> openSmall(const FileOpener& file, int32_t side) {
   const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
-  return openPicture([&file] { return file.OpenAsBinaryFile(false); }, std::nullopt, nullptr,
-                     pixels * Picture::kSmallPictureBytesPerPixel, /*storeFormatOnly=*/true);
+  return openPicture(file, std::nullopt, nullptr, pixels * Picture::kSmallPictureBytesPerPixel,
+                     /*storeFormatOnly=*/true);
+}
+
+}  // namespace
+
+std::shared_ptr<Picture> Picture::OpenSmall(const FolderItem& file, int32_t side) {
+  return openSmall([&file] { return file.OpenAsBinaryFile(false); }, side);
 }
 
 std::shared_ptr<Picture> Picture::OpenSmall(const PrivateFolder& folder, const std::string& name, int32_t side) {
-  const int64_t pixels = int64_t{std::max(side, 0)} * std::max(side, 0);
-  const FileOpener entry = [&folder, &name]() -> std::shared_ptr<BinaryStream> {
-    UniqueDescriptor open = folder.OpenEntry(name);
-    if (!open.Valid()) return nullptr;
-    return std::make_shared<BinaryStream>(open.Release());
-  };
-  return openPicture(entry, std::nullopt, nullptr,
-                     pixels * Picture::kSmallPictureBytesPerPixel, /*storeFormatOnly=*/true);
+  return openSmall(
+      [&folder, &name]() -> std::shared_ptr<BinaryStream> {
+        UniqueDescriptor open = folder.OpenEntry(name);
+        if (!open.Valid()) return nullptr;
+        return std::make_shared<BinaryStream>(open.Release());
+      },
+      side);
 }
 
 std::shared_ptr<Picture> Picture::OpenToFit(const FolderItem& file, int32_t width,

@@ -145,19 +145,28 @@ struct FailedLookCase {
 };
 
 constexpr size_t kFramedBytes = 8 + 5;
+// A message of kind 5 with the payload "whole", as the socket frames it.
+constexpr char kFramed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
+
+// A pair whose peer sent the first `sentBytes` of kFramed and, where `peerGone`, closed its end.
+std::optional<MessageSocket::Pair> pairThatSent(size_t sentBytes, bool peerGone) {
+  auto pair = MessageSocket::NewPair();
+  if (!pair) return pair;
+  if (sentBytes > 0 && ::write(pair->Theirs.Get(), kFramed, sentBytes) != static_cast<ssize_t>(sentBytes))
+    return std::nullopt;
+  if (peerGone) pair->Theirs.Reset();
+  return pair;
+}
 
 TEST(MessageSocketTest, WhatArrivedBeforeAFailedLookIsReadAndNothingMoreIsAwaited) {
-  char framed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
   for (const FailedLookCase& c : {FailedLookCase{"whole, the peer gone", kFramedBytes, true, true},
                                   FailedLookCase{"whole, the peer still there", kFramedBytes, false, true},
                                   FailedLookCase{"cut short, the peer gone", 10, true, false},
                                   FailedLookCase{"cut short, the peer still there", 10, false, false},
                                   FailedLookCase{"only its frame, the peer still there", 8, false, false}}) {
     SCOPED_TRACE(c.name);
-    auto pair = MessageSocket::NewPair();
+    auto pair = pairThatSent(c.sentBytes, c.peerGone);
     ASSERT_TRUE(pair.has_value());
-    ASSERT_EQ(::write(pair->Theirs.Get(), framed, c.sentBytes), static_cast<ssize_t>(c.sentBytes));
-    if (c.peerGone) pair->Theirs.Reset();
     int looks = 0;
     // Looked at once, before any byte is read.
     const MessageSocket::Watch failing{0ms, [&] {
@@ -182,7 +191,6 @@ TEST(MessageSocketTest, WhatArrivedBeforeAFailedLookIsReadAndNothingMoreIsAwaite
 // A wait that answers nothing says whether it ended within a message or before its first
 // byte: a peer gone or given up on before it sent any has not answered at all.
 TEST(MessageSocketTest, AWaitThatAnswersNothingSaysWhetherAByteOfTheMessageCame) {
-  const char framed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
   struct Case {
     const char* name;
     size_t sentBytes;
@@ -194,12 +202,8 @@ TEST(MessageSocketTest, AWaitThatAnswersNothingSaysWhetherAByteOfTheMessageCame)
                         Case{"part of its frame, the peer gone", 3, true, true},
                         Case{"cut short, the peer still there", 10, false, true}}) {
     SCOPED_TRACE(c.name);
-    auto pair = MessageSocket::NewPair();
+    auto pair = pairThatSent(c.sentBytes, c.peerGone);
     ASSERT_TRUE(pair.has_value());
-    if (c.sentBytes > 0) {
-      ASSERT_EQ(::write(pair->Theirs.Get(), framed, c.sentBytes), static_cast<ssize_t>(c.sentBytes));
-    }
-    if (c.peerGone) pair->Theirs.Reset();
     // Given up at the second look, a peer still there sending nothing more.
     int looks = 0;
     const MessageSocket::Watch watch{1ms, [&] { return ++looks < 2; }};
@@ -207,9 +211,8 @@ TEST(MessageSocketTest, AWaitThatAnswersNothingSaysWhetherAByteOfTheMessageCame)
     EXPECT_EQ(pair->Ours.LastReceiveReadAny(), c.readAny);
   }
   // A message received whole was read, and a later wait that finds nothing says so.
-  auto pair = MessageSocket::NewPair();
+  auto pair = pairThatSent(kFramedBytes, false);
   ASSERT_TRUE(pair.has_value());
-  ASSERT_EQ(::write(pair->Theirs.Get(), framed, kFramedBytes), static_cast<ssize_t>(kFramedBytes));
   EXPECT_TRUE(pair->Ours.Receive(100, 1s).has_value());
   EXPECT_TRUE(pair->Ours.LastReceiveReadAny());
   pair->Theirs.Reset();
@@ -221,15 +224,13 @@ TEST(MessageSocketTest, AWaitThatAnswersNothingSaysWhetherAByteOfTheMessageCame)
 // is there to be read without a wait: the rest of the message, sent by the peer from within
 // the look that fails, completes it.
 TEST(MessageSocketTest, BytesThatComeWhileTheMessageIsReadAfterAFailedLookAreReadToo) {
-  const char framed[kFramedBytes] = {5, 0, 0, 0, 5, 0, 0, 0, 'w', 'h', 'o', 'l', 'e'};
-  auto pair = MessageSocket::NewPair();
+  auto pair = pairThatSent(10, false);
   ASSERT_TRUE(pair.has_value());
-  ASSERT_EQ(::write(pair->Theirs.Get(), framed, 10), 10);
   int looks = 0;
   const MessageSocket::Watch failing{1ms, [&] {
     ++looks;
     // After the look has seen the socket, the last bytes come before the read.
-    EXPECT_EQ(::write(pair->Theirs.Get(), framed + 10, kFramedBytes - 10), static_cast<ssize_t>(kFramedBytes - 10));
+    EXPECT_EQ(::write(pair->Theirs.Get(), kFramed + 10, kFramedBytes - 10), static_cast<ssize_t>(kFramedBytes - 10));
     return false;
   }};
   const auto message = pair->Ours.Receive(100, failing);
